@@ -1,0 +1,61 @@
+#include "app/settings/AppSettings.h"
+
+#include "app/settings/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+AppSettingsRecord AppSettings;
+
+QString AppSettingsRecord::archivePassword() const
+{
+    static const QLatin1String prefix(";PWD=");
+    return ConnectString.startsWith(prefix) ? ConnectString.mid(prefix.size()) : QString();
+}
+
+QString settings::defaultProgramFolder()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath());
+}
+
+void fnLoadPreferences(const QString &programFolder)
+{
+    AppSettingsRecord s;
+    s.ProgramFolder = programFolder.isEmpty() ? settings::defaultProgramFolder() : programFolder;
+    while (s.ProgramFolder.size() > 1 && s.ProgramFolder.endsWith(QLatin1Char('/')))
+        s.ProgramFolder.chop(1);
+    const QString &p = s.ProgramFolder;
+
+    s.IniFile = p + QLatin1Char('/') + QLatin1String(settings::IniFileName);
+    s.DataFolder = p + QLatin1String("/Data/");
+
+    QString password = qEnvironmentVariable(settings::ArchivePasswordVariable);
+    if (password.isEmpty())
+        password = fnReadIni(QLatin1String(settings::ArchiveSection), QLatin1String(settings::ArchivePasswordKey),
+                             QLatin1String(settings::DefaultArchivePassword), s.IniFile);
+    s.ConnectString = QLatin1String(";PWD=") + password;
+
+    const QString paths = QStringLiteral("PERCORSI");
+    s.ImagesPath = fnReadIni(paths, QStringLiteral("Images Path"), p + QLatin1String("/Images/"), s.IniFile);
+    s.CreditsPath = fnReadIni(paths, QStringLiteral("Credits Path"), s.ImagesPath + QLatin1String("Credits/"), s.IniFile);
+    s.IconsPath = fnReadIni(paths, QStringLiteral("Icons Path"), s.ImagesPath + QLatin1String("Icons/"), s.IniFile);
+    s.TechPath = fnReadIni(paths, QStringLiteral("Tech Path"), s.ImagesPath + QLatin1String("Tech/"), s.IniFile);
+    s.ThemesPath = fnReadIni(paths, QStringLiteral("Themes Path"), s.ImagesPath + QLatin1String("Themes/"), s.IniFile);
+    s.ThemeFolder = fnReadIni(paths, QStringLiteral("Theme"), s.ThemesPath + QLatin1String("Default/"), s.IniFile);
+
+    s.LanguageFolder = p + QLatin1String("/Language/");
+    s.LanguageFile = fnReadIni(paths, QStringLiteral("Language"), s.LanguageFolder + QLatin1String("Strings.lng"), s.IniFile);
+
+    s.DatabaseFolder = fnReadIni(paths, QStringLiteral("Database"), s.DataFolder, s.IniFile);
+    s.DatabaseFile = s.DatabaseFolder + QLatin1String(settings::ArchiveFileName);
+    s.PrintDatabaseFile = s.DataFolder + QLatin1String(settings::PrintArchiveFileName);
+
+    const QString mail = QStringLiteral("EMAIL");
+    s.MailHeader = fnReadIni(mail, QStringLiteral("Intestazione"), QString(), s.IniFile);
+    s.MailAddress = fnReadIni(mail, QStringLiteral("E-Mail"), QString(), s.IniFile);
+    s.SmtpServer = fnReadIni(mail, QStringLiteral("SMTP"), QString(), s.IniFile);
+
+    s.TwipsPerPixelX = AppSettings.TwipsPerPixelX;
+    s.TwipsPerPixelY = AppSettings.TwipsPerPixelY;
+    AppSettings = s;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+// The process-wide settings record, filled once at start by fnLoadPreferences and read-only afterwards.
+// Every folder value ends with '/', so file names are appended directly.
+struct AppSettingsRecord
+{
+    QString ProgramFolder; // the folder that holds the executable, without a trailing '/'
+    QString IniFile;
+    QString DataFolder;
+    QString ConnectString; // ";PWD=" + the archive password
+    QString ImagesPath;
+    QString CreditsPath;
+    QString IconsPath;
+    QString TechPath;
+    QString ThemesPath;
+    QString ThemeFolder;
+    QString LanguageFolder;
+    QString LanguageFile;
+    QString DatabaseFolder;
+    QString DatabaseFile;
+    QString PrintDatabaseFile;
+    QString MailHeader;
+    QString MailAddress;
+    QString SmtpServer;
+    int TwipsPerPixelX = 15;
+    int TwipsPerPixelY = 15;
+
+    // The archive password carried by ConnectString.
+    QString archivePassword() const;
+};
+
+extern AppSettingsRecord AppSettings;
+
+namespace settings {
+inline constexpr auto ProductCode = "QX4172";
+inline constexpr auto AppTitle = "Clinora 5";
+inline constexpr auto IniFileName = "Odonix5.ini";
+inline constexpr auto ArchiveFileName = "dbOdonix5.mdb";
+inline constexpr auto PrintArchiveFileName = "dbPrint.mdb";
+// The archive password is a setting of the installation: the environment variable wins, then the
+// key "Password" of section "ARCHIVIO" in the settings file, then the password the archive ships with.
+inline constexpr auto ArchivePasswordVariable = "CLINORA_ARCHIVE_PASSWORD";
+inline constexpr auto ArchiveSection = "ARCHIVIO";
+inline constexpr auto ArchivePasswordKey = "Password";
+inline constexpr auto DefaultArchivePassword = "QX4172";
+
+// The folder of the running executable; tests and tools may pass another one to fnLoadPreferences.
+QString defaultProgramFolder();
+}
+
+// Fills AppSettings from the settings file of `programFolder` (every key with its default, each default
+// built from the values already read). An empty folder means the executable's folder.
+void fnLoadPreferences(const QString &programFolder = QString());

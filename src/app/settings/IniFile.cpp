@@ -1,0 +1,165 @@
+#include "app/settings/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringConverter>
+#include <QStringDecoder>
+
+namespace {
+
+// Windows-1252 code points 0x80..0x9F; the rest of the range equals Latin-1.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QStringList readLines(const QString &file)
+{
+    QFile f(file);
+    if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = ini::decodeText(f.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.split(QLatin1Char('\n'));
+}
+
+// "[name]" -> name, else a null string.
+QString sectionName(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (t.startsWith(QLatin1Char('['))) {
+        const int close = t.indexOf(QLatin1Char(']'));
+        if (close > 0)
+            return t.mid(1, close - 1).trimmed();
+    }
+    return {};
+}
+
+// Splits "key = value"; false for lines without '=' and for comments.
+bool splitEntry(const QString &line, QString &key, QString &value)
+{
+    const QString t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';')))
+        return false;
+    const int eq = t.indexOf(QLatin1Char('='));
+    if (eq <= 0)
+        return false;
+    key = t.left(eq).trimmed();
+    value = t.mid(eq + 1).trimmed();
+    return true;
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString ini::decodeText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    text.clear();
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        text.append(u >= 0x80 && u < 0xA0 ? QChar(kCp1252High[u - 0x80]) : QChar(u));
+    }
+    return text;
+}
+
+QString fnReadIni(const QString &section, const QString &key, const QString &defaultValue, const QString &file)
+{
+    const QStringList lines = readLines(file);
+    bool inSection = false;
+    for (const QString &line : lines) {
+        const QString name = sectionName(line);
+        if (!name.isNull()) {
+            inSection = sameName(name, section);
+            continue;
+        }
+        QString k, v;
+        if (inSection && splitEntry(line, k, v) && sameName(k, key)) {
+            // The profile API drops one pair of quotes around the whole value.
+            if (v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+                                  || (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))))
+                v = v.mid(1, v.size() - 2);
+            return v.left(ini::MaxValueLength);
+        }
+    }
+    return defaultValue.left(ini::MaxValueLength);
+}
+
+void fnWriteIni(const QString &section, const QString &key, const QString &value, const QString &file)
+{
+    if (file.isEmpty())
+        return;
+    QStringList lines = readLines(file);
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    QString clean = value;
+    clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString entry = key + QLatin1Char('=') + clean;
+
+    int sectionStart = -1;
+    int sectionEnd = lines.size(); // index after the last line of the section
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString name = sectionName(lines[i]);
+        if (name.isNull())
+            continue;
+        if (sectionStart >= 0) {
+            sectionEnd = i;
+            break;
+        }
+        if (sameName(name, section))
+            sectionStart = i;
+    }
+
+    if (sectionStart < 0) {
+        if (!lines.isEmpty())
+            lines.append(QString());
+        lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        lines.append(entry);
+    } else {
+        bool replaced = false;
+        int lastEntry = sectionStart;
+        for (int i = sectionStart + 1; i < sectionEnd; ++i) {
+            QString k, v;
+            if (splitEntry(lines[i], k, v)) {
+                lastEntry = i;
+                if (sameName(k, key)) {
+                    lines[i] = entry;
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            lines.insert(lastEntry + 1, entry);
+    }
+
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    out.write(lines.join(QLatin1String("\r\n")).toUtf8());
+    out.write("\r\n");
+    out.commit();
+}
+
+bool fnFileExists(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "archive/Connection.h"
+
+#include <QDate>
+#include <QString>
+
+class DataSource;
+
+// Connects `source` to the archive (AppSettings.DatabaseFile with ConnectString), sets its record source
+// to `source`, or `source` + " ORDER BY " + `order` when an order is given, and refreshes it. Any error
+// returns false; nothing is shown.
+bool fnSetRecordSource(DataSource &dataSource, const QString &source, const QString &order = QString());
+
+// The smallest positive number that is not yet a key of `table` (`index` is always "PrimaryKey").
+// Computed on `connection`, inside the caller's transaction when one is open; 0 when the table cannot be
+// read, and then the caller must not write.
+qint32 fnNextKey(Connection &connection, const QString &table, const QString &index = QStringLiteral("PrimaryKey"));
+// The same on the practice archive.
+qint32 fnNextKey(const QString &table, const QString &index = QStringLiteral("PrimaryKey"));
+
+// "True" when a row of the data source matches `criterion` (the last one becomes current), else "".
+QString fnFindRecord(DataSource &dataSource, const QString &criterion);
+
+// -2 first, -1 previous, 1 next, 2 last; other values move nothing. Never leaves the set without a current
+// row while it has rows.
+void fnMoveRecord(DataSource &dataSource, int direction);
+
+// The text with every single quote doubled, for use between single quotes.
+QString fnSqlText(const QString &text);
+
+// fnSqlText, and the pattern characters of LIKE (* ? # [) written so that they match themselves: for a
+// typed text searched with " LIKE '" + fnSqlLike(text) + "*'".
+QString fnSqlLike(const QString &text);
+
+// "#mm/dd/yyyy#", the date literal of the archive's SQL.
+QString fnSqlDate(const QDate &date);
+
+// Start-up: creates every table and "PrimaryKey" index of the schema that the archive lacks; an existing
+// table is left untouched. Never fails the start.
+void fnUpdateSchema();
+
+enum class CleanResult {
+    Cleaned,        // incomplete rows removed (or nothing to do)
+    ArchiveMissing, // DatabaseFile does not exist: the start-up must report it and end
+    OpenFailed,     // the archive exists but cannot be opened (wrong password, corrupt, ...)
+};
+
+// Start-up: removes people without a surname and price-list items without a description.
+// `errorText` receives the message for OpenFailed.
+CleanResult fnCleanArchive(QString *errorText = nullptr);

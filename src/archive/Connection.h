@@ -1,0 +1,103 @@
+#pragma once
+
+#include "archive/Schema.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+class SqlDialect;
+
+// Why an archive could not be opened or a statement failed.
+enum class ArchiveError {
+    None,
+    FileMissing,   // the file does not exist
+    NotAnArchive,  // wrong password, not an archive, truncated or corrupt
+    NoCipher,      // the engine is not the encrypting one
+    ReadOnly,      // a write on an archive opened read-only
+    Statement,     // the statement failed (bad SQL, constraint, ...)
+    Busy,          // another process holds the archive locked
+};
+
+enum class OpenMode {
+    ReadWrite, // the file must exist
+    ReadOnly,  // the file must exist; nothing is written
+    Create,    // the file is created when missing
+};
+
+// The values of one column of a result: its name and the kind read from its declared type.
+struct ColumnInfo
+{
+    QString name;
+    FieldKind kind = FieldKind::Text;
+};
+
+// A materialised result: the columns and the rows, each value typed by its column's kind (QDate for
+// dates, QTime for times, bool for yes/no, int/qlonglong for whole numbers, double, QString; null stays
+// a null QVariant).
+struct ResultSet
+{
+    QVector<ColumnInfo> columns;
+    QVector<QVector<QVariant>> rows;
+
+    int columnIndex(const QString &name) const; // without letter case; -1 when absent
+    QVariant value(int row, const QString &column) const;
+};
+
+// One open archive. Statements are written in the archive's SQL (the Jet dialect the windows compose:
+// square brackets, #mm/dd/yyyy# dates, LIKE with * ? # and [A-Z], YEAR(), True/False); the connection
+// translates them for its engine. Values typed by users travel only as bound parameters ("?") or
+// through fnSqlText.
+class Connection
+{
+public:
+    virtual ~Connection() = default;
+
+    virtual bool open(const QString &file, const QString &password, OpenMode mode) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual QString fileName() const = 0;
+    virtual bool isReadOnly() const = 0;
+
+    virtual bool execute(const QString &sql, const QVariantList &params = {}) = 0;
+    virtual bool query(const QString &sql, ResultSet &out, const QVariantList &params = {}) = 0;
+    // The first column of the first row, or a null QVariant.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+
+    virtual bool beginTransaction() = 0;
+    virtual bool commit() = 0;
+    virtual bool rollback() = 0;
+    virtual bool inTransaction() const = 0;
+
+    virtual QStringList tableNames() = 0;
+    virtual bool tableExists(const QString &table) = 0;
+    virtual bool indexExists(const QString &table, const QString &index) = 0;
+
+    virtual ArchiveError lastError() const = 0;
+    virtual QString lastErrorText() const = 0;
+    virtual const SqlDialect &dialect() const = 0;
+};
+
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+// Starts a transaction and rolls it back when it goes out of scope uncommitted, so a save that fails
+// half-way leaves the archive as it was. Nested guards on a connection already in a transaction join it.
+class Transaction
+{
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool isActive() const { return m_active; }
+    bool commit();
+
+private:
+    Connection &m_connection;
+    bool m_owner = false;
+    bool m_active = false;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The archive's tables declared once, as data. Each engine generates its DDL from these declarations
+// (see SqlDialect), the schema update creates what is missing from them, and the record sets take the
+// key field and the kind of every field from them.
+
+enum class FieldKind {
+    Key,     // the table's 32-bit key, "ID" + entity
+    Long,    // whole number (prefix l, and references to other tables' keys)
+    Double,  // number with decimals (prefix d)
+    Text,    // text of a given width (prefix s)
+    Memo,    // long text (prefix s)
+    Date,    // date (prefix dt), stored as ISO YYYY-MM-DD
+    Time,    // time (prefix tm), stored as HH:MM:SS
+    Bool,    // yes/no (prefix b), stored as 1/0, never null
+};
+
+struct FieldDef
+{
+    QString name;
+    FieldKind kind = FieldKind::Text;
+    int width = 0; // text width; 0 for the other kinds
+};
+
+struct IndexDef
+{
+    QString name;
+    QStringList fields;
+    bool unique = false;
+};
+
+struct TableDef
+{
+    QString name;
+    QString keyField;       // the key; empty when the table has none
+    QList<FieldDef> fields; // in stored order, the key first
+    QList<IndexDef> indexes; // besides "PrimaryKey" on the key, which every keyed table has
+
+    const FieldDef *field(const QString &name) const; // found without letter case; null when absent
+    int fieldIndex(const QString &name) const;        // -1 when absent
+};
+
+// Rows that come with a fresh archive for one table: the field names and the values, row by row.
+struct SeedRows
+{
+    QString table;
+    QStringList fields;
+    QList<QVariantList> rows;
+};
+
+namespace schema {
+
+// The 26 tables of the practice archive.
+const QList<TableDef> &archiveTables();
+
+// The tables of the print archive (plain field names, `ID` first).
+const QList<TableDef> &printTables();
+
+// Looks a table up by name (without letter case) in a list; null when absent.
+const TableDef *findTable(const QList<TableDef> &tables, const QString &name);
+
+// The rows that a fresh archive holds besides the municipalities (categories, document types, payment
+// types, VAT rates, units, titles). The practice row of tblAzienda is made by the archive creation.
+const QList<SeedRows> &seedRows();
+
+} // namespace schema
