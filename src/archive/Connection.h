@@ -79,6 +79,14 @@ public:
     virtual ArchiveError lastError() const = 0;
     virtual QString lastErrorText() const = 0;
     virtual const SqlDialect &dialect() const = 0;
+
+    // The declared tables of this archive (the practice archive's or the print archive's), from which
+    // record sets take keys and field kinds.
+    void setSchema(const QList<TableDef> *tables) { m_schema = tables; }
+    const TableDef *tableDef(const QString &table) const;
+
+private:
+    const QList<TableDef> *m_schema = nullptr;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;

@@ -35,8 +35,8 @@ public:
 
     int recordCount() const { return m_rows.size(); }
     int position() const { return m_position; } // -1 when there is no current row
-    bool BOF() const;
-    bool EOF() const;
+    bool bof() const;
+    bool eof() const;
     bool hasCurrent() const { return m_position >= 0 && m_position < m_rows.size(); }
 
     void moveFirst();
@@ -91,6 +91,7 @@ private:
     QHash<QString, int> m_columnIndex; // lower-cased name -> column
     QVector<QVector<QVariant>> m_rows;
     int m_position = -1;
+    int m_deletedRow = -1; // the row just deleted: the position stands before it
     EditMode m_editMode = EditMode::None;
     QVector<QVariant> m_buffer;
     QString m_error;

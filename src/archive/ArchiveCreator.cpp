@@ -1,0 +1,151 @@
+#include "archive/ArchiveCreator.h"
+
+#include "archive/ArchiveHelpers.h"
+#include "archive/PasswordHash.h"
+#include "archive/SqlDialect.h"
+#include "archive/SqlCipherConnection.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// Region codes of three letters for the ISTAT region numbers ("EE" is kept for foreign states).
+QString regionCode(const QString &istat)
+{
+    static const QHash<QString, QString> codes = {
+        {QStringLiteral("01"), QStringLiteral("PIE")}, {QStringLiteral("02"), QStringLiteral("VDA")},
+        {QStringLiteral("03"), QStringLiteral("LOM")}, {QStringLiteral("04"), QStringLiteral("TAA")},
+        {QStringLiteral("05"), QStringLiteral("VEN")}, {QStringLiteral("06"), QStringLiteral("FVG")},
+        {QStringLiteral("07"), QStringLiteral("LIG")}, {QStringLiteral("08"), QStringLiteral("EMR")},
+        {QStringLiteral("09"), QStringLiteral("TOS")}, {QStringLiteral("10"), QStringLiteral("UMB")},
+        {QStringLiteral("11"), QStringLiteral("MAR")}, {QStringLiteral("12"), QStringLiteral("LAZ")},
+        {QStringLiteral("13"), QStringLiteral("ABR")}, {QStringLiteral("14"), QStringLiteral("MOL")},
+        {QStringLiteral("15"), QStringLiteral("CAM")}, {QStringLiteral("16"), QStringLiteral("PUG")},
+        {QStringLiteral("17"), QStringLiteral("BAS")}, {QStringLiteral("18"), QStringLiteral("CAL")},
+        {QStringLiteral("19"), QStringLiteral("SIC")}, {QStringLiteral("20"), QStringLiteral("SAR")},
+    };
+    return codes.value(istat);
+}
+
+bool insertRow(Connection &c, const QString &table, const QStringList &fields, const QVariantList &values)
+{
+    QStringList quoted, marks;
+    for (const QString &f : fields) {
+        quoted << QLatin1Char('[') + f + QLatin1Char(']');
+        marks << QStringLiteral("?");
+    }
+    return c.execute(QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
+                         .arg(table, quoted.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+                     values);
+}
+
+} // namespace
+
+namespace archive {
+
+bool createSchema(Connection &c, const QList<TableDef> &tables)
+{
+    for (const TableDef &t : tables) {
+        if (!c.tableExists(t.name) && !c.execute(c.dialect().createTable(t)))
+            return false;
+        if (!t.keyField.isEmpty() && !c.indexExists(t.name, QStringLiteral("PrimaryKey"))
+            && !c.execute(c.dialect().createIndex(t, c.dialect().primaryKeyIndex(t))))
+            return false;
+        for (const IndexDef &i : t.indexes)
+            if (!c.indexExists(t.name, i.name) && !c.execute(c.dialect().createIndex(t, i)))
+                return false;
+    }
+    return true;
+}
+
+int importMunicipalities(Connection &c, const QString &jsonFile, QString *errorText)
+{
+    QFile f(jsonFile);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (errorText)
+            *errorText = QStringLiteral("File non trovato: %1").arg(jsonFile);
+        return -1;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parseError);
+    if (!doc.isArray()) {
+        if (errorText)
+            *errorText = QStringLiteral("%1: %2").arg(jsonFile, parseError.errorString());
+        return -1;
+    }
+    const QStringList fields = {QStringLiteral("IDComune"), QStringLiteral("sComune"), QStringLiteral("sProvincia"),
+                                QStringLiteral("sRegione"), QStringLiteral("sCodiceCatastale")};
+    const QJsonArray list = doc.array();
+    qint32 key = fnNextKey(c, QStringLiteral("tblComuni"));
+    if (key <= 0)
+        return -1;
+    int added = 0;
+    for (const QJsonValue &v : list) {
+        const QJsonObject o = v.toObject();
+        const QString name = o.value(QLatin1String("nome")).toString().trimmed();
+        if (name.isEmpty())
+            continue;
+        const QVariantList values = {key++, name, o.value(QLatin1String("sigla")).toString(),
+                                     regionCode(o.value(QLatin1String("regione")).toObject().value(QLatin1String("codice")).toString()),
+                                     o.value(QLatin1String("codiceCatastale")).toString()};
+        if (!insertRow(c, QStringLiteral("tblComuni"), fields, values)) {
+            if (errorText)
+                *errorText = c.lastErrorText();
+            return -1;
+        }
+        ++added;
+    }
+    return added;
+}
+
+bool createArchive(const NewArchive &spec, QString *errorText)
+{
+    auto fail = [&](const QString &text) {
+        if (errorText)
+            *errorText = text;
+        return false;
+    };
+    if (QFileInfo::exists(spec.file))
+        return fail(QStringLiteral("Il file %1 esiste già: l'archivio non è stato creato.").arg(spec.file));
+    if (spec.archivePassword.isEmpty())
+        return fail(QStringLiteral("Manca la password dell'archivio."));
+    if (spec.userName.trimmed().isEmpty() || spec.userPassword.isEmpty())
+        return fail(QStringLiteral("Mancano il nome utente o la password di accesso."));
+
+    bool ok = false;
+    QString error;
+    {
+        SqlCipherConnection c;
+        if (!c.open(spec.file, spec.archivePassword, OpenMode::Create))
+            return fail(c.lastErrorText());
+        c.setSchema(&schema::archiveTables());
+        Transaction tx(c);
+        ok = tx.isActive() && createSchema(c, schema::archiveTables());
+        for (const SeedRows &seed : schema::seedRows()) {
+            for (const QVariantList &row : seed.rows)
+                ok = ok && insertRow(c, seed.table, seed.fields, row);
+        }
+        ok = ok && insertRow(c, QStringLiteral("tblAzienda"),
+                             {QStringLiteral("IDAzienda"), QStringLiteral("sCognomeRS"), QStringLiteral("sUsername"),
+                              QStringLiteral("sPassword"), QStringLiteral("bAutoLogin")},
+                             {1, QStringLiteral("Studio Odontoiatrico"), spec.userName.trimmed().toUpper(),
+                              password::hash(spec.userPassword), false});
+        if (ok && !spec.municipalitiesFile.isEmpty())
+            ok = importMunicipalities(c, spec.municipalitiesFile, &error) >= 0;
+        if (!ok && error.isEmpty())
+            error = c.lastErrorText();
+        ok = ok && tx.commit();
+        c.close();
+    }
+    if (!ok) {
+        QFile::remove(spec.file);
+        return fail(error.isEmpty() ? QStringLiteral("Creazione dell'archivio non riuscita.") : error);
+    }
+    return true;
+}
+
+} // namespace archive

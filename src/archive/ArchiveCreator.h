@@ -1,0 +1,30 @@
+#pragma once
+
+#include "archive/Connection.h"
+
+#include <QString>
+
+// Making a fresh archive: the schema of every table, the rows that come with it, the practice row with
+// its login, and the Italian municipalities.
+namespace archive {
+
+struct NewArchive
+{
+    QString file;
+    QString archivePassword;
+    QString userName;          // the login of the practice row
+    QString userPassword;      // stored as a salted hash
+    QString municipalitiesFile; // a JSON list of municipalities; empty for none
+};
+
+// Creates the archive; refuses to overwrite an existing file. On failure nothing is left behind.
+bool createArchive(const NewArchive &spec, QString *errorText = nullptr);
+
+// Creates the tables and indexes of `tables` that `connection` lacks.
+bool createSchema(Connection &connection, const QList<TableDef> &tables);
+
+// Adds the municipalities of the JSON file to tblComuni (name, province code, region code, cadastral
+// code, ISTAT code); returns the number added or -1.
+int importMunicipalities(Connection &connection, const QString &jsonFile, QString *errorText = nullptr);
+
+} // namespace archive

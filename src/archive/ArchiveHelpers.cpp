@@ -1,0 +1,179 @@
+#include "archive/ArchiveHelpers.h"
+
+#include "app/settings/AppSettings.h"
+#include "app/settings/IniFile.h"
+#include "archive/Archive.h"
+#include "archive/DataSource.h"
+#include "archive/SqlDialect.h"
+
+bool fnSetRecordSource(DataSource &dataSource, const QString &source, const QString &order)
+{
+    const archive::OpenResult r = archive::openArchive();
+    if (!r.connection)
+        return false;
+    dataSource.setConnection(r.connection);
+    dataSource.setRecordSource(order.isEmpty() ? source : source + QLatin1String(" ORDER BY ") + order);
+    return dataSource.refresh();
+}
+
+namespace {
+
+// Counts the keys in [lo, hi]; -1 on error.
+qint64 countKeys(Connection &c, const QString &table, const QString &key, qint64 lo, qint64 hi)
+{
+    const QVariant v = c.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [%2] >= ? AND [%2] <= ?").arg(table, key),
+                                {lo, hi});
+    return v.isValid() ? v.toLongLong() : -1;
+}
+
+} // namespace
+
+qint32 fnNextKey(Connection &c, const QString &table, const QString &index)
+{
+    Q_UNUSED(index); // every keyed table has its unique "PrimaryKey" index on the key
+    const TableDef *def = c.tableDef(table);
+    if (!def || def->keyField.isEmpty() || !c.isOpen())
+        return 0;
+    const QString key = def->keyField;
+
+    ResultSet rs;
+    if (!c.query(QStringLiteral("SELECT MIN([%2]), MAX([%2]) FROM [%1] WHERE [%2] >= 1").arg(def->name, key), rs)
+        || rs.rows.isEmpty())
+        return 0;
+    const QVariant minKey = rs.rows[0].value(0);
+    if (minKey.isNull() || minKey.toLongLong() > 1)
+        return 1; // no positive key yet, or 1 is free
+    const qint64 maxKey = rs.rows[0].value(1).toLongLong();
+
+    // Keys are unique, so the keys 1..max leave no gap exactly when there are max of them. The count of
+    // the whole table walks the key index once; keys below 1 (never written by the program) are
+    // subtracted.
+    const QVariant all = c.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(def->name));
+    const QVariant low = c.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [%2] < 1").arg(def->name, key));
+    if (!all.isValid() || !low.isValid())
+        return 0;
+    const qint64 positives = all.toLongLong() - low.toLongLong();
+    if (positives == maxKey)
+        return maxKey >= INT32_MAX ? 0 : qint32(maxKey + 1);
+
+    // There is a gap: halve the range that holds it until one key is left.
+    qint64 lo = 1, hi = maxKey; // [lo, hi] holds fewer keys than numbers
+    while (lo < hi) {
+        const qint64 mid = lo + (hi - lo) / 2;
+        const qint64 n = countKeys(c, def->name, key, lo, mid);
+        if (n < 0)
+            return 0;
+        if (n < mid - lo + 1)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return qint32(lo);
+}
+
+qint32 fnNextKey(const QString &table, const QString &index)
+{
+    const archive::OpenResult r = archive::openArchive();
+    return r.connection ? fnNextKey(*r.connection, table, index) : 0;
+}
+
+QString fnFindRecord(DataSource &dataSource, const QString &criterion)
+{
+    if (dataSource.recordCount() > 0)
+        dataSource.moveFirst();
+    return dataSource.findLast(criterion) ? QStringLiteral("True") : QString();
+}
+
+void fnMoveRecord(DataSource &dataSource, int direction)
+{
+    if (dataSource.recordCount() == 0)
+        return;
+    switch (direction) {
+    case -2:
+        dataSource.moveFirst();
+        break;
+    case -1:
+        dataSource.movePrevious();
+        break;
+    case 1:
+        dataSource.moveNext();
+        break;
+    case 2:
+        dataSource.moveLast();
+        break;
+    default:
+        return;
+    }
+    if (dataSource.bof())
+        dataSource.moveFirst();
+    else if (dataSource.eof())
+        dataSource.moveLast();
+}
+
+QString fnSqlText(const QString &text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    return s;
+}
+
+QString fnSqlLike(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('#') || c == QLatin1Char('['))
+            out += QLatin1Char('[') + c + QLatin1Char(']');
+        else if (c == QLatin1Char('\''))
+            out += QLatin1String("''");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString fnSqlDate(const QDate &date)
+{
+    return QLatin1Char('#') + date.toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char('#');
+}
+
+void fnUpdateSchema()
+{
+    const archive::OpenResult r = archive::openArchive();
+    if (!r.connection)
+        return; // a missing or unreadable archive is reported by the cleaning step
+    Connection &c = *r.connection;
+    Transaction tx(c);
+    if (!tx.isActive())
+        return;
+    for (const TableDef &t : schema::archiveTables()) {
+        if (!c.tableExists(t.name)) {
+            if (!c.execute(c.dialect().createTable(t)))
+                return;
+        }
+        if (!t.keyField.isEmpty() && !c.indexExists(t.name, QStringLiteral("PrimaryKey"))) {
+            if (!c.execute(c.dialect().createIndex(t, c.dialect().primaryKeyIndex(t))))
+                return;
+        }
+        for (const IndexDef &i : t.indexes) {
+            if (!c.indexExists(t.name, i.name) && !c.execute(c.dialect().createIndex(t, i)))
+                return;
+        }
+    }
+    tx.commit();
+}
+
+CleanResult fnCleanArchive(QString *errorText)
+{
+    if (!fnFileExists(AppSettings.DatabaseFile))
+        return CleanResult::ArchiveMissing;
+    const archive::OpenResult r = archive::openArchive();
+    if (!r.connection) {
+        if (errorText)
+            *errorText = r.errorText;
+        return CleanResult::OpenFailed;
+    }
+    r.connection->execute(QStringLiteral("DELETE FROM [tblAnagrafiche] WHERE [sCognomeRS] IS NULL"));
+    r.connection->execute(QStringLiteral("DELETE FROM [tblVociDiListino] WHERE [sDescrizione] IS NULL"));
+    return CleanResult::Cleaned;
+}
