@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 class tst_UpdateLauncherGui : public QObject {
     Q_OBJECT
 
@@ -20,10 +22,10 @@ class tst_UpdateLauncherGui : public QObject {
     };
 
     // Answers every launcher message box that shows up, recording it.
-    static void answerBoxes(Seen *seen)
+    static std::unique_ptr<QTimer> answerBoxes(Seen *seen)
     {
-        QTimer *timer = new QTimer(qApp);
-        QObject::connect(timer, &QTimer::timeout, timer, [seen] {
+        auto timer = std::make_unique<QTimer>();
+        QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [seen] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<QMessageBox *>(w);
                 if (box && box->isVisible() && box->objectName() == QLatin1String("VarnexLUMessage")) {
@@ -36,6 +38,7 @@ class tst_UpdateLauncherGui : public QObject {
             }
         });
         timer->start(20);
+        return timer;
     }
 
 private slots:
@@ -66,7 +69,7 @@ private slots:
             f.write("x");
         }
         Seen seen;
-        answerBoxes(&seen);
+        const auto answering = answerBoxes(&seen);
         char code[] = "QX4172";
         const int32_t result = lu.plain(code, "\"Clinora 5\"", "");
         QCOMPARE(result, installed ? 5 : -3);
