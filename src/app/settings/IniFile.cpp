@@ -14,17 +14,21 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QStringList readLines(const QString &file)
+QStringList splitText(QString text)
 {
-    QFile f(file);
-    if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
-        return {};
-    QString text = ini::decodeText(f.readAll());
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text.split(QLatin1Char('\n'));
+}
+
+QStringList readLines(const QString &file)
+{
+    QFile f(file);
+    if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return {};
+    return splitText(ini::decodeText(f.readAll()));
 }
 
 // "[name]" -> name, else a null string.
@@ -75,26 +79,61 @@ QString ini::decodeText(const QByteArray &bytes)
     return text;
 }
 
-QString fnReadIni(const QString &section, const QString &key, const QString &defaultValue, const QString &file)
+IniDocument IniDocument::fromFile(const QString &file)
 {
-    const QStringList lines = readLines(file);
-    bool inSection = false;
+    return fromLines(readLines(file));
+}
+
+IniDocument IniDocument::fromText(const QString &text)
+{
+    return fromLines(splitText(text));
+}
+
+IniDocument IniDocument::fromLines(const QStringList &lines)
+{
+    IniDocument doc;
+    QHash<QString, QString> *current = nullptr;
     for (const QString &line : lines) {
         const QString name = sectionName(line);
         if (!name.isNull()) {
-            inSection = sameName(name, section);
+            current = &doc.m_sections[name.toCaseFolded()];
             continue;
         }
         QString k, v;
-        if (inSection && splitEntry(line, k, v) && sameName(k, key)) {
+        if (current && splitEntry(line, k, v)) {
+            const QString folded = k.toCaseFolded();
+            if (current->contains(folded))
+                continue;
             // The profile API drops one pair of quotes around the whole value.
             if (v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
                                   || (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))))
                 v = v.mid(1, v.size() - 2);
-            return v.left(ini::MaxValueLength);
+            current->insert(folded, v.left(ini::MaxValueLength));
         }
     }
+    return doc;
+}
+
+QString IniDocument::value(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    const auto s = m_sections.constFind(section.toCaseFolded());
+    if (s != m_sections.constEnd()) {
+        const auto v = s->constFind(key.toCaseFolded());
+        if (v != s->constEnd())
+            return *v;
+    }
     return defaultValue.left(ini::MaxValueLength);
+}
+
+bool IniDocument::contains(const QString &section, const QString &key) const
+{
+    const auto s = m_sections.constFind(section.toCaseFolded());
+    return s != m_sections.constEnd() && s->contains(key.toCaseFolded());
+}
+
+QString fnReadIni(const QString &section, const QString &key, const QString &defaultValue, const QString &file)
+{
+    return IniDocument::fromFile(file).value(section, key, defaultValue);
 }
 
 void fnWriteIni(const QString &section, const QString &key, const QString &value, const QString &file)

@@ -1,11 +1,37 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 // Windows profile-file semantics over plain INI files: sections and keys are found without regard to
 // letter case, values are returned trimmed and cut at 254 characters, and writing creates the file, the
 // section or the key as needed while keeping every other line as it was. Files are read as UTF-8; a file
 // that is not valid UTF-8 is read as Windows-1252 so older files keep their accents.
+
+// One INI file parsed once, answering lookups with the semantics of fnReadIni (which uses it): for a
+// window that reads forty keys of its language section, one parse instead of forty. A key that appears
+// twice answers with its first value; a section that appears twice is one section.
+class IniDocument
+{
+public:
+    IniDocument() = default;
+    // Reads `file`; a missing or unreadable file gives an empty document.
+    static IniDocument fromFile(const QString &file);
+    static IniDocument fromText(const QString &text);
+
+    // The value under [section] key (quotes around the whole value dropped, cut at 254 characters), or
+    // `defaultValue` (cut likewise) when the section or the key is missing.
+    QString value(const QString &section, const QString &key, const QString &defaultValue) const;
+    bool contains(const QString &section, const QString &key) const;
+    bool isEmpty() const { return m_sections.isEmpty(); }
+
+private:
+    static IniDocument fromLines(const QStringList &lines);
+
+    // case-folded section name -> case-folded key -> value
+    QHash<QString, QHash<QString, QString>> m_sections;
+};
 
 // The value under [section] key, or `defaultValue` when the file, the section or the key is missing.
 QString fnReadIni(const QString &section, const QString &key, const QString &defaultValue, const QString &file);

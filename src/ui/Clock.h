@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDate>
+#include <QTime>
+
+namespace ui {
+
+// Today's date and the current time as the program sees them. Code that needs "now" asks
+// Clock::today() / Clock::now(); a test installs its own clock (see ui/testing/FixedClock.h).
+class Clock
+{
+public:
+    virtual ~Clock();
+
+    static QDate today();
+    static QTime now();
+
+    // Makes `clock` the program's clock; nullptr restores the system clock. The caller keeps ownership.
+    static void setInstance(Clock *clock);
+    static Clock *instance();
+
+protected:
+    virtual QDate currentDate() const;
+    virtual QTime currentTime() const;
+};
+
+} // namespace ui

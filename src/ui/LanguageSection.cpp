@@ -1,0 +1,22 @@
+#include "ui/LanguageSection.h"
+
+#include "ui/Messages.h"
+
+namespace ui {
+
+LanguageSection::LanguageSection(const QString &section, const QString &languageFile)
+    : m_section(section), m_document(IniDocument::fromFile(languageFile))
+{
+}
+
+QString LanguageSection::text(const QString &key, const QString &defaultText) const
+{
+    return m_document.value(m_section, key, defaultText);
+}
+
+QString LanguageSection::title(const QString &defaultTitle) const
+{
+    return text(QString::fromUtf8(lang::WindowTitleKey), defaultTitle);
+}
+
+} // namespace ui

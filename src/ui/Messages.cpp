@@ -1,0 +1,233 @@
+#include "ui/Messages.h"
+
+#include "app/settings/IniFile.h"
+#include "ui/MessageService.h"
+
+#include <QHash>
+
+namespace {
+
+using ui::MessageButtons;
+using ui::MessageIcon;
+
+enum class TitleStyle { Detail, Bracketed, Nominativo };
+
+struct MessageSpec
+{
+    const char *section;
+    const char *key;
+    const char *text;
+    MessageIcon icon;
+    MessageButtons buttons;
+    TitleStyle title;
+};
+
+constexpr const char *E = lang::SectionErrors;
+constexpr const char *I = lang::SectionInformation;
+constexpr const char *Q = lang::SectionQuestions;
+
+const MessageSpec kMessages[] = {
+    {E, msg::CampoOmesso, "Sono stati omessi uno o più campi obbligatori!", MessageIcon::Critical,
+     MessageButtons::Ok, TitleStyle::Bracketed},
+    {E, msg::Confronto, "Errore di confronto fra i campi!", MessageIcon::Critical, MessageButtons::Ok,
+     TitleStyle::Bracketed},
+    {E, msg::DocumentoDuplicato, "Numero e anno di competenza del documento già presenti in archivio!",
+     MessageIcon::Critical, MessageButtons::Ok, TitleStyle::Detail},
+    {E, msg::FileNonTrovato, "File non trovato nella posizione specificata!", MessageIcon::Critical,
+     MessageButtons::Ok, TitleStyle::Bracketed},
+    {E, msg::FormatoDati, "Il formato dati non è valido o il valore non consentito!", MessageIcon::Critical,
+     MessageButtons::Ok, TitleStyle::Bracketed},
+    {E, msg::Nominativo, "Il nominativo appena inserito potrebbe essere già in archivio!", MessageIcon::Warning,
+     MessageButtons::Ok, TitleStyle::Nominativo},
+    {E, msg::NonRiuscita, "Operazione non riuscita!", MessageIcon::Critical, MessageButtons::Ok,
+     TitleStyle::Bracketed},
+    {E, msg::NonTrovato, "Record non trovato in archivio!", MessageIcon::Critical, MessageButtons::Ok,
+     TitleStyle::Detail},
+    {E, msg::OpzioniEmail,
+     "Attenzione! I dati impostati in Preferenze Internet per l'invio dei messaggi non sono corretti!",
+     MessageIcon::Critical, MessageButtons::Ok, TitleStyle::Detail},
+    {E, msg::RecordDuplicato, "Record già presente in archivio!", MessageIcon::Critical, MessageButtons::Ok,
+     TitleStyle::Detail},
+    {E, msg::OperazioneInCorso, "Nel modulo specificato è in corso un'operazione di aggiornamento!",
+     MessageIcon::Critical, MessageButtons::Ok, TitleStyle::Detail},
+    {E, msg::RisoluzioneVideo, "Clinora 5 per poter funzionare necessita di una risoluzione minima di 800x600!",
+     MessageIcon::Critical, MessageButtons::Ok, TitleStyle::Detail},
+    {I, msg::Riavviare, "Per rendere effettive le modifiche sarà necessario riavviare l'applicazione!",
+     MessageIcon::Information, MessageButtons::Ok, TitleStyle::Detail},
+    {I, msg::Riuscita, "Operazione effettuata con successo!", MessageIcon::Information, MessageButtons::Ok,
+     TitleStyle::Detail},
+    {Q, msg::Annulla, "Attenzione! Possibile operazione in corso! Confermi la chiusura del modulo?",
+     MessageIcon::Warning, MessageButtons::YesNo, TitleStyle::Detail},
+    {Q, msg::CancellaCollaboratore,
+     "L'anagrafica in cancellazione è un Collaboratore! E' possibile che vi siano degli appuntamenti "
+     "associati! Continuare?",
+     MessageIcon::Warning, MessageButtons::YesNo, TitleStyle::Detail},
+    {Q, msg::Confermi, "Confermi l'operazione?", MessageIcon::Warning, MessageButtons::YesNo, TitleStyle::Detail},
+    {Q, msg::DocumentoDefinitivo,
+     "Il documento in uso è stato contrassegnato come Definitivo. Non sarà più possibile modificare questo "
+     "documento e verranno automaticamente eseguite le operazioni di Carico/Scarico degli elementi associati!",
+     MessageIcon::Warning, MessageButtons::YesNo, TitleStyle::Detail},
+    {Q, msg::EliminaRighe,
+     "Per emettere il documento specificato sarà necessario eliminare le righe di dettaglio! Confermi "
+     "l'operazione?",
+     MessageIcon::Warning, MessageButtons::YesNo, TitleStyle::Detail},
+    {Q, msg::Esci, "Confermi l'uscita?", MessageIcon::Warning, MessageButtons::YesNo, TitleStyle::Detail},
+};
+
+struct ButtonSpec
+{
+    const char *key;
+    const char *text;
+};
+
+const ButtonSpec kButtons[] = {
+    {"Nuovo", "Nuovo"}, {"Modifica", "Modifica"}, {"Annulla", "Annulla"}, {"Salva", "Salva"},
+    {"Elimina", "Elimina"}, {"Stampa", "Stampa"}, {"Primo", "Primo"}, {"Precedente", "Precedente"},
+    {"Successivo", "Successivo"}, {"Ultimo", "Ultimo"}, {"Aiuto", "Aiuto"}, {"Chiudi", "Chiudi"},
+    {"Acquisisci", "Acquisisci"}, {"Apri", "Apri"}, {"Cerca", "Cerca"},
+    {"Documenti Fiscali", "Documenti Fiscali"}, {"Esegui", "Esegui"}, {"Incrementa", "Incrementa"},
+    {"Inserisci", "Inserisci"}, {"Inventario", "Inventario"}, {"Invia", "Invia"}, {"Macro", "Macro"},
+    {"OK", "OK"}, {"Proprieta", "Proprietà"}, {"Rimuovi", "Rimuovi"}, {"Seleziona", "Seleziona"},
+    {"Visualizza", "Visualizza"}, {"Designer", "Designer"}, {"Decrementa", "Decrementa"},
+};
+
+struct Table
+{
+    QHash<QString, QString> messages; // case-folded key -> text
+    QHash<QString, QString> buttons;
+};
+
+Table builtInTable()
+{
+    Table t;
+    for (const MessageSpec &m : kMessages)
+        t.messages.insert(QString::fromUtf8(m.key).toCaseFolded(),
+                          QString::fromUtf8(m.text).left(ini::MaxValueLength));
+    for (const ButtonSpec &b : kButtons)
+        t.buttons.insert(QString::fromUtf8(b.key).toCaseFolded(), QString::fromUtf8(b.text));
+    return t;
+}
+
+Table &table()
+{
+    static Table t = builtInTable();
+    return t;
+}
+
+const MessageSpec *findMessage(const QString &name)
+{
+    for (const MessageSpec &m : kMessages)
+        if (name.compare(QString::fromUtf8(m.key), Qt::CaseInsensitive) == 0)
+            return &m;
+    return nullptr;
+}
+
+const ButtonSpec *findButton(const QString &key)
+{
+    for (const ButtonSpec &b : kButtons)
+        if (key.compare(QString::fromUtf8(b.key), Qt::CaseInsensitive) == 0)
+            return &b;
+    return nullptr;
+}
+
+} // namespace
+
+void fnLoadMessages(const QString &languageFile)
+{
+    const IniDocument doc = IniDocument::fromFile(languageFile);
+    Table t;
+    for (const MessageSpec &m : kMessages)
+        t.messages.insert(QString::fromUtf8(m.key).toCaseFolded(),
+                          doc.value(QString::fromUtf8(m.section), QString::fromUtf8(m.key),
+                                    QString::fromUtf8(m.text)));
+    const QString buttons = QString::fromUtf8(lang::SectionButtons);
+    for (const ButtonSpec &b : kButtons)
+        t.buttons.insert(QString::fromUtf8(b.key).toCaseFolded(),
+                         doc.value(buttons, QString::fromUtf8(b.key), QString::fromUtf8(b.text)));
+    table() = std::move(t);
+}
+
+int fnMessage(const QString &message, const QString &detail, QWidget *parent)
+{
+    const MessageSpec *spec = findMessage(message);
+    if (!spec)
+        return 0;
+    const QString product = QString::fromUtf8(lang::ProductTitle);
+    const QString base = detail.isEmpty() ? product : detail;
+    const QString text = fnMessageText(message);
+
+    ui::MessageRequest request;
+    request.icon = spec->icon;
+    request.buttons = spec->buttons;
+    request.parent = parent;
+    switch (spec->title) {
+    case TitleStyle::Nominativo:
+        request.text = text + QLatin1String("\n\n") + base;
+        request.title = product;
+        break;
+    case TitleStyle::Bracketed:
+        request.text = text;
+        request.title = QLatin1String("[ ") + base + QLatin1String(" ]");
+        break;
+    case TitleStyle::Detail:
+        request.text = text;
+        request.title = base;
+        break;
+    }
+
+    const int answer = ui::MessageService::instance().show(request);
+    if (spec->buttons == MessageButtons::YesNo)
+        return answer == ui::AnswerYes ? ui::AnswerYes : ui::AnswerNo;
+    if (spec->icon == MessageIcon::Information)
+        return ui::AnswerOk;
+    return 0;
+}
+
+QString fnButtonText(const QString &key)
+{
+    return table().buttons.value(key.toCaseFolded(), key);
+}
+
+QString fnMessageText(const QString &message)
+{
+    return table().messages.value(message.toCaseFolded());
+}
+
+QString fnExecuteTip(const QString &fieldLabel)
+{
+    return fnButtonText(QStringLiteral("Esegui")) + QLatin1String(" [") + fieldLabel + QLatin1Char(']');
+}
+
+QStringList lang::messageKeys()
+{
+    QStringList keys;
+    for (const MessageSpec &m : kMessages)
+        keys << QString::fromUtf8(m.key);
+    return keys;
+}
+
+QStringList lang::buttonKeys()
+{
+    QStringList keys;
+    for (const ButtonSpec &b : kButtons)
+        keys << QString::fromUtf8(b.key);
+    return keys;
+}
+
+QString lang::messageSection(const QString &message)
+{
+    const MessageSpec *m = findMessage(message);
+    return m ? QString::fromUtf8(m->section) : QString();
+}
+
+QString lang::builtInMessage(const QString &message)
+{
+    const MessageSpec *m = findMessage(message);
+    return m ? QString::fromUtf8(m->text) : QString();
+}
+
+QString lang::builtInButton(const QString &key)
+{
+    const ButtonSpec *b = findButton(key);
+    return b ? QString::fromUtf8(b->text) : QString();
+}

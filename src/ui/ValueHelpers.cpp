@@ -1,0 +1,125 @@
+#include "ui/ValueHelpers.h"
+
+#include "ui/Clock.h"
+
+#include <QLineEdit>
+#include <QLocale>
+
+#include <cmath>
+
+double fnToNumber(const QString &value)
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double number = QLocale().toDouble(text, &ok);
+    return ok && std::isfinite(number) ? number : 0.0;
+}
+
+double fnRoundHalfEven(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return 0.0;
+    // Through the shortest decimal text of the value, so that 100.125 is seen as written and not as
+    // the binary neighbour just below or above it.
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = QString::number(value * scale, 'g', 15).toDouble();
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    double result;
+    if (std::abs(fraction - 0.5) < 1e-9)
+        result = std::fmod(whole, 2.0) == 0.0 ? whole : whole + 1.0;
+    else
+        result = std::round(scaled);
+    return result / scale;
+}
+
+double fnNetOfVat(double grossAmount, double vatRate)
+{
+    const double divisor = 1.0 + vatRate / 100.0;
+    if (!std::isfinite(grossAmount) || !std::isfinite(vatRate) || divisor == 0.0)
+        return grossAmount;
+    return fnRoundHalfEven(grossAmount / divisor, 2);
+}
+
+double fnNetOfVat(const QString &grossAmount, const QString &vatRate)
+{
+    const double gross = fnToNumber(grossAmount);
+    if (gross == 0.0)
+        return 0.0;
+    bool ok = false;
+    const QString rateText = vatRate.trimmed();
+    const double rate = QLocale().toDouble(rateText, &ok);
+    if (rateText.isEmpty() || !ok || !std::isfinite(rate))
+        return gross;
+    return fnNetOfVat(gross, rate);
+}
+
+namespace {
+
+bool twoDigits(const QString &text, int from, int max, int &value)
+{
+    const QChar a = text.at(from), b = text.at(from + 1);
+    if (a < QLatin1Char('0') || a > QLatin1Char('9') || b < QLatin1Char('0') || b > QLatin1Char('9'))
+        return false;
+    value = (a.unicode() - '0') * 10 + (b.unicode() - '0');
+    return value <= max;
+}
+
+bool readTime(const QString &text, int &hour, int &minute)
+{
+    if (text.size() != 5)
+        return false;
+    if (text.at(2) != QLatin1Char('.') && text.at(2) != QLatin1Char(':'))
+        return false;
+    return twoDigits(text, 0, 23, hour) && twoDigits(text, 3, 59, minute);
+}
+
+QString timeText(int hour, int minute)
+{
+    return QStringLiteral("%1.%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
+}
+
+void spin(QLineEdit *field, int step)
+{
+    if (!field)
+        return;
+    int hour = 0, minute = 0;
+    if (!readTime(field->text(), hour, minute)) {
+        const QTime now = ui::Clock::now();
+        field->setText(timeText(now.hour(), now.minute()));
+        return;
+    }
+    const int caret = field->cursorPosition();
+    int start;
+    if (caret >= 0 && caret <= 2) {
+        hour = (hour + step + 24) % 24;
+        start = 0;
+    } else if (caret >= 3 && caret <= 5) {
+        minute = (minute + step + 60) % 60;
+        start = 3;
+    } else {
+        return;
+    }
+    field->setText(timeText(hour, minute));
+    field->setSelection(start, 2);
+}
+
+} // namespace
+
+bool fnIsTime(const QString &text)
+{
+    int hour = 0, minute = 0;
+    return readTime(text, hour, minute);
+}
+
+void fnTimeUp(QLineEdit *field)
+{
+    spin(field, 1);
+}
+
+void fnTimeDown(QLineEdit *field)
+{
+    spin(field, -1);
+}

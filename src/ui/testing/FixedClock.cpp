@@ -1,0 +1,16 @@
+#include "ui/testing/FixedClock.h"
+
+namespace ui::testing {
+
+FixedClock::FixedClock(const QDateTime &moment)
+    : m_moment(moment), m_previous(Clock::instance())
+{
+    Clock::setInstance(this);
+}
+
+FixedClock::~FixedClock()
+{
+    Clock::setInstance(m_previous);
+}
+
+} // namespace ui::testing
