@@ -1,0 +1,370 @@
+#include "ArchiveFixture.h"
+
+#include "archive/ArchiveHelpers.h"
+#include "archive/PasswordHash.h"
+#include "archive/SqlCipherConnection.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList column(Connection &c, const QString &sql, const QVariantList &params = {})
+{
+    ResultSet rs;
+    if (!c.query(sql, rs, params))
+        return {QStringLiteral("<error: %1>").arg(c.lastErrorText())};
+    QStringList values;
+    for (const auto &row : std::as_const(rs.rows))
+        values << row.value(0).toString();
+    return values;
+}
+
+} // namespace
+
+class TestArchive : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sqlHelpers()
+    {
+        QCOMPARE(fnSqlText(QStringLiteral("D'Angelo")), QStringLiteral("D''Angelo"));
+        QCOMPARE(fnSqlText(QStringLiteral("Rossi")), QStringLiteral("Rossi"));
+        QCOMPARE(fnSqlDate(QDate(2003, 12, 25)), QStringLiteral("#12/25/2003#"));
+        QCOMPARE(fnSqlDate(QDate(2004, 2, 3)), QStringLiteral("#02/03/2004#"));
+        QCOMPARE(fnSqlLike(QStringLiteral("a*b?c#d[e'f%_")), QStringLiteral("a[*]b[?]c[#]d[[]e''f%_"));
+    }
+
+    // A fresh archive holds the 26 tables, the shipped rows and the municipalities, and its bytes show
+    // none of them: the file is encrypted with the archive password.
+    void freshArchive()
+    {
+        ArchiveFixture fx(true);
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        QStringList tables = c.tableNames();
+        QCOMPARE(tables.size(), 26);
+        for (const TableDef &t : schema::archiveTables()) {
+            QVERIFY2(tables.contains(t.name), qPrintable(t.name));
+            if (!t.keyField.isEmpty())
+                QVERIFY2(c.indexExists(t.name, QStringLiteral("PrimaryKey")), qPrintable(t.name));
+        }
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblComuni]")).toInt(), 7904);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [sCodiceCatastale] FROM [tblComuni] WHERE [sComune] = 'Abano Terme'")).toString(),
+                 QStringLiteral("A001"));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblTipiDocumento]")).toInt(), 6);
+        QVERIFY(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblAliquoteIVA]")).toInt() > 0);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [sDescrizione] FROM [tblCategorie] WHERE [IDCategoria] = 4")).isNull(), false);
+
+        // The login is stored as a salted hash, the user name in capitals.
+        const QString stored = c.scalar(QStringLiteral("SELECT [sPassword] FROM [tblAzienda] WHERE [sUsername] = 'DEMO'")).toString();
+        QVERIFY(password::isHash(stored));
+        QVERIFY(password::verify(QStringLiteral("segreta"), stored));
+        QVERIFY(!password::verify(QStringLiteral("ALTRA"), stored));
+
+        archive::closeAll();
+        QFile f(AppSettings.DatabaseFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        for (const char *needle : {"SQLite format 3", "tblAnagrafiche", "tblComuni", "sCognomeRS", "Abano Terme",
+                                   "Contanti", "PrimaryKey", "DEMO", "pbkdf2"})
+            QVERIFY2(!bytes.contains(needle), needle);
+    }
+
+    void passwordHash()
+    {
+        // RFC 7914 test vector for PBKDF2-HMAC-SHA256.
+        QCOMPARE(password::pbkdf2Sha256("passwd", "salt", 1, 64).toHex(),
+                 QByteArray("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+                            "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"));
+        const QString a = password::hash(QStringLiteral("X"), 10);
+        QVERIFY(a != password::hash(QStringLiteral("X"), 10)); // salted
+        QVERIFY(!password::verify(QStringLiteral("X"), QStringLiteral("X")));
+        QVERIFY(!password::verify(QStringLiteral("X"), QStringLiteral("pbkdf2-sha256$x$$")));
+    }
+
+    // Bad archives give a message naming the file and are left exactly as they were.
+    void badArchives_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("wrong password") << "password";
+        QTest::newRow("not an archive") << "text";
+        QTest::newRow("truncated") << "truncated";
+        QTest::newRow("corrupt") << "corrupt";
+        QTest::newRow("plain sqlite file") << "empty";
+    }
+    void badArchives()
+    {
+        QFETCH(QString, kind);
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        archive::closeAll();
+        const QString file = AppSettings.DatabaseFile;
+        QString password = AppSettings.archivePassword();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        if (kind == QLatin1String("password")) {
+            password = QStringLiteral("WRONG");
+        } else if (kind == QLatin1String("text")) {
+            bytes = "Questo non è un archivio.\n";
+        } else if (kind == QLatin1String("truncated")) {
+            bytes = bytes.left(700);
+        } else if (kind == QLatin1String("corrupt")) {
+            for (int i = 100; i < bytes.size(); i += 97)
+                bytes[i] = char(bytes[i] ^ 0x5A);
+        } else {
+            bytes.clear();
+        }
+        f.resize(0);
+        f.seek(0);
+        f.write(bytes);
+        f.close();
+        const QByteArray before = fileHash(file);
+
+        const archive::OpenResult r = archive::open(file, password);
+        if (kind == QLatin1String("empty")) {
+            // An empty file is a valid, empty database: opening works but it holds no tables.
+            QVERIFY(r.connection);
+            QVERIFY(!r.connection->tableExists(QStringLiteral("tblAzienda")));
+        } else {
+            QVERIFY(!r.connection);
+            QCOMPARE(r.error, ArchiveError::NotAnArchive);
+            QVERIFY2(r.errorText.contains(file), qPrintable(r.errorText));
+            QVERIFY(!r.errorText.contains(password) || password.isEmpty());
+        }
+        archive::closeAll();
+        QCOMPARE(fileHash(file), before);
+    }
+
+    void missingArchive()
+    {
+        QTemporaryDir dir;
+        const archive::OpenResult r = archive::open(dir.filePath(QStringLiteral("none.mdb")), QStringLiteral("QX4172"));
+        QCOMPARE(r.error, ArchiveError::FileMissing);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.mdb"))));
+
+        fnLoadPreferences(dir.path());
+        QCOMPARE(fnCleanArchive(), CleanResult::ArchiveMissing);
+        fnUpdateSchema(); // makes nothing
+        QVERIFY(!QFile::exists(AppSettings.DatabaseFile));
+    }
+
+    // Jet's LIKE: * ? # and [ranges], letter case ignored (accented letters too); a typed text
+    // written with fnSqlLike matches literally.
+    void likeAndTextCompare_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("prefix") << "[sCognomeRS] LIKE 'ro*'" << QStringList{"Rossi", "rosso"};
+        QTest::newRow("range H-K") << "[sCognomeRS] LIKE '[H-K]*'" << QStringList{"Iannone", "Kofler"};
+        QTest::newRow("range 0-9") << "[sCognomeRS] LIKE '[0-9]*'" << QStringList{"3M Italia", "50% sconto", "50 sconto"};
+        QTest::newRow("negated range") << "[sCognomeRS] LIKE '[!A-R]*'" << QStringList{"Zanetti", "3M Italia", "Ùrsula", "50% sconto", "50 sconto", "[x]"};
+        QTest::newRow("one char") << "[sCognomeRS] LIKE 'Ross?'" << QStringList{"Rossi", "rosso"};
+        QTest::newRow("digit") << "[sCognomeRS] LIKE '#M*'" << QStringList{"3M Italia"};
+        QTest::newRow("accent case") << "[sCognomeRS] LIKE 'élite'" << QStringList{"Élite"};
+        QTest::newRow("accent still matters") << "[sCognomeRS] LIKE 'elite'" << QStringList{};
+        QTest::newRow("equal without case") << "[sCognomeRS] = 'ÙRSULA'" << QStringList{"Ùrsula"};
+        QTest::newRow("quote typed") << QString("[sCognomeRS] LIKE '" + fnSqlLike("D'A") + "*'") << QStringList{"D'Angelo"};
+        QTest::newRow("star typed") << QString("[sCognomeRS] LIKE '" + fnSqlLike("A*") + "*'") << QStringList{"A*B"};
+        QTest::newRow("percent typed") << QString("[sCognomeRS] LIKE '" + fnSqlLike("50%") + "*'") << QStringList{"50% sconto"};
+        QTest::newRow("underscore typed") << QString("[sCognomeRS] LIKE '" + fnSqlLike("a_") + "*'") << QStringList{"a_b"};
+        QTest::newRow("bracket typed") << QString("[sCognomeRS] LIKE '" + fnSqlLike("[x") + "*'") << QStringList{"[x]"};
+        QTest::newRow("question typed") << QString("[sCognomeRS] LIKE '" + fnSqlLike("Ross?") + "'") << QStringList{};
+    }
+    void likeAndTextCompare()
+    {
+        QFETCH(QString, where);
+        QFETCH(QStringList, expected);
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        const QStringList names = {"Rossi", "rosso", "Iannone", "Kofler", "Zanetti", "3M Italia", "Bianchi",
+                                   "Élite", "Ùrsula", "D'Angelo", "A*B", "ABC", "50% sconto", "50 sconto", "a_b", "axb", "[x]"};
+        int key = 1;
+        for (const QString &n : names)
+            QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [sCognomeRS]) VALUES (?, ?)"), {key++, n}));
+        QStringList got = column(c, QStringLiteral("SELECT [sCognomeRS] FROM [tblAnagrafiche] WHERE ") + where);
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(got, expected);
+    }
+
+    // Names order as a person expects: letter case and accents do not push a name to the end.
+    void textOrder()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        int key = 1;
+        for (const char *n : {"zeta", "Èrcole", "Esposito", "alberti", "Bruno", "Ávila"})
+            QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [sCognomeRS]) VALUES (?, ?)"),
+                              {key++, QString::fromUtf8(n)}));
+        QCOMPARE(column(c, QStringLiteral("SELECT [sCognomeRS] FROM [tblAnagrafiche] ORDER BY [sCognomeRS]")),
+                 (QStringList{"alberti", "Ávila", "Bruno", "Èrcole", "Esposito", "zeta"}));
+    }
+
+    void yearDatesAndFlags()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        const QList<QVariantList> rows = {{1, QDate(2023, 12, 31), 10.0}, {2, QDate(2024, 1, 1), 20.0},
+                                          {3, QDate(2024, 12, 31), 30.5}, {4, QDate(2025, 1, 1), 40.0}};
+        for (const auto &r : rows)
+            QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblMovimentiCassa] ([IDMovimentoCassa], [dtData], [dDare]) VALUES (?, ?, ?)"), r));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT SUM([dDare]) FROM [tblMovimentiCassa] WHERE YEAR([dtData]) = 2024")).toDouble(), 50.5);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblMovimentiCassa] WHERE YEAR([dtData]) + 0 = 2024")).toInt(), 2);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [IDMovimentoCassa] FROM [tblMovimentiCassa] WHERE [dtData] = ") + fnSqlDate(QDate(2024, 12, 31))).toInt(), 3);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblMovimentiCassa] WHERE [dtData] >= #01/01/2024# AND [dtData] <= #12/31/2024#")).toInt(), 2);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [dtData] FROM [tblMovimentiCassa] WHERE [IDMovimentoCassa] = 2")).toDate(), QDate(2024, 1, 1));
+
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblPrestazioni] ([IDPrestazione], [IDCartellaClinica], [bFatturato]) VALUES (1, 7, ?)"), {true}));
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblPrestazioni] ([IDPrestazione], [IDCartellaClinica]) VALUES (2, 7)")));
+        QCOMPARE(column(c, QStringLiteral("SELECT [IDPrestazione] FROM [tblPrestazioni] WHERE [IDCartellaClinica] = 7 AND NOT [bFatturato]")), QStringList{"2"});
+        QCOMPARE(column(c, QStringLiteral("SELECT [IDPrestazione] FROM [tblPrestazioni] WHERE [IDCartellaClinica] = 7 AND [bFatturato]")), QStringList{"1"});
+        QCOMPARE(column(c, QStringLiteral("SELECT [IDPrestazione] FROM [tblPrestazioni] WHERE [bFatturato] = True")), QStringList{"1"});
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [bFatturato] FROM [tblPrestazioni] WHERE [IDPrestazione] = 2")).typeId(), int(QMetaType::Bool));
+    }
+
+    // Values reach statements only as values: a quote or a second statement changes nothing.
+    void statementsStayWhole()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        QVERIFY(!c.execute(QStringLiteral("DELETE FROM [tblTitoli]; DELETE FROM [tblAzienda]")));
+        QVERIFY(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblTitoli]")).toInt() > 0);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblAzienda] WHERE [sUsername] = ?"), {QStringLiteral("' OR '1'='1")}).toInt(), 0);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblAzienda] WHERE [sUsername] = '") + fnSqlText(QStringLiteral("' OR '1'='1")) + "'").toInt(), 0);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblAzienda] WHERE [sUsername] = 'demo'")).toInt(), 1);
+    }
+
+    void nextKey()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        const QString t = QStringLiteral("tblDiario");
+        QCOMPARE(fnNextKey(c, t), 1);
+        for (int k = 1; k <= 5; ++k)
+            QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblDiario] ([IDDiario]) VALUES (?)"), {k}));
+        QCOMPARE(fnNextKey(c, t), 6);
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM [tblDiario] WHERE [IDDiario] = 2")));
+        QCOMPARE(fnNextKey(c, t), 2);
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM [tblDiario] WHERE [IDDiario] = 1")));
+        QCOMPARE(fnNextKey(c, t), 1);
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblDiario] ([IDDiario]) VALUES (1)")));
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblDiario] ([IDDiario]) VALUES (2)")));
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM [tblDiario] WHERE [IDDiario] = 5")));
+        QCOMPARE(fnNextKey(c, t), 5);
+        // Keys below 1 never count.
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblDiario] ([IDDiario]) VALUES (0)")));
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblDiario] ([IDDiario]) VALUES (-3)")));
+        QCOMPARE(fnNextKey(c, t), 5);
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblDiario] ([IDDiario]) VALUES (5)")));
+        QCOMPARE(fnNextKey(c, t), 6);
+        // Large gap-free and gapped runs.
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM [tblDiario]")));
+        Transaction tx(c);
+        for (int k = 1; k <= 3000; ++k)
+            if (k != 2999)
+                c.execute(QStringLiteral("INSERT INTO [tblDiario] ([IDDiario]) VALUES (?)"), {k});
+        QCOMPARE(fnNextKey(c, t), 2999);
+        QVERIFY(tx.commit());
+        QCOMPARE(fnNextKey(c, QStringLiteral("tblNonEsiste")), 0);
+    }
+
+    // A save that writes several tables and fails half-way leaves the archive as it was.
+    void transactionRollsBack()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblDocumentiFiscali] ([IDDocumentoFiscale], [lNumero]) VALUES (1, 1)")));
+        {
+            Transaction tx(c);
+            QVERIFY(tx.isActive());
+            QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblRighe] ([IDRiga], [IDDocumentoFiscale]) VALUES (1, 1)")));
+            QVERIFY(c.execute(QStringLiteral("UPDATE [tblDocumentiFiscali] SET [lNumero] = 99 WHERE [IDDocumentoFiscale] = 1")));
+            QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblMovimentiCassa] ([IDMovimentoCassa]) VALUES (1)")));
+            // The same key again: the write fails and the guard goes out of scope uncommitted.
+            QVERIFY(!c.execute(QStringLiteral("INSERT INTO [tblMovimentiCassa] ([IDMovimentoCassa]) VALUES (1)")));
+        }
+        QVERIFY(!c.inTransaction());
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblRighe]")).toInt(), 0);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblMovimentiCassa]")).toInt(), 0);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [lNumero] FROM [tblDocumentiFiscali]")).toInt(), 1);
+
+        // Committed work stays, also seen from another connection.
+        {
+            Transaction tx(c);
+            QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblRighe] ([IDRiga], [IDDocumentoFiscale]) VALUES (1, 1)")));
+            QVERIFY(tx.commit());
+        }
+        SqlCipherConnection other;
+        QVERIFY(other.open(AppSettings.DatabaseFile, AppSettings.archivePassword(), OpenMode::ReadOnly));
+        QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblRighe]")).toInt(), 1);
+        QVERIFY(!other.execute(QStringLiteral("DELETE FROM [tblRighe]")));
+        QCOMPARE(other.lastError(), ArchiveError::ReadOnly);
+    }
+
+    void schemaUpdateAndCleaning()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblDiario] ([IDDiario], [sDescrizione]) VALUES (1, 'Controllo')")));
+        QVERIFY(c.execute(QStringLiteral("DROP TABLE [tblLastre]")));
+        fnUpdateSchema();
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [sDescrizione] FROM [tblDiario]")).toString(), QStringLiteral("Controllo"));
+        QVERIFY(c.tableExists(QStringLiteral("tblLastre")));
+        QVERIFY(c.indexExists(QStringLiteral("tblLastre"), QStringLiteral("PrimaryKey")));
+
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [sCognomeRS]) VALUES (1, 'Rossi')")));
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblAnagrafiche] ([IDAnagrafica]) VALUES (2)")));
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblVociDiListino] ([IDVoceDiListino]) VALUES (1)")));
+        QCOMPARE(fnCleanArchive(), CleanResult::Cleaned);
+        QCOMPARE(column(c, QStringLiteral("SELECT [IDAnagrafica] FROM [tblAnagrafiche]")), QStringList{"1"});
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblVociDiListino]")).toInt(), 0);
+    }
+
+    // The process runs SQLCipher and no other SQLite library: a second unversioned sqlite3 beside it
+    // would take the calls and write the archive in the clear.
+    void onlySqlCipherLoaded()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        QVERIFY(!fx.db().scalar(QStringLiteral("PRAGMA cipher_version")).toString().isEmpty());
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray m = maps.readAll();
+        QVERIFY(m.contains("libsqlcipher"));
+        QVERIFY(!m.contains("libsqlite3"));
+        QVERIFY(!m.contains("libqsqlite"));
+
+        // The program itself links the same way.
+        const QString program = QStringLiteral(CLINORA_PROGRAM_DIR "/Odonix5");
+        if (!QFile::exists(program))
+            QSKIP("the program is not built in this configuration");
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {program});
+        QVERIFY(ldd.waitForFinished(20000));
+        const QByteArray libs = ldd.readAllStandardOutput();
+        QVERIFY(libs.contains("libsqlcipher"));
+        QVERIFY(!libs.contains("libsqlite3"));
+        QVERIFY(!libs.contains("Qt6Sql"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestArchive)
+#include "tst_archive.moc"
