@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class QMdiArea;
+class QWidget;
+
+// Opens windows by name. Each subsystem registers its windows (a factory per name); the main window
+// gives the work area in which document windows are shown, one at a time and maximised, while dialogs
+// are modal above it.
+class WindowManager : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Kind { Document, Dialog };
+    using Factory = std::function<QWidget *(QWidget *parent)>;
+
+    static WindowManager &instance();
+
+    void registerForm(const QString &name, Kind kind, Factory factory);
+    bool isRegistered(const QString &name) const;
+    Kind kind(const QString &name) const;
+
+    // The main window's work area for document windows (null: document windows are top-level).
+    void setWorkArea(QMdiArea *area);
+    QMdiArea *workArea() const { return m_workArea; }
+    // The window that parents dialogs (the main window).
+    void setMainWindow(QWidget *mainWindow) { m_mainWindow = mainWindow; }
+    QWidget *mainWindow() const { return m_mainWindow; }
+
+    // Opens the window registered under `name`: a loaded document window is brought to the front; opening
+    // another document window first asks the current one to give up a pending edit (and opens nothing
+    // when the user keeps it). A modal dialog returns only when it closes (and is then unloaded; the
+    // return value is null). Returns the window, or null when nothing was opened.
+    QWidget *fnOpenForm(const QString &name, bool modal = false, const QVariant &argument = QVariant());
+
+    // True when `window` may be left: at once when it has no pending edit; otherwise "Annulla" is asked
+    // with the window's caption as title, and on Yes the edit is dropped.
+    bool fnConfirmLeave(QWidget *window);
+
+    // Unloads (closes and deletes) the window.
+    void fnUnloadForm(QWidget *window);
+    // Every loaded window other than `except`: drop its pending edit and unload it (quit sequence).
+    void fnUnloadAll(QWidget *except = nullptr);
+
+    bool fnIsLoaded(const QString &name) const;
+    QWidget *loadedForm(const QString &name) const;
+    QWidget *CurrentDocument() const { return m_currentDocument; }
+
+signals:
+    void formOpened(const QString &name, QWidget *window);
+    void formClosed(const QString &name);
+
+private:
+    struct Entry
+    {
+        Kind kind = Kind::Document;
+        Factory factory;
+    };
+    QHash<QString, Entry> m_forms;
+    QHash<QString, QPointer<QWidget>> m_loaded;
+    QPointer<QWidget> m_currentDocument;
+    QPointer<QMdiArea> m_workArea;
+    QPointer<QWidget> m_mainWindow;
+};
