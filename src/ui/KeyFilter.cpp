@@ -2,6 +2,7 @@
 
 #include "ui/KeyValidator.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -72,6 +73,12 @@ bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ChildAdded:
         watch(static_cast<QChildEvent *>(event)->child());
         return false;
+    case QEvent::Polish:
+        // A scroll area puts its own filter on its viewport after we saw the viewport arrive; the
+        // latest filter runs first, so ours goes in front again.
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(watched))
+            area->viewport()->installEventFilter(this);
+        return false;
     case QEvent::KeyPress:
     case QEvent::InputMethod:
     case QEvent::ContextMenu:
@@ -81,9 +88,16 @@ bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
     }
 
     // Only the text control itself: an event that a child ignored and passed up is not filtered again.
+    // The context menu of an editable combo is asked for by its line edit, that of a multi-line field by
+    // its viewport.
     auto *widget = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::ContextMenu && widget) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(widget->parentWidget());
+        if (area && area->viewport() == widget)
+            widget = area;
+    }
     QWidget *control = cKeyValidator::textControl(widget);
-    if (!control || control != widget)
+    if (!control || (control != widget && event->type() != QEvent::ContextMenu))
         return false;
     if (!cKeyValidator::isFilteredTag(cKeyValidator::tagOf(control)) || cKeyValidator::isReadOnly(control))
         return false;
@@ -91,7 +105,7 @@ bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress)
         return filterKey(control, static_cast<QKeyEvent *>(event));
     if (event->type() == QEvent::ContextMenu)
-        return filterContextMenu(control, event);
+        return filterContextMenu(control, widget, event);
 
     auto *im = static_cast<QInputMethodEvent *>(event);
     if (im->commitString().isEmpty() || !im->preeditString().isEmpty() || im->replacementLength() != 0)
@@ -157,43 +171,81 @@ bool KeyFilter::filterPaste(QWidget *control)
     return true;
 }
 
-bool KeyFilter::filterContextMenu(QWidget *control, QEvent *event)
-{
-    QMenu *menu = nullptr;
-    if (auto *edit = qobject_cast<QLineEdit *>(control))
-        menu = edit->createStandardContextMenu();
-    else if (auto *plain = qobject_cast<QPlainTextEdit *>(control))
-        menu = plain->createStandardContextMenu();
-    else if (auto *rich = qobject_cast<QTextEdit *>(control))
-        menu = rich->createStandardContextMenu();
-    if (!menu)
-        return false; // an editable combo's own menu
+namespace {
 
-    const bool locked = isLocked(control);
-    for (QAction *action : menu->actions()) {
-        const QString name = action->objectName();
-        if (name == QLatin1String("edit-paste")) {
-            action->disconnect();
-            QPointer<QWidget> target(control);
-            connect(action, &QAction::triggered, this, [this, target] {
-                if (target && !filterPaste(target)) {
-                    if (auto *edit = qobject_cast<QLineEdit *>(target.data()))
-                        edit->paste();
-                    else if (auto *plain = qobject_cast<QPlainTextEdit *>(target.data()))
-                        plain->paste();
-                    else if (auto *rich = qobject_cast<QTextEdit *>(target.data()))
-                        rich->paste();
-                }
-            });
-        }
-        if (locked && (name == QLatin1String("edit-paste") || name == QLatin1String("edit-cut")
-                       || name == QLatin1String("edit-delete") || name == QLatin1String("edit-undo")
-                       || name == QLatin1String("edit-redo")))
-            action->setEnabled(false);
-        else if (name == QLatin1String("edit-undo") || name == QLatin1String("edit-redo"))
-            action->setEnabled(false);
+// The editing operations of the three kinds of text widget behind a context menu.
+struct EditOps
+{
+    QLineEdit *line = nullptr;
+    QPlainTextEdit *plain = nullptr;
+    QTextEdit *rich = nullptr;
+
+    bool valid() const { return line || plain || rich; }
+    bool hasSelection() const
+    {
+        if (line) return line->hasSelectedText();
+        if (plain) return plain->textCursor().hasSelection();
+        return rich->textCursor().hasSelection();
     }
+    void cut() const { line ? line->cut() : plain ? plain->cut() : rich->cut(); }
+    void copy() const { line ? line->copy() : plain ? plain->copy() : rich->copy(); }
+    void paste() const { line ? line->paste() : plain ? plain->paste() : rich->paste(); }
+    void removeSelection() const
+    {
+        if (line) line->del();
+        else if (plain) plain->textCursor().removeSelectedText();
+        else rich->textCursor().removeSelectedText();
+    }
+    void selectAll() const { line ? line->selectAll() : plain ? plain->selectAll() : rich->selectAll(); }
+};
+
+} // namespace
+
+bool KeyFilter::filterContextMenu(QWidget *control, QWidget *target, QEvent *event)
+{
+    EditOps ops;
+    ops.line = qobject_cast<QLineEdit *>(target);
+    ops.plain = qobject_cast<QPlainTextEdit *>(target);
+    ops.rich = qobject_cast<QTextEdit *>(target);
+    if (!ops.valid())
+        return false;
+
+    // The field's own menu would paste and undo around the filter: a menu of the same commands that
+    // goes through it (no Undo/Redo, as their keys are swallowed too).
+    const bool locked = isLocked(control);
+    const bool selection = ops.hasSelection();
+    const bool clipboardText = QGuiApplication::clipboard() && !QGuiApplication::clipboard()->text().isEmpty();
+    QPointer<QWidget> guard(control);
+    auto *menu = new QMenu(target);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+
+    QAction *cut = menu->addAction(QStringLiteral("Taglia"), this, [guard, ops] {
+        if (guard) ops.cut();
+    });
+    cut->setObjectName(QStringLiteral("edit-cut"));
+    cut->setEnabled(selection && !locked);
+    QAction *copy = menu->addAction(QStringLiteral("Copia"), this, [guard, ops] {
+        if (guard) ops.copy();
+    });
+    copy->setObjectName(QStringLiteral("edit-copy"));
+    copy->setEnabled(selection);
+    QAction *paste = menu->addAction(QStringLiteral("Incolla"), this, [this, guard, ops] {
+        if (guard && !filterPaste(guard))
+            ops.paste();
+    });
+    paste->setObjectName(QStringLiteral("edit-paste"));
+    paste->setEnabled(clipboardText && !locked);
+    QAction *remove = menu->addAction(QStringLiteral("Elimina"), this, [guard, ops] {
+        if (guard) ops.removeSelection();
+    });
+    remove->setObjectName(QStringLiteral("edit-delete"));
+    remove->setEnabled(selection && !locked);
+    menu->addSeparator();
+    QAction *all = menu->addAction(QStringLiteral("Seleziona tutto"), this, [guard, ops] {
+        if (guard) ops.selectAll();
+    });
+    all->setObjectName(QStringLiteral("select-all"));
+
     menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
     return true;
 }

@@ -39,7 +39,7 @@ private:
     bool filterKey(QWidget *control, QKeyEvent *event);
     bool filterText(QWidget *control, const QString &typed);
     bool filterPaste(QWidget *control);
-    bool filterContextMenu(QWidget *control, QEvent *event);
+    bool filterContextMenu(QWidget *control, QWidget *target, QEvent *event);
 };
 
 } // namespace ui

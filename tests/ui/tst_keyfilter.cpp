@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -57,6 +58,9 @@ private slots:
     void readOnlyFieldIsLeftAlone();
     void editableComboAndLaterChildren();
     void nonTextControlGetsKeyUnchanged();
+    void contextMenuPaste_data();
+    void contextMenuPaste();
+    void contextMenuOfMultiLineField();
 };
 
 void tst_KeyFilter::rules_data()
@@ -300,6 +304,63 @@ void tst_KeyFilter::nonTextControlGetsKeyUnchanged()
     QApplication::setActiveWindow(&window);
     edit->setFocus();
     QCOMPARE(cKeyValidator::instance().fnValKey(&window, 'a'), 0);
+}
+
+void tst_KeyFilter::contextMenuPaste_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("pasteEnabled");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("Integer 12a refused") << "Integer" << "12a" << true << "9";
+    QTest::newRow("Integer 123 accepted") << "Integer" << "123" << true << "9123";
+    QTest::newRow("Serial converted") << "Serial" << "ab-1" << true << "9AB-1";
+    QTest::newRow("Locked disabled") << "Locked" << "1" << false << "9";
+}
+
+void tst_KeyFilter::contextMenuPaste()
+{
+    QFETCH(QString, tag);
+    QFETCH(QString, clipboard);
+    QFETCH(bool, pasteEnabled);
+    QFETCH(QString, result);
+    Window w;
+    prepare(w, tag, QStringLiteral("9"));
+    w.edit->end(false);
+    QGuiApplication::clipboard()->setText(clipboard);
+
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), w.edit->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(w.edit, &event);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+    QVERIFY(paste);
+    QCOMPARE(paste->isEnabled(), pasteEnabled);
+    if (paste->isEnabled())
+        paste->trigger();
+    QCOMPARE(w.edit->text(), result);
+    menu->close();
+}
+
+void tst_KeyFilter::contextMenuOfMultiLineField()
+{
+    Window w;
+    prepare(w, QString());
+    auto *plain = new QPlainTextEdit(&w.widget);
+    cKeyValidator::setTag(plain, QStringLiteral("Integer"));
+    w.widget.layout()->addWidget(plain);
+    plain->show();
+    QGuiApplication::clipboard()->setText(QStringLiteral("1x"));
+
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), plain->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(plain->viewport(), &event);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+    QVERIFY(paste);
+    paste->trigger();
+    QCOMPARE(plain->toPlainText(), QString());
+    menu->close();
 }
 
 QTEST_MAIN(tst_KeyFilter)

@@ -4,7 +4,10 @@
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QFile>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,6 +44,8 @@ private slots:
     void nominativo();
     void unknownMessageShowsNothing();
     void namesIgnoreLetterCase();
+    void messageBoxService_data();
+    void messageBoxService();
 
     void renamedSaveButton();
     void unusableLanguageFiles_data();
@@ -155,6 +160,51 @@ void tst_Messages::namesIgnoreLetterCase()
     fnMessage(QStringLiteral("campo omesso"), QStringLiteral("Codice"));
     QCOMPARE(boxes.last().title, QStringLiteral("[ Codice ]"));
     QCOMPARE(fnButtonText(QStringLiteral("proprieta")), QStringLiteral("Proprietà"));
+}
+
+void tst_Messages::messageBoxService_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("click"); // caption to click, empty: close with Escape
+    QTest::addColumn<int>("result");
+    QTest::newRow("Confermi Yes") << "Confermi" << QStringList{"Sì", "No"} << "Sì" << 6;
+    QTest::newRow("Confermi No") << "Confermi" << QStringList{"Sì", "No"} << "No" << 7;
+    QTest::newRow("Confermi Escape") << "Confermi" << QStringList{"Sì", "No"} << "" << 7;
+    QTest::newRow("Riuscita OK") << "Riuscita" << QStringList{"OK"} << "OK" << 1;
+    QTest::newRow("Campo Omesso OK") << "Campo Omesso" << QStringList{"OK"} << "OK" << 0;
+}
+
+// The real message box: Italian captions, modal, and the answer of the button pressed.
+void tst_Messages::messageBoxService()
+{
+    QFETCH(QString, message);
+    QFETCH(QStringList, captions);
+    QFETCH(QString, click);
+    QFETCH(int, result);
+
+    QStringList seen;
+    QString title;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        title = box->windowTitle();
+        for (QAbstractButton *b : box->buttons())
+            seen << b->text();
+        if (click.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == click)
+                b->click();
+    });
+    QCOMPARE(fnMessage(message, QStringLiteral("Salva")), result);
+    seen.sort();
+    captions.sort();
+    QCOMPARE(seen, captions);
+    QVERIFY(title.contains(QStringLiteral("Salva")));
 }
 
 void tst_Messages::renamedSaveButton()
