@@ -21,7 +21,6 @@ namespace {
 // corners of a JPEG button melt into whatever it sits on.
 const QColor kMatte(0xEE, 0xF3, 0xF7);
 const QColor kInk(0x1F, 0x5F, 0x80);
-const QColor kTeal(0x1E, 0xA0, 0x9A);
 
 QImage canvas(QSize size, bool transparent)
 {
@@ -132,8 +131,6 @@ QImage linkCursor()
     p.drawLine(QPointF(13, 14.5), QPointF(13, 18));
     p.drawLine(QPointF(17.5, 15), QPointF(17.5, 19));
     p.drawLine(QPointF(22, 16), QPointF(22, 20));
-    p.setPen(QPen(kTeal, 1.6, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(10.8, 22), QPointF(22, 22));
     return img;
 }
 

@@ -387,7 +387,9 @@ const QHash<QString, Fn> &table()
         // Window and menu icons.
         g["ImpostaPagina"] = [](QPainter &p, const Palette &pal) {
             printer(p, pal);
-            gear(p, {17.5, 17.5}, 5, pal.accent, pal);
+            set(p, QColor(), pal.paper);
+            p.drawEllipse(QPointF(17.5, 17.5), 6.5, 6.5);
+            gear(p, {17.5, 17.5}, 6, pal.accent, pal);
         };
         g["Anagrafiche"] = [](QPainter &p, const Palette &pal) {
             person(p, {15.5, 6.5}, 3, pal.line, pal.paper, 1.6);
@@ -557,13 +559,9 @@ const QHash<QString, Fn> &table()
             p.drawLine(QPointF(4.2, 17), QPointF(19.8, 17));
         };
         g["Percorsi"] = [](QPainter &p, const Palette &pal) {
-            p.setPen(pen(pal.line, 1.6));
-            p.setBrush(Qt::NoBrush);
-            p.drawPolyline(poly({{6, 8}, {6, 18}, {11, 18}}));
-            p.drawLine(QPointF(6, 12.5), QPointF(11, 12.5));
-            folder(p, pal, {2.5, 2, 8, 6.5}, pal.accent);
-            folder(p, pal, {11, 9, 10.5, 6.5}, pal.soft);
-            folder(p, pal, {11, 15.5, 10.5, 6.5}, pal.soft);
+            folder(p, pal, {2.5, 3.5, 19, 16.5}, pal.soft);
+            line(p, pal.accent, {7, 15}, {16.5, 15}, 2.4);
+            arrowHead(p, pal.accent, {17, 15}, 0, 3.2);
         };
         g["Progressivi"] = [](QPainter &p, const Palette &pal) {
             set(p, pal.line, pal.accent, 1.5);
