@@ -191,7 +191,7 @@ ReportDesigner::ReportDesigner(const QString &file, const ReportTemplate &tpl, c
     auto *tableLayout = new QVBoxLayout(table);
     m_columns = new QTableWidget(0, ColCount, table);
     m_columns->setObjectName(QStringLiteral("grdColonne"));
-    m_columns->setHorizontalHeaderLabels({QStringLiteral("Titolo"), QStringLiteral("Larghezza (mm)"),
+    m_columns->setHorizontalHeaderLabels({QStringLiteral("Titolo"), QStringLiteral("Larghezza (mm, 0 = resto)"),
                                           QStringLiteral("Allineamento"), QStringLiteral("Espressione"),
                                           QStringLiteral("Formato"), QStringLiteral("Totale")});
     m_columns->horizontalHeader()->setSectionResizeMode(ColExpression, QHeaderView::Stretch);
@@ -495,6 +495,10 @@ void ReportDesigner::loadColumns()
 {
     m_loading = true;
     const int keep = m_columns->currentRow();
+    // The combo boxes go at once, so that no stale one answers to its name.
+    for (int r = 0; r < m_columns->rowCount(); ++r)
+        for (int c : {int(ColAlign), int(ColTotal)})
+            delete m_columns->cellWidget(r, c);
     m_columns->setRowCount(0);
     m_columns->setRowCount(int(m_tpl.table.columns.size()));
     for (int r = 0; r < m_tpl.table.columns.size(); ++r) {
@@ -592,6 +596,7 @@ void ReportDesigner::insertName(const QString &name)
             r = currentColumn();
             const int bar = name.indexOf(QLatin1Char('_'));
             m_columns->item(r, ColTitle)->setText(bar >= 0 ? name.mid(bar + 1) : name);
+            m_columns->item(r, ColWidth)->setText(QStringLiteral("0"));
             m_columns->item(r, ColExpression)->setText(placeholder);
             return;
         }

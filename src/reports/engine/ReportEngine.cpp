@@ -210,6 +210,8 @@ void ReportEngine::pollEvents()
 {
     if (!m_box || (++m_pollCounter & 31) != 0)
         return;
+    if (m_box->wasCanceled())
+        m_cancelled = true;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - m_lastPoll < 40)
         return;
@@ -238,6 +240,8 @@ int ReportEngine::LlPrintSetBoxText(const QString &text, int percent)
         m_lastPercent = percent;
         m_box->setLabelText(text);
         m_box->setValue(percent);
+        if (m_box->wasCanceled())
+            m_cancelled = true;
     }
     return m_cancelled ? LL_ERR_USER_ABORTED : LL_OK;
 }
@@ -267,6 +271,10 @@ int ReportEngine::LlPrintFieldsEnd()
         return LL_OK;
     if (!m_layouter->hasPage())
         m_layouter->beginPage(ValueScope{&m_variables, &m_fields});
+    if (!m_layouter->hasTotals()) {
+        m_totalsDone = true;
+        return LL_OK;
+    }
     // On a page without rows the totals go in whatever room there is, so the loop always ends.
     if (m_layouter->totalsFit() || m_layouter->rowsOnPage() == 0) {
         m_layouter->addTotals();

@@ -59,6 +59,7 @@ public:
     bool hasPage() const { return m_pageOpen; }
     int rowsOnPage() const { return m_rowsOnPage; }
     int rowCount() const { return m_rowCount; }
+    bool hasTotals() const { return m_tpl.table.hasTotals(); }
 
     // Closes the current page (if any) and begins the next one with its header and footer objects.
     void beginPage(const ValueScope &pageScope);
