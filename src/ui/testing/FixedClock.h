@@ -26,3 +26,7 @@ private:
 };
 
 } // namespace ui::testing
+
+namespace ui {
+using testing::FixedClock;
+}

@@ -48,3 +48,7 @@ private:
 };
 
 } // namespace ui::testing
+
+namespace ui {
+using testing::ScriptedMessageService;
+}
