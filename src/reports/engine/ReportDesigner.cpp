@@ -191,12 +191,18 @@ ReportDesigner::ReportDesigner(const QString &file, const ReportTemplate &tpl, c
     auto *tableLayout = new QVBoxLayout(table);
     m_columns = new QTableWidget(0, ColCount, table);
     m_columns->setObjectName(QStringLiteral("grdColonne"));
-    m_columns->setHorizontalHeaderLabels({QStringLiteral("Titolo"), QStringLiteral("Larghezza (mm, 0 = resto)"),
+    m_columns->setHorizontalHeaderLabels({QStringLiteral("Titolo"), QStringLiteral("Largh. mm"),
                                           QStringLiteral("Allineamento"), QStringLiteral("Espressione"),
                                           QStringLiteral("Formato"), QStringLiteral("Totale")});
     m_columns->horizontalHeader()->setSectionResizeMode(ColExpression, QHeaderView::Stretch);
+    m_columns->horizontalHeader()->setMinimumSectionSize(40);
+    m_columns->verticalHeader()->setDefaultSectionSize(28);
+    for (const auto &[col, width] : {std::pair{ColTitle, 100}, std::pair{ColWidth, 70}, std::pair{ColAlign, 84},
+                                     std::pair{ColFormat, 56}, std::pair{ColTotal, 96}})
+        m_columns->setColumnWidth(col, width);
     m_columns->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_columns->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_columns->horizontalHeaderItem(ColWidth)->setToolTip(QStringLiteral("Larghezza in millimetri; 0 = lo spazio rimasto"));
     m_columns->horizontalHeaderItem(ColFormat)->setToolTip(
         QStringLiteral("N2 numero con 2 decimali e separatore delle migliaia; F2 senza separatore; "
                        "D data gg/mm/aaaa; T ora; DT data e ora; B Sì/No; vuoto secondo il tipo"));
@@ -242,6 +248,7 @@ ReportDesigner::ReportDesigner(const QString &file, const ReportTemplate &tpl, c
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
     splitter->setStretchFactor(2, 3);
+    splitter->setSizes({200, 640, 440});
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lblStato"));
@@ -349,7 +356,7 @@ ReportDesigner::ReportDesigner(const QString &file, const ReportTemplate &tpl, c
     refreshPreview();
 }
 
-void ReportDesigner::setLocale(const QLocale &locale)
+void ReportDesigner::setValueLocale(const QLocale &locale)
 {
     m_locale = locale;
     refreshPreview();
@@ -647,7 +654,7 @@ void ReportDesigner::refreshPreview()
     if (layouter.totalsFit())
         layouter.addTotals();
     m_previewDoc = layouter.finish();
-    m_previewImage = m_previewDoc->renderImage(0, 72);
+    m_previewImage = m_previewDoc->renderImage(0, 50);
     m_preview->setPixmap(QPixmap::fromImage(m_previewImage));
     m_preview->resize(m_previewImage.size());
 }

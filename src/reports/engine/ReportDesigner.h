@@ -37,7 +37,7 @@ public:
     void setReportTemplate(const ReportTemplate &tpl);
     QString fileName() const { return m_file; }
     bool isModified() const { return m_modified; }
-    void setLocale(const QLocale &locale);
+    void setValueLocale(const QLocale &locale);   // formats of the live preview
     // The last live preview of the first page.
     QImage previewImage() const { return m_previewImage; }
     std::shared_ptr<const ReportDocument> previewDocument() const { return m_previewDoc; }

@@ -375,7 +375,7 @@ int ReportEngine::LlDefineLayout(QWidget *owner, const QString &title, int proje
     auto *dlg = new ReportDesigner(file, tpl, defs, owner);
     if (!title.isEmpty())
         dlg->setWindowTitle(title + QStringLiteral(" - ") + QFileInfo(file).fileName());
-    dlg->setLocale(m_locale);
+    dlg->setValueLocale(m_locale);
     runDialog(dlg);
     delete dlg;
     return LL_OK;
