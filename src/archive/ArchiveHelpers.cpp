@@ -36,14 +36,13 @@ qint32 fnNextKey(Connection &c, const QString &table, const QString &index)
         return 0;
     const QString key = def->keyField;
 
-    ResultSet rs;
-    if (!c.query(QStringLiteral("SELECT MIN([%2]), MAX([%2]) FROM [%1] WHERE [%2] >= 1").arg(def->name, key), rs)
-        || rs.rows.isEmpty())
+    // MIN and MAX asked one at a time, so each is a single seek on the key index.
+    const QVariant minKey = c.scalar(QStringLiteral("SELECT MIN([%2]) FROM [%1] WHERE [%2] >= 1").arg(def->name, key));
+    if (c.lastError() != ArchiveError::None)
         return 0;
-    const QVariant minKey = rs.rows[0].value(0);
     if (minKey.isNull() || minKey.toLongLong() > 1)
         return 1; // no positive key yet, or 1 is free
-    const qint64 maxKey = rs.rows[0].value(1).toLongLong();
+    const qint64 maxKey = c.scalar(QStringLiteral("SELECT MAX([%2]) FROM [%1]").arg(def->name, key)).toLongLong();
 
     // Keys are unique, so the keys 1..max leave no gap exactly when there are max of them. The count of
     // the whole table walks the key index once; keys below 1 (never written by the program) are

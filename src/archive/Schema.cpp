@@ -398,7 +398,8 @@ TableDef tblMovimentiCassa()
                      longField("IDDocumentoFiscale"),
                      longField("IDUtente"),
                  },
-                 {{QStringLiteral("dtData")}});
+                 // Covers the period sums of the cash book and the statistics without reading the rows.
+                 {{QStringLiteral("dtData"), QStringLiteral("IDTipoPagamento"), QStringLiteral("dDare"), QStringLiteral("dAvere")}});
 }
 
 TableDef tblMovimentiMagazzino()

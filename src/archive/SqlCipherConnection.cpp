@@ -253,6 +253,26 @@ int bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
     }
 }
 
+// "YYYY-MM-DD", as the archive stores dates; anything else is not a date.
+QDate parseIsoDate(const char *s, int n)
+{
+    if (!s || n < 10 || s[4] != '-' || s[7] != '-')
+        return {};
+    auto digits = [s](int from, int count, int &value) {
+        value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return false;
+            value = value * 10 + (s[i] - '0');
+        }
+        return true;
+    };
+    int y, m, d;
+    if (!digits(0, 4, y) || !digits(5, 2, m) || !digits(8, 2, d))
+        return {};
+    return QDate(y, m, d);
+}
+
 QVariant columnValue(sqlite3_stmt *stmt, int col, FieldKind kind)
 {
     const int type = sqlite3_column_type(stmt, col);
@@ -264,7 +284,7 @@ QVariant columnValue(sqlite3_stmt *stmt, int col, FieldKind kind)
     case FieldKind::Date:
         if (type == SQLITE_TEXT) {
             const auto *s = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
-            const QDate d = QDate::fromString(QString::fromLatin1(s, qMin(10, sqlite3_column_bytes(stmt, col))), Qt::ISODate);
+            const QDate d = parseIsoDate(s, sqlite3_column_bytes(stmt, col));
             return d.isValid() ? QVariant(d) : QVariant();
         }
         break;

@@ -1,0 +1,134 @@
+#include "LargeArchive.h"
+
+#include "archive/ArchiveCreator.h"
+#include "archive/ArchiveHelpers.h"
+#include "archive/SqlCipherConnection.h"
+
+#include <QDate>
+#include <QRandomGenerator>
+#include <QStringList>
+
+namespace bench {
+
+namespace {
+
+const QStringList kSurnames = {"Rossi", "Russo", "Ferrari", "Esposito", "Bianchi", "Romano", "Colombo", "Ricci",
+                               "Marino", "Greco", "Bruno", "Gallo", "Conti", "De Luca", "Mancini", "Costa",
+                               "Giordano", "Rizzo", "Lombardi", "Moretti", "Barbieri", "Fontana", "Santoro",
+                               "Mariani", "Rinaldi", "Caruso", "Ferrara", "Galli", "Martini", "Leone", "Longo",
+                               "Gentile", "Martinelli", "Vitale", "Lombardo", "Serra", "Coppola", "De Santis",
+                               "D'Angelo", "Marchetti", "Parisi", "Villa", "Conte", "Ferraro", "Ferri", "Fabbri",
+                               "Bianco", "Marini", "Grasso", "Valentini", "Messina", "Sala", "De Angelis",
+                               "Gatti", "Pellegrini", "Palumbo", "Sanna", "Farina", "Rizzi", "Monti", "Cattaneo",
+                               "Morelli", "Amato", "Silvestri", "Mazza", "Testa", "Grassi", "Pellegrino",
+                               "Carbone", "Giuliani", "Benedetti", "Barone", "Rossetti", "Caputo", "Montanari",
+                               "Guerra", "Palmieri", "Bernardi", "Martino", "Fiore", "De Rosa", "Ferretti",
+                               "Bellini", "Basile", "Riva", "Donati", "Piras", "Vitali", "Battaglia", "Sartori",
+                               "Neri", "Costantini", "Milani", "Pagano", "Ruggiero", "Sorrentino", "D'Amico",
+                               "Orlando", "Damico", "Negri", "Zanetti", "Ìsola", "Élite"};
+const QStringList kNames = {"Marco", "Giulia", "Luca", "Francesca", "Andrea", "Chiara", "Alessandro", "Sara",
+                            "Matteo", "Martina", "Lorenzo", "Elena", "Davide", "Alessia", "Simone", "Valentina",
+                            "Federico", "Giorgia", "Riccardo", "Anna", "Nicolò", "Paola", "Stefano", "Laura"};
+const QStringList kTreatments = {"Visita di controllo", "Igiene orale professionale", "Otturazione in composito",
+                                 "Devitalizzazione monoradicolare", "Estrazione semplice", "Corona in ceramica",
+                                 "Impianto osteointegrato", "Sbiancamento", "Radiografia endorale", "Ablazione tartaro"};
+
+class Writer
+{
+public:
+    explicit Writer(Connection &c) : m_c(c) {}
+    bool insert(const QString &table, const QStringList &fields, const QVariantList &values)
+    {
+        QString &sql = m_sql[table];
+        if (sql.isEmpty()) {
+            QStringList q, marks;
+            for (const QString &f : fields) {
+                q << QLatin1Char('[') + f + QLatin1Char(']');
+                marks << QStringLiteral("?");
+            }
+            sql = QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)").arg(table, q.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+        }
+        return m_c.execute(sql, values);
+    }
+
+private:
+    Connection &m_c;
+    QHash<QString, QString> m_sql;
+};
+
+} // namespace
+
+bool generateLargeArchive(const QString &file, const QString &password, const QString &municipalities,
+                          const LargeArchiveSize &size, QString *error)
+{
+    archive::NewArchive spec{file, password, QStringLiteral("DEMO"), QStringLiteral("CLINORA5"), municipalities};
+    if (!archive::createArchive(spec, error))
+        return false;
+    SqlCipherConnection c;
+    if (!c.open(file, password, OpenMode::ReadWrite)) {
+        if (error)
+            *error = c.lastErrorText();
+        return false;
+    }
+    c.setSchema(&schema::archiveTables());
+    QRandomGenerator rng(20261218);
+    auto pick = [&](const QStringList &l) { return l[int(rng.bounded(qint64(l.size())))]; };
+    auto amount = [&](int max) { return double(rng.bounded(max * 100)) / 100.0; };
+    const QDate first(2019, 1, 1);
+    auto date = [&] { return first.addDays(rng.bounded(8 * 365)); };
+
+    Transaction tx(c);
+    Writer w(c);
+    bool ok = tx.isActive();
+    for (int i = 1; ok && i <= size.people; ++i) {
+        const int category = i % 50 == 0 ? 4 : (i % 97 == 0 ? 5 : 1);
+        ok = w.insert(QStringLiteral("tblAnagrafiche"),
+                      {"IDAnagrafica", "IDCategoria", "IDTitolo", "sCognomeRS", "sNome", "sIndirizzo", "sCitta", "sCap",
+                       "sProvincia", "sTelefono", "sCellulare", "sEMail", "sSesso", "dtDataDiNascita", "sLuogoDiNascita",
+                       "sCodiceFiscale", "sNote"},
+                      {i, category, 1 + i % 5, pick(kSurnames), pick(kNames), QStringLiteral("Via Roma %1").arg(i % 300 + 1),
+                       QStringLiteral("Padova"), QStringLiteral("35100"), QStringLiteral("PD"),
+                       QStringLiteral("049 %1").arg(1000000 + i), QStringLiteral("333 %1").arg(2000000 + i),
+                       QStringLiteral("paziente%1@example.org").arg(i), i % 2 ? QStringLiteral("M") : QStringLiteral("F"),
+                       QDate(1940, 1, 1).addDays(rng.bounded(25000)), QStringLiteral("Padova"),
+                       QStringLiteral("RSSMRA80A01G224%1").arg(QChar('A' + i % 26)), QString()});
+    }
+    const QStringList lineFields = {"IDCartellaClinica", "IDVoceDiListino", "IDPaziente", "IDDocumentoFiscale",
+                                    "sCodiceInterno", "sDescrizione", "dPrezzo", "dQuantita", "dTotale", "IDAliquotaIVA",
+                                    "IDUnitaDiMisura", "bFatturato"};
+    for (int i = 1; ok && i <= size.treatments; ++i) {
+        const double price = amount(800);
+        ok = w.insert(QStringLiteral("tblPrestazioni"), QStringList{"IDPrestazione"} + lineFields,
+                      {i, 1 + i % 30000, 1 + i % 40, 1 + i % size.people, i % 3 ? 1 + i % size.documents : 0,
+                       QStringLiteral("P%1").arg(i % 40), pick(kTreatments), price, 1.0, price, 5, 1, i % 3 != 0});
+    }
+    for (int i = 1; ok && i <= size.documents; ++i)
+        ok = w.insert(QStringLiteral("tblDocumentiFiscali"),
+                      {"IDDocumentoFiscale", "IDTipoDocumento", "lNumero", "dtData", "IDIntestatario", "IDTipoPagamento",
+                       "dTotaleRighe", "dTotaleIVA", "dImportoDovuto", "bDefinitivo"},
+                      {i, i % 10 ? 1 : 3, i, date(), 1 + i % size.people, 1 + i % 5, amount(2000), 0.0, amount(2000), true});
+    for (int i = 1; ok && i <= size.lines; ++i) {
+        const double price = amount(800);
+        ok = w.insert(QStringLiteral("tblRighe"), QStringList{"IDRiga"} + lineFields,
+                      {i, 0, 1 + i % 40, 1 + i % size.people, 1 + i % size.documents, QStringLiteral("P%1").arg(i % 40),
+                       pick(kTreatments), price, 1.0, price, 5, 1, true});
+    }
+    for (int i = 1; ok && i <= size.cashMovements; ++i)
+        ok = w.insert(QStringLiteral("tblMovimentiCassa"),
+                      {"IDMovimentoCassa", "dtData", "IDAnagrafica", "sDescrizione", "IDTipoPagamento", "dDare", "dAvere",
+                       "IDDocumentoFiscale", "IDUtente"},
+                      {i, date(), 1 + i % size.people, QStringLiteral("Fattura n. %1").arg(i), 1 + i % 5,
+                       i % 4 ? amount(1500) : 0.0, i % 4 ? 0.0 : amount(500), 1 + i % size.documents, 50});
+    for (int i = 1; ok && i <= size.stockMovements; ++i)
+        ok = w.insert(QStringLiteral("tblMovimentiMagazzino"),
+                      {"IDMovimentoMagazzino", "IDVoceDiListino", "dtData", "iMagazzino", "dQuantitaIN", "dQuantitaOUT",
+                       "sDescrizione"},
+                      {i, 1 + i % 40, date(), 1 + i % 3, i % 2 ? 10.0 : 0.0, i % 2 ? 0.0 : 1.0, QStringLiteral("Carico")});
+    if (!ok && error)
+        *error = c.lastErrorText();
+    ok = ok && tx.commit();
+    c.execute(QStringLiteral("ANALYZE"));
+    return ok;
+}
+
+} // namespace bench

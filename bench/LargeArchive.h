@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// A large practice's archive for the benchmarks: 20,000 people, 250,000 treatments, 60,000 documents
+// with 300,000 lines, 300,000 cash movements and 100,000 stock movements, with the shipped rows and the
+// municipalities. The contents are made from a fixed seed, so every run measures the same archive.
+namespace bench {
+
+struct LargeArchiveSize
+{
+    int people = 20000;
+    int treatments = 250000;
+    int documents = 60000;
+    int lines = 300000;
+    int cashMovements = 300000;
+    int stockMovements = 100000;
+};
+
+bool generateLargeArchive(const QString &file, const QString &password, const QString &municipalities,
+                          const LargeArchiveSize &size = {}, QString *error = nullptr);
+
+} // namespace bench
