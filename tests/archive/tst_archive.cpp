@@ -352,17 +352,34 @@ private slots:
         QVERIFY(!m.contains("libsqlite3"));
         QVERIFY(!m.contains("libqsqlite"));
 
-        // The program itself links the same way.
+        // The program's own process: started to make an archive, it waits for the password on standard
+        // input, and meanwhile its memory map is read.
         const QString program = QStringLiteral(CLINORA_PROGRAM_DIR "/Odonix5");
         if (!QFile::exists(program))
             QSKIP("the program is not built in this configuration");
-        QProcess ldd;
-        ldd.start(QStringLiteral("ldd"), {program});
-        QVERIFY(ldd.waitForFinished(20000));
-        const QByteArray libs = ldd.readAllStandardOutput();
-        QVERIFY(libs.contains("libsqlcipher"));
-        QVERIFY(!libs.contains("libsqlite3"));
-        QVERIFY(!libs.contains("Qt6Sql"));
+        QTemporaryDir dir;
+        QProcess odonix;
+        odonix.start(program, {QStringLiteral("--create-archive"), dir.filePath(QStringLiteral("a.mdb")),
+                               QStringLiteral("--user"), QStringLiteral("X"), QStringLiteral("--municipalities"),
+                               QStringLiteral(CLINORA_SOURCE_DIR "/assets/ProgramFolder/Data/comuni.json")});
+        QVERIFY(odonix.waitForStarted(10000));
+        QByteArray programMaps;
+        QFile pm(QStringLiteral("/proc/%1/maps").arg(odonix.processId()));
+        for (int i = 0; i < 100 && !programMaps.contains("libsqlcipher"); ++i) {
+            QTest::qWait(50);
+            if (pm.open(QIODevice::ReadOnly)) {
+                programMaps = pm.readAll();
+                pm.close();
+            }
+        }
+        odonix.write("PROVA\n");
+        odonix.closeWriteChannel();
+        QVERIFY(odonix.waitForFinished(30000));
+        QCOMPARE(odonix.exitCode(), 0);
+        QVERIFY(programMaps.contains("libsqlcipher"));
+        QVERIFY(!programMaps.contains("libsqlite3"));
+        QVERIFY(!programMaps.contains("libqsqlite"));
+        QVERIFY(!programMaps.contains("Qt6Sql"));
     }
 };
 
