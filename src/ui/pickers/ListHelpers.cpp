@@ -1,0 +1,421 @@
+#include "ui/pickers/ListHelpers.h"
+
+#include "archive/DataSource.h"
+#include "ui/MessageService.h"
+#include "ui/ValueHelpers.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QListWidget>
+#include <QLocale>
+#include <QSet>
+#include <QStandardItemModel>
+#include <QTime>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// The error numbers and texts the helpers report, as the platform's run-time errors are shown.
+constexpr int ErrInvalidArgument = 5;
+constexpr int ErrOverflow = 6;
+constexpr int ErrDivisionByZero = 11;
+
+QString errorText(int number)
+{
+    switch (number) {
+    case ErrInvalidArgument:
+        return QStringLiteral("Chiamata di routine o argomento non validi.");
+    case ErrOverflow:
+        return QStringLiteral("Overflow.");
+    case ErrDivisionByZero:
+        return QStringLiteral("Divisione per zero.");
+    default:
+        return QStringLiteral("Errore imprevisto.");
+    }
+}
+
+void showError(int number)
+{
+    ui::showMessageBox(QStringLiteral("[ %1 ]").arg(number), errorText(number), ui::MessageIcon::Critical);
+}
+
+// The text a field value shows in a list: dates as dd/mm/yyyy, numbers in the user's notation.
+QString displayText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("hh.mm"));
+    case QMetaType::Double:
+        return QLocale().toString(value.toDouble(), 'g', 15);
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default:
+        return value.toString();
+    }
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    bool okA = false;
+    bool okB = false;
+    const double x = a.toDouble(&okA);
+    const double y = b.toDouble(&okB);
+    if (okA && okB)
+        return x == y;
+    return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
+}
+
+// Visits every node of a tree, depth first; the visitor returns false to stop.
+void forEachNode(QTreeWidgetItem *item, const std::function<bool(QTreeWidgetItem *)> &visit, bool &go)
+{
+    for (int i = 0; go && i < item->childCount(); ++i) {
+        QTreeWidgetItem *child = item->child(i);
+        go = visit(child);
+        if (go)
+            forEachNode(child, visit, go);
+    }
+}
+
+void forEachNode(const QTreeWidget *tree, const std::function<bool(QTreeWidgetItem *)> &visit)
+{
+    bool go = true;
+    forEachNode(tree->invisibleRootItem(), visit, go);
+}
+
+QString makeKey(const QSet<QString> &used, const QString &prefix, const QString &level, qint64 first,
+                qint64 second)
+{
+    constexpr qint64 maxNumber = 99999999;
+    if (prefix.size() != 3 || level.size() != 2 || first < 0 || second < 0 || first > maxNumber
+        || second > maxNumber) {
+        showError(first > maxNumber || second > maxNumber ? ErrOverflow : ErrInvalidArgument);
+        return QString();
+    }
+    const QString stem = prefix + level + QStringLiteral("%1%2")
+                                              .arg(first, 8, 10, QLatin1Char('0'))
+                                              .arg(second, 8, 10, QLatin1Char('0'));
+    for (int counter = 1; counter <= 9999; ++counter) {
+        const QString key = stem + QStringLiteral("%1").arg(counter, 4, 10, QLatin1Char('0'));
+        if (!used.contains(key))
+            return key;
+    }
+    showError(ErrOverflow);
+    return QString();
+}
+
+} // namespace
+
+void fnFillCombo(QWidget *list, DataSource &dataSource, const QString &keyField, const QString &displayFields,
+                 int selectKey, const QString &selectText, const QString &filterField, const QVariant &filterValue,
+                 bool addEmpty)
+{
+    auto *combo = qobject_cast<QComboBox *>(list);
+    auto *listBox = qobject_cast<QListWidget *>(list);
+    if (!combo && !listBox)
+        return;
+
+    const QSignalBlocker blockList(list);
+    const bool updates = list->updatesEnabled();
+    list->setUpdatesEnabled(false);
+    if (combo)
+        combo->clear();
+    else
+        listBox->clear();
+
+    QStringList texts;
+    QList<int> keys;
+    if (addEmpty) {
+        texts << QString();
+        keys << 0;
+    }
+
+    dataSource.refresh();
+    const QStringList names = displayFields.split(QLatin1Char('&'));
+    QVector<int> columns;
+    columns.reserve(names.size());
+    for (const QString &name : names)
+        columns << (name.trimmed().isEmpty() ? -1 : dataSource.fieldIndex(name.trimmed()));
+    const int keyColumn = dataSource.fieldIndex(keyField);
+    const int filterColumn = filterField.isEmpty() ? -1 : dataSource.fieldIndex(filterField);
+    const bool filtered = !filterField.isEmpty();
+
+    const auto &rows = dataSource.rows();
+    texts.reserve(texts.size() + rows.size());
+    keys.reserve(keys.size() + rows.size());
+    for (const auto &row : rows) {
+        if (filtered && (filterColumn < 0 || !sameValue(row.value(filterColumn), filterValue)))
+            continue;
+        QString text;
+        for (int i = 0; i < columns.size(); ++i) {
+            const QString value = columns[i] < 0 ? QString() : displayText(row.value(columns[i]));
+            if (i == 0)
+                text = value;
+            else if (i == 1) {
+                if (!names[1].trimmed().isEmpty())
+                    text += QLatin1Char(' ') + value;
+            } else if (!names[i].trimmed().isEmpty())
+                text += QStringLiteral(" [") + value + QLatin1Char(']');
+        }
+        texts << text;
+        keys << (keyColumn < 0 ? 0 : row.value(keyColumn).toInt());
+    }
+
+    if (combo) {
+        // One insertion for the whole set, through the combo's own item model.
+        if (auto *model = qobject_cast<QStandardItemModel *>(combo->model())) {
+            QList<QStandardItem *> items;
+            items.reserve(texts.size());
+            for (int i = 0; i < texts.size(); ++i) {
+                auto *item = new QStandardItem(texts[i]);
+                item->setData(keys[i], ui::ItemDataRole);
+                items << item;
+            }
+            model->invisibleRootItem()->appendRows(items);
+        } else {
+            combo->addItems(texts);
+            for (int i = 0; i < keys.size(); ++i)
+                combo->setItemData(i, keys[i], ui::ItemDataRole);
+        }
+        combo->setCurrentIndex(-1);
+    } else {
+        const bool sorting = listBox->isSortingEnabled();
+        listBox->setSortingEnabled(false);
+        listBox->addItems(texts);
+        for (int i = 0; i < keys.size(); ++i)
+            listBox->item(i)->setData(ui::ItemDataRole, keys[i]);
+        listBox->setSortingEnabled(sorting);
+        listBox->setCurrentRow(-1);
+        listBox->clearSelection();
+    }
+
+    int index = selectKey != 0 ? fnIndexOfItemData(list, selectKey) : -1;
+    if (index >= 0) {
+        if (combo)
+            combo->setCurrentIndex(index);
+        else
+            listBox->setCurrentRow(index);
+    } else if (!selectText.isEmpty()) {
+        fnSelectText(list, selectText);
+    }
+    list->setUpdatesEnabled(updates);
+}
+
+int fnSelectText(QWidget *list, const QString &text)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(list)) {
+        const int index = combo->findText(text, Qt::MatchStartsWith);
+        if (index >= 0)
+            combo->setCurrentIndex(index);
+        return index;
+    }
+    if (auto *listBox = qobject_cast<QListWidget *>(list)) {
+        QAbstractItemModel *model = listBox->model();
+        if (model->rowCount() == 0)
+            return -1;
+        const QModelIndexList hits =
+            model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchStartsWith);
+        if (hits.isEmpty())
+            return -1;
+        listBox->setCurrentRow(hits.first().row());
+        return hits.first().row();
+    }
+    return -1;
+}
+
+int fnSelectedItemData(QWidget *list)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(list))
+        return combo->currentIndex() < 0 ? 0 : combo->currentData(ui::ItemDataRole).toInt();
+    if (auto *listBox = qobject_cast<QListWidget *>(list)) {
+        QListWidgetItem *item = listBox->currentItem();
+        if (!item || !item->isSelected()) {
+            const auto selected = listBox->selectedItems();
+            item = selected.isEmpty() ? nullptr : selected.first();
+        }
+        return item ? item->data(ui::ItemDataRole).toInt() : 0;
+    }
+    return 0;
+}
+
+int fnIndexOfItemData(QWidget *list, int key)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(list))
+        return combo->findData(key, ui::ItemDataRole, Qt::MatchExactly);
+    if (auto *listBox = qobject_cast<QListWidget *>(list)) {
+        for (int i = 0; i < listBox->count(); ++i)
+            if (listBox->item(i)->data(ui::ItemDataRole).toInt() == key)
+                return i;
+    }
+    return -1;
+}
+
+QString fnTextOfItemData(QWidget *list, int key)
+{
+    const int index = fnIndexOfItemData(list, key);
+    if (index < 0)
+        return QString();
+    if (auto *combo = qobject_cast<QComboBox *>(list))
+        return combo->itemText(index);
+    return qobject_cast<QListWidget *>(list)->item(index)->text();
+}
+
+void fnCheckMatching(QWidget *sourceList, QWidget *multiList)
+{
+    auto *target = qobject_cast<QListWidget *>(multiList);
+    if (!target)
+        return;
+    QList<int> keys;
+    if (auto *combo = qobject_cast<QComboBox *>(sourceList)) {
+        for (int i = 0; i < combo->count(); ++i)
+            keys << combo->itemData(i, ui::ItemDataRole).toInt();
+    } else if (auto *listBox = qobject_cast<QListWidget *>(sourceList)) {
+        for (int i = 0; i < listBox->count(); ++i)
+            keys << listBox->item(i)->data(ui::ItemDataRole).toInt();
+    } else {
+        return;
+    }
+    // The first item of the target for each key.
+    QHash<int, QListWidgetItem *> first;
+    first.reserve(target->count());
+    for (int i = target->count() - 1; i >= 0; --i)
+        first.insert(target->item(i)->data(ui::ItemDataRole).toInt(), target->item(i));
+    for (const int key : keys) {
+        QListWidgetItem *item = first.value(key);
+        if (!item)
+            continue;
+        if (item->data(Qt::CheckStateRole).isValid())
+            item->setCheckState(Qt::Checked);
+        else
+            item->setSelected(true);
+    }
+}
+
+void fnFillLetters(QComboBox *combo, bool withDigits)
+{
+    if (!combo)
+        return;
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItem(QString(), 0);
+    for (int i = 0; i < 26; ++i)
+        combo->addItem(QString(QChar(u'A' + i)), i + 1);
+    if (withDigits)
+        for (int i = 0; i < 10; ++i)
+            combo->addItem(QString(QChar(u'0' + i)), 27 + i);
+    combo->setCurrentIndex(-1);
+}
+
+QString fnListKey(QTreeWidget *listView, const QString &prefix, const QString &level, qint64 firstNumber,
+                  qint64 secondNumber)
+{
+    QSet<QString> used;
+    if (listView) {
+        used.reserve(listView->topLevelItemCount());
+        for (int i = 0; i < listView->topLevelItemCount(); ++i)
+            used.insert(fnItemKey(listView->topLevelItem(i)));
+    }
+    return makeKey(used, prefix, level, firstNumber, secondNumber);
+}
+
+QString fnTreeKey(QTreeWidget *tree, const QString &prefix, const QString &level, qint64 firstNumber,
+                  qint64 secondNumber)
+{
+    QSet<QString> used;
+    if (tree)
+        forEachNode(tree, [&used](QTreeWidgetItem *item) {
+            used.insert(fnItemKey(item));
+            return true;
+        });
+    return makeKey(used, prefix, level, firstNumber, secondNumber);
+}
+
+QString fnItemKey(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, ui::ItemKeyRole).toString() : QString();
+}
+
+void fnSetItemKey(QTreeWidgetItem *item, const QString &key)
+{
+    if (item)
+        item->setData(0, ui::ItemKeyRole, key);
+}
+
+QTreeWidgetItem *fnFindItemByKey(QTreeWidget *tree, const QString &key)
+{
+    QTreeWidgetItem *found = nullptr;
+    if (tree && !key.isEmpty())
+        forEachNode(tree, [&](QTreeWidgetItem *item) {
+            if (fnItemKey(item) == key)
+                found = item;
+            return found == nullptr;
+        });
+    return found;
+}
+
+bool fnListHasSelection(const QTreeWidget *listView)
+{
+    return listView && listView->topLevelItemCount() > 0 && !listView->selectedItems().isEmpty();
+}
+
+bool fnTreeHasSelection(const QTreeWidget *tree)
+{
+    return fnListHasSelection(tree);
+}
+
+int fnKeyId(const QString &key, bool second)
+{
+    if (key.size() < 21)
+        return 0;
+    bool ok = false;
+    const int value = key.mid(second ? 13 : 5, 8).toInt(&ok);
+    return ok ? value : 0;
+}
+
+bool fnIsTopNode(const QString &key)
+{
+    return key.mid(3, 2) == QLatin1String("00");
+}
+
+bool fnIsTopNode(const QTreeWidgetItem *node)
+{
+    return node && fnIsTopNode(fnItemKey(node));
+}
+
+double fnColumnSum(const QTreeWidget *listView, int column, int secondColumn, const QString &op)
+{
+    if (!listView)
+        return 0.0;
+    double sum = 0.0;
+    for (int i = 0; i < listView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = listView->topLevelItem(i);
+        const double value = fnToNumber(item->text(column));
+        if (secondColumn == -1) {
+            sum += value;
+            continue;
+        }
+        const double other = fnToNumber(item->text(secondColumn));
+        if (op == QLatin1String("+"))
+            sum += value + other;
+        else if (op == QLatin1String("-"))
+            sum += value - other;
+        else if (op == QLatin1String("*"))
+            sum += value * other;
+        else if (op == QLatin1String("/")) {
+            if (other == 0.0) {
+                showError(ErrDivisionByZero);
+                return 0.0;
+            }
+            sum += value / other;
+        }
+    }
+    return sum;
+}

@@ -1,0 +1,120 @@
+#include "ui/pickers/frmCerca.h"
+
+#include "app/settings/AppSettings.h"
+#include "archive/ArchiveHelpers.h"
+#include "ui/KeyFilter.h"
+#include "ui/KeyValidator.h"
+#include "ui/LanguageSection.h"
+#include "ui/Messages.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+
+// The number a text starts with ("12abc" is 12), in the archive's plain decimal notation; "0" when the
+// text does not start with a number.
+QString leadingNumber(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?\\d+(?:[.,]\\d+)?"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return QStringLiteral("0");
+    QString number = m.captured(0);
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    if (!ok || value == 0.0)
+        return QStringLiteral("0");
+    return QString::number(value, 'g', 15);
+}
+
+} // namespace
+
+frmCerca::frmCerca(QWidget *parent)
+    : PickerDialog(QStringLiteral("frmCerca"), parent)
+{
+    setDefaultTitle(QStringLiteral("Cerca"));
+    lblCerca = new QLabel(this);
+    lblCerca->setObjectName(QStringLiteral("lblCerca"));
+    txtCerca = new QLineEdit(this);
+    txtCerca->setObjectName(QStringLiteral("txtCerca"));
+    txtCerca->setProperty(cKeyValidator::TagProperty, QStringLiteral("Standard"));
+    lblCerca->setBuddy(txtCerca);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(lblFrmTitle, 0, 0, 1, 2);
+    grid->addWidget(lblCerca, 1, 0);
+    grid->addWidget(txtCerca, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdAiuto);
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdAnnulla);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    setMinimumWidth(320);
+    ui::KeyFilter::install(this);
+}
+
+void frmCerca::fnInit(const QVariant &)
+{
+    fnApplyLanguage(AppSettings.LanguageFile);
+    fnLoadGraphics(AppSettings.ThemeFolder);
+    setIconFile(QStringLiteral("gifCerca.gif"));
+    setHelpPage(QString()); // the search has a page ("cerca.html") but shows no help button
+    txtCerca->setFocus();
+}
+
+void frmCerca::fnApplyLanguage(const QString &languageFile)
+{
+    PickerDialog::fnApplyLanguage(languageFile);
+    const ui::LanguageSection lang(objectName(), languageFile);
+    lblCerca->setText(lang.text(QStringLiteral("Cerca"), QStringLiteral("Cerca")));
+}
+
+QString frmCerca::searchStatement(const QString &typed) const
+{
+    if (!isPlainName(SearchTable) || !isPlainName(SearchField))
+        return QString();
+    const QString text = typed.trimmed();
+    const QString head = QStringLiteral("SELECT * FROM [") + SearchTable + QStringLiteral("] WHERE [")
+                         + SearchField + QLatin1Char(']');
+    if (ValType == Numeric) {
+        const QString number = leadingNumber(text);
+        if (number == QLatin1String("0"))
+            return QString();
+        return head + QStringLiteral(" = ") + number;
+    }
+    if (text.isEmpty())
+        return QString();
+    return head + QStringLiteral(" LIKE '") + fnSqlLike(text) + QStringLiteral("*'");
+}
+
+void frmCerca::onOk()
+{
+    txtCerca->setText(txtCerca->text().trimmed());
+    if (!isPlainName(SearchTable) || !isPlainName(SearchField)) {
+        fnMessage(QString::fromLatin1(msg::NonTrovato), QString(), this);
+        return;
+    }
+    const QString sql = searchStatement(txtCerca->text());
+    if (sql.isEmpty()) {
+        fnMessage(QString::fromLatin1(msg::CampoOmesso), lblCerca->text(), this);
+        txtCerca->setFocus();
+        return;
+    }
+    if (!fnSetRecordSource(dcMain, sql) || !dcMain.hasCurrent()) {
+        fnMessage(QString::fromLatin1(msg::NonTrovato), QString(), this);
+        txtCerca->setFocus();
+        return;
+    }
+    const QVariant key = dcMain.value(MainField);
+    if (auto *form = dynamic_cast<FormProtocol *>(SourceForm.data()))
+        form->fnCallFindRecord(key);
+    accept();
+}
