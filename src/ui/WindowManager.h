@@ -8,8 +8,8 @@
 
 #include <functional>
 
-class QMdiArea;
-class QWidget;
+#include <QMdiArea>
+#include <QWidget>
 
 // Opens windows by name. Each subsystem registers its windows (a factory per name); the main window
 // gives the work area in which document windows are shown, one at a time and maximised, while dialogs
@@ -18,7 +18,9 @@ class WindowManager : public QObject
 {
     Q_OBJECT
 public:
-    enum class Kind { Document, Dialog };
+    // Panel: a window that lives beside the documents (the today panel): loaded like a document but
+    // never the current document and never maximised.
+    enum class Kind { Document, Dialog, Panel };
     using Factory = std::function<QWidget *(QWidget *parent)>;
 
     static WindowManager &instance();
@@ -63,6 +65,9 @@ private:
         Kind kind = Kind::Document;
         Factory factory;
     };
+    void showDocument(QWidget *window);
+    QString nameOf(const QWidget *window) const;
+
     QHash<QString, Entry> m_forms;
     QHash<QString, QPointer<QWidget>> m_loaded;
     QPointer<QWidget> m_currentDocument;

@@ -1,0 +1,30 @@
+#include "registry/RegistryWindows.h"
+
+#include "registry/reference/frmAliquoteIVA.h"
+#include "registry/reference/frmClassiVoci.h"
+#include "registry/reference/frmComuni.h"
+#include "registry/reference/frmTitoliAnagrafici.h"
+#include "registry/reference/frmUnitaDiMisura.h"
+#include "ui/WindowManager.h"
+
+namespace registry {
+
+namespace {
+template<typename Window>
+void add(WindowManager &windows, const char *name)
+{
+    windows.registerForm(QString::fromLatin1(name), WindowManager::Kind::Document,
+                         [](QWidget *parent) -> QWidget * { return new Window(parent); });
+}
+} // namespace
+
+void registerWindows(WindowManager &windows)
+{
+    add<frmAliquoteIVA>(windows, "frmAliquoteIVA");
+    add<frmClassiVoci>(windows, "frmClassiVoci");
+    add<frmUnitaDiMisura>(windows, "frmUnitaDiMisura");
+    add<frmTitoliAnagrafici>(windows, "frmTitoliAnagrafici");
+    add<frmComuni>(windows, "frmComuni");
+}
+
+} // namespace registry

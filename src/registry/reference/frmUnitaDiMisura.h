@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ui/forms/RecordForm.h"
+
+// The units of measure (tblUnitaDiMisura): description, the abbreviation printed on documents, notes.
+class frmUnitaDiMisura : public RecordForm
+{
+    Q_OBJECT
+public:
+    explicit frmUnitaDiMisura(QWidget *parent = nullptr) : RecordForm(spec(), parent) {}
+    static FormSpec spec();
+};

@@ -1,0 +1,1042 @@
+#include "ui/forms/RecordForm.h"
+
+#include "app/settings/AppSettings.h"
+#include "archive/ArchiveHelpers.h"
+#include "ui/KeyFilter.h"
+#include "ui/KeyValidator.h"
+#include "ui/LanguageSection.h"
+#include "ui/Messages.h"
+#include "ui/NotificationHub.h"
+#include "ui/ShellService.h"
+#include "ui/ValueHelpers.h"
+#include "ui/WindowManager.h"
+#include "ui/forms/ImageButton.h"
+#include "ui/pickers/frmCerca.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+// The grid's model: numbers of declared fields shown with the field's decimals.
+class GridModel : public DataSourceModel
+{
+public:
+    using DataSourceModel::DataSourceModel;
+
+    QHash<int, int> decimals; // shown column -> decimals (-1: as many as needed)
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && decimals.contains(index.column())) {
+            const QVariant v = DataSourceModel::data(index, Qt::EditRole);
+            if (v.isNull())
+                return {};
+            QLocale locale;
+            locale.setNumberOptions(QLocale::OmitGroupSeparator);
+            const int d = decimals.value(index.column());
+            return locale.toString(v.toDouble(), 'f', d < 0 ? QLocale::FloatingPointShortest : d);
+        }
+        return DataSourceModel::data(index, role);
+    }
+};
+
+namespace {
+
+constexpr auto StyleSheet = R"(
+QFrame#fraTitle { background: rgba(255, 255, 255, 170); border: 1px solid rgba(0, 0, 0, 35); border-radius: 6px; }
+QFrame#fraToolbar { background: rgba(255, 255, 255, 120); border: 1px solid rgba(0, 0, 0, 25); border-radius: 6px; }
+QFrame#fraFields { background: rgba(255, 255, 255, 205); border: 1px solid rgba(0, 0, 0, 35); border-radius: 6px; }
+QFrame#fraFields QLabel { background: transparent; }
+QLineEdit[locked="true"], QPlainTextEdit[locked="true"] { background: #f4f4f2; }
+QLineEdit#txtID { background: #dcdcdc; color: #202020; }
+QTableView#grdMain { background: white; alternate-background-color: #f3f6fa; }
+)";
+
+QString labelName(const QString &labelKey)
+{
+    QString n = labelKey;
+    n.remove(QLatin1Char(' '));
+    return QLatin1String("lbl") + n;
+}
+
+int charsWidth(const QWidget *w, int chars)
+{
+    return w->fontMetrics().averageCharWidth() * chars + 18;
+}
+
+void repolish(QWidget *w)
+{
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
+
+} // namespace
+
+// ---- FieldSpec -----------------------------------------------------------------------------------
+
+FieldSpec FieldSpec::key(const QString &field, const QString &labelKey)
+{
+    FieldSpec f;
+    f.control = QStringLiteral("txtID");
+    f.field = field;
+    f.tag = QStringLiteral("Locked");
+    f.labelKey = labelKey;
+    f.isKey = true;
+    f.alignment = Qt::AlignCenter;
+    f.width = 8;
+    return f;
+}
+
+FieldSpec FieldSpec::line(const QString &control, const QString &field, const QString &tag, int maxLength,
+                          const QString &labelKey, const QString &labelDefault)
+{
+    FieldSpec f;
+    f.control = control;
+    f.field = field;
+    f.tag = tag;
+    f.maxLength = maxLength;
+    f.labelKey = labelKey;
+    f.labelDefault = labelDefault;
+    return f;
+}
+
+FieldSpec FieldSpec::memo(const QString &control, const QString &field, const QString &tag, int maxLength,
+                          const QString &labelKey, const QString &labelDefault)
+{
+    FieldSpec f = line(control, field, tag, maxLength, labelKey, labelDefault);
+    f.kind = Kind::Memo;
+    f.alignment = Qt::AlignLeft | Qt::AlignTop;
+    return f;
+}
+
+FieldSpec FieldSpec::check(const QString &control, const QString &field, const QString &labelKey,
+                           const QString &labelDefault)
+{
+    FieldSpec f;
+    f.kind = Kind::Check;
+    f.control = control;
+    f.field = field;
+    f.labelKey = labelKey;
+    f.labelDefault = labelDefault;
+    return f;
+}
+
+FieldSpec FieldSpec::combo(const QString &control, const QString &field, const QString &labelKey,
+                           const QString &labelDefault)
+{
+    FieldSpec f = check(control, field, labelKey, labelDefault);
+    f.kind = Kind::Combo;
+    return f;
+}
+
+// ---- RecordForm ----------------------------------------------------------------------------------
+
+const QStringList &RecordForm::wideButtons()
+{
+    static const QStringList names{QStringLiteral("Nuovo"), QStringLiteral("Modifica"), QStringLiteral("Annulla"),
+                                   QStringLiteral("Salva"), QStringLiteral("Elimina"), QStringLiteral("Stampa")};
+    return names;
+}
+
+const QStringList &RecordForm::narrowButtons()
+{
+    static const QStringList names{QStringLiteral("Primo"),  QStringLiteral("Precedente"), QStringLiteral("Successivo"),
+                                   QStringLiteral("Ultimo"), QStringLiteral("Aiuto"),      QStringLiteral("Chiudi")};
+    return names;
+}
+
+RecordForm::RecordForm(const FormSpec &spec, QWidget *parent)
+    : QWidget(parent)
+    , m_spec(spec)
+{
+    setObjectName(spec.name);
+    setWindowTitle(spec.title);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_StyledBackground, false);
+    setStyleSheet(QString::fromLatin1(StyleSheet));
+    setMinimumSize(640, 420);
+    buildLayout();
+    buildShortcuts();
+    ui::KeyFilter::install(this);
+
+    connect(&dcMain, &DataSource::currentChanged, this, [this] { onCurrentChanged(); });
+}
+
+RecordForm::~RecordForm() = default;
+
+void RecordForm::buildLayout()
+{
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(12, 10, 16, 16);
+    main->setSpacing(8);
+
+    // Title band: the window's icon and its bold title.
+    auto *title = new QFrame(this);
+    title->setObjectName(QStringLiteral("fraTitle"));
+    auto *titleLayout = new QHBoxLayout(title);
+    titleLayout->setContentsMargins(10, 6, 10, 6);
+    picIcon = new QLabel(title);
+    picIcon->setObjectName(QStringLiteral("picIcon"));
+    picIcon->setFixedSize(24, 24);
+    picIcon->setScaledContents(true);
+    lblFrmTitle = new QLabel(m_spec.title, title);
+    lblFrmTitle->setObjectName(QStringLiteral("lblFrmTitle"));
+    QFont bold = lblFrmTitle->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.35);
+    lblFrmTitle->setFont(bold);
+    titleLayout->addWidget(picIcon);
+    titleLayout->addWidget(lblFrmTitle, 1);
+    main->addWidget(title);
+
+    // Toolbar.
+    auto *toolbarFrame = new QFrame(this);
+    toolbarFrame->setObjectName(QStringLiteral("fraToolbar"));
+    auto *toolbar = new QHBoxLayout(toolbarFrame);
+    toolbar->setContentsMargins(6, 4, 6, 4);
+    toolbar->setSpacing(3);
+    buildToolbar(toolbar);
+    main->addWidget(toolbarFrame);
+
+    // Field area.
+    m_fieldArea = new QFrame(this);
+    m_fieldArea->setObjectName(QStringLiteral("fraFields"));
+    m_fieldLayout = new QGridLayout(m_fieldArea);
+    m_fieldLayout->setContentsMargins(12, 10, 12, 10);
+    m_fieldLayout->setHorizontalSpacing(10);
+    m_fieldLayout->setVerticalSpacing(6);
+    buildFields();
+    main->addWidget(m_fieldArea);
+
+    m_extraBand = new QHBoxLayout;
+    m_extraBand->setSpacing(10);
+    main->addLayout(m_extraBand);
+
+    if (m_spec.hasGrid) {
+        buildGrid();
+        main->addWidget(grdMain, 1);
+    } else {
+        main->addStretch(1);
+    }
+}
+
+void RecordForm::buildToolbar(QHBoxLayout *toolbar)
+{
+    auto add = [this, toolbar](const QString &name, ImageButton::Size size) {
+        auto *b = new ImageButton(name, size, this);
+        m_buttons.insert(name, b);
+        connect(b, &QAbstractButton::clicked, this, [this, b] { onButtonClicked(b); });
+        connect(b, &ImageButton::hoverChanged, this,
+                [this](ImageButton *button, bool entered) { fnResetHover(entered ? button : nullptr); });
+        toolbar->addWidget(b);
+    };
+    for (const QString &name : wideButtons())
+        add(name, ImageButton::Size::Wide);
+    toolbar->addSpacing(14);
+    for (const QString &name : narrowButtons()) {
+        if (name == QLatin1String("Aiuto"))
+            toolbar->addSpacing(14);
+        add(name, ImageButton::Size::Narrow);
+    }
+    toolbar->addStretch(1);
+    m_buttons.value(QStringLiteral("Aiuto"))->setFixedPicture(true);
+}
+
+void RecordForm::buildFields()
+{
+    int nextRow = 0;
+    int lastColumn = 0;
+    for (const FieldSpec &spec : std::as_const(m_spec.fields)) {
+        Bound b;
+        b.spec = spec;
+        QWidget *control = nullptr;
+        switch (spec.kind) {
+        case FieldSpec::Kind::Line: {
+            auto *edit = new QLineEdit(m_fieldArea);
+            if (spec.maxLength > 0)
+                edit->setMaxLength(spec.maxLength);
+            edit->setAlignment(spec.alignment);
+            const int chars = spec.width > 0 ? spec.width : qBound(3, spec.maxLength, 40);
+            if (spec.maxLength > 0 && spec.maxLength <= 6 && spec.width == 0)
+                edit->setFixedWidth(charsWidth(edit, qMax(chars, 4)));
+            else
+                edit->setMinimumWidth(charsWidth(edit, qMin(chars, 28)));
+            if (spec.isKey) {
+                edit->setReadOnly(true);
+                edit->setFocusPolicy(Qt::NoFocus);
+                edit->setFixedWidth(charsWidth(edit, chars));
+                txtID = edit;
+            }
+            control = edit;
+            break;
+        }
+        case FieldSpec::Kind::Memo: {
+            auto *edit = new QPlainTextEdit(m_fieldArea);
+            edit->setTabChangesFocus(true);
+            edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * 3 + 12);
+            edit->setMinimumWidth(charsWidth(edit, 30));
+            if (spec.maxLength > 0) {
+                const int limit = spec.maxLength;
+                connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit] {
+                    const QString text = edit->toPlainText();
+                    if (text.size() > limit) {
+                        QSignalBlocker block(edit);
+                        edit->setPlainText(text.left(limit));
+                        edit->moveCursor(QTextCursor::End);
+                    }
+                });
+            }
+            control = edit;
+            break;
+        }
+        case FieldSpec::Kind::Check:
+            control = new QCheckBox(spec.labelDefault.isEmpty() ? spec.labelKey : spec.labelDefault, m_fieldArea);
+            break;
+        case FieldSpec::Kind::Combo: {
+            auto *combo = new QComboBox(m_fieldArea);
+            combo->setMinimumWidth(charsWidth(combo, 20));
+            control = combo;
+            break;
+        }
+        }
+        control->setObjectName(spec.control);
+        if (!spec.tag.isEmpty())
+            cKeyValidator::setTag(control, spec.tag);
+        if (spec.isBold) {
+            QFont f = control->font();
+            f.setBold(true);
+            control->setFont(f);
+        }
+        b.control = control;
+
+        if (spec.isHidden) {
+            control->hide();
+        } else {
+            const int row = spec.row >= 0 ? spec.row : nextRow;
+            const int col = spec.column * 2;
+            if (spec.kind != FieldSpec::Kind::Check && !spec.labelKey.isEmpty()) {
+                b.label = new QLabel(spec.labelDefault.isEmpty() ? spec.labelKey : spec.labelDefault, m_fieldArea);
+                b.label->setObjectName(labelName(spec.labelKey));
+                b.label->setBuddy(control);
+                m_fieldLayout->addWidget(b.label, row, col,
+                                         spec.kind == FieldSpec::Kind::Memo ? Qt::AlignLeft | Qt::AlignTop
+                                                                             : Qt::AlignLeft | Qt::AlignVCenter);
+                if (spec.kind == FieldSpec::Kind::Memo)
+                    b.label->setContentsMargins(0, 4, 0, 0);
+            }
+            QHBoxLayout *cell = nullptr;
+            if (spec.isKey && m_spec.findByCode) {
+                cell = new QHBoxLayout;
+                cell->setSpacing(4);
+                cell->addWidget(control);
+                auto *find = new ImageButton(QStringLiteral("ID"), ImageButton::Size::Small, this);
+                m_buttons.insert(QStringLiteral("ID"), find);
+                connect(find, &QAbstractButton::clicked, this, [this, find] { onButtonClicked(find); });
+                connect(find, &ImageButton::hoverChanged, this,
+                        [this](ImageButton *button, bool entered) { fnResetHover(entered ? button : nullptr); });
+                cell->addWidget(find);
+                cell->addStretch(1);
+                m_fieldLayout->addLayout(cell, row, col + 1, spec.rowSpan, spec.columnSpan * 2 - 1);
+            } else {
+                const bool shortField = qobject_cast<QLineEdit *>(control)
+                                        && control->maximumWidth() < QWIDGETSIZE_MAX;
+                m_fieldLayout->addWidget(control, row, col + 1, spec.rowSpan, spec.columnSpan * 2 - 1,
+                                         shortField ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment());
+            }
+            nextRow = row + spec.rowSpan;
+            lastColumn = qMax(lastColumn, spec.column + spec.columnSpan - 1);
+        }
+        m_bound.append(b);
+    }
+    // Control columns share the width; labels keep theirs.
+    for (int c = 0; c <= lastColumn; ++c)
+        m_fieldLayout->setColumnStretch(c * 2 + 1, 1);
+}
+
+void RecordForm::buildGrid()
+{
+    grdMain = new QTableView(this);
+    grdMain->setObjectName(QStringLiteral("grdMain"));
+    m_model = new GridModel(&dcMain, grdMain);
+    QStringList fields, headers;
+    for (int i = 0; i < m_spec.gridColumns.size(); ++i) {
+        const GridColumn &c = m_spec.gridColumns[i];
+        fields << c.field;
+        headers << (c.labelDefault.isEmpty() ? c.labelKey : c.labelDefault);
+        for (const FieldSpec &f : std::as_const(m_spec.fields))
+            if (f.field.compare(c.field, Qt::CaseInsensitive) == 0 && f.isNumeric)
+                m_model->decimals.insert(i, f.decimals);
+    }
+    m_model->setColumns(fields, headers);
+    grdMain->setModel(m_model);
+    grdMain->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdMain->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdMain->setAlternatingRowColors(true);
+    grdMain->setWordWrap(false);
+    grdMain->setCornerButtonEnabled(false);
+    grdMain->verticalHeader()->hide();
+    grdMain->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grdMain->verticalHeader()->setDefaultSectionSize(grdMain->fontMetrics().height() + 8);
+    grdMain->horizontalHeader()->setStretchLastSection(true);
+    grdMain->horizontalHeader()->setHighlightSections(false);
+    grdMain->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int i = 0; i < m_spec.gridColumns.size(); ++i) {
+        const GridColumn &c = m_spec.gridColumns[i];
+        int chars = c.chars;
+        if (chars == 0) {
+            chars = 12;
+            for (const FieldSpec &f : std::as_const(m_spec.fields))
+                if (f.field.compare(c.field, Qt::CaseInsensitive) == 0)
+                    chars = f.isKey ? 8 : qBound(8, f.maxLength, 36);
+        }
+        grdMain->setColumnWidth(i, charsWidth(grdMain, chars));
+    }
+    connect(grdMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { onGridRowChanged(current.row()); });
+    connect(&dcMain, &DataSource::rowsReset, this, [this] {
+        // The model is reset before the data source moves: the selection follows currentChanged.
+    });
+}
+
+void RecordForm::buildShortcuts()
+{
+    const QList<QPair<int, QString>> keys{
+        {Qt::Key_N, QStringLiteral("Nuovo")},      {Qt::Key_M, QStringLiteral("Modifica")},
+        {Qt::Key_A, QStringLiteral("Annulla")},    {Qt::Key_S, QStringLiteral("Salva")},
+        {Qt::Key_E, QStringLiteral("Elimina")},    {Qt::Key_P, QStringLiteral("Stampa")},
+        {Qt::Key_7, QStringLiteral("Primo")},      {Qt::Key_8, QStringLiteral("Precedente")},
+        {Qt::Key_9, QStringLiteral("Successivo")}, {Qt::Key_0, QStringLiteral("Ultimo")},
+        {Qt::Key_C, QStringLiteral("Chiudi")},
+    };
+    for (const auto &[key, name] : keys) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setAutoRepeat(false);
+        const QString buttonName = name;
+        connect(shortcut, &QShortcut::activated, this, [this, buttonName] {
+            ImageButton *b = button(buttonName);
+            if (!b || !b->isEnabled() || !b->isVisible())
+                return;
+            if (buttonName == QLatin1String("Stampa"))
+                fnStampa(false);
+            else
+                onButtonClicked(b);
+        });
+    }
+}
+
+void RecordForm::onButtonClicked(ImageButton *b)
+{
+    if (!b->isEnabled())
+        return;
+    const QString name = b->name();
+    if (name == QLatin1String("Nuovo"))
+        fnNuovo();
+    else if (name == QLatin1String("Modifica"))
+        fnModifica();
+    else if (name == QLatin1String("Annulla"))
+        fnAnnulla();
+    else if (name == QLatin1String("Salva"))
+        fnSalva();
+    else if (name == QLatin1String("Elimina"))
+        fnElimina();
+    else if (name == QLatin1String("Stampa"))
+        fnStampa(b->clickModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    else if (name == QLatin1String("Primo"))
+        fnMove(-2);
+    else if (name == QLatin1String("Precedente"))
+        fnMove(-1);
+    else if (name == QLatin1String("Successivo"))
+        fnMove(1);
+    else if (name == QLatin1String("Ultimo"))
+        fnMove(2);
+    else if (name == QLatin1String("Aiuto"))
+        fnAiuto();
+    else if (name == QLatin1String("Chiudi"))
+        fnChiudi();
+    else if (name == QLatin1String("ID"))
+        fnFindByCode();
+}
+
+// ---- public operations ---------------------------------------------------------------------------
+
+void RecordForm::fnInit(const QVariant &argument)
+{
+    Q_UNUSED(argument);
+    m_operation = 0;
+    fnApplyLanguage(AppSettings.LanguageFile);
+    fnLoadGraphics(AppSettings.ThemeFolder);
+    fnApplyLinkCursor();
+    fnSetRecordSource(dcMain, recordSource());
+    showCurrentRow();
+    fnSetButtons();
+    fnLockFields();
+}
+
+void RecordForm::fnApplyLanguage(const QString &languageFile)
+{
+    const ui::LanguageSection lang(m_spec.name, languageFile);
+    const QString title = lang.title(m_spec.title);
+    setWindowTitle(title);
+    lblFrmTitle->setText(title);
+
+    m_labelTexts.clear();
+    for (Bound &b : m_bound) {
+        if (b.spec.labelKey.isEmpty())
+            continue;
+        const QString text =
+            lang.text(b.spec.labelKey, b.spec.labelDefault.isEmpty() ? b.spec.labelKey : b.spec.labelDefault);
+        m_labelTexts.insert(b.spec.labelKey.toLower(), text);
+        if (b.label)
+            b.label->setText(text);
+        if (auto *check = qobject_cast<QCheckBox *>(b.control))
+            check->setText(text);
+    }
+    if (m_model) {
+        QStringList fields, headers;
+        for (const GridColumn &c : std::as_const(m_spec.gridColumns)) {
+            QString text = m_labelTexts.value(c.labelKey.toLower());
+            if (text.isEmpty()) {
+                text = lang.text(c.labelKey, c.labelDefault.isEmpty() ? c.labelKey : c.labelDefault);
+                m_labelTexts.insert(c.labelKey.toLower(), text);
+            }
+            fields << c.field;
+            headers << text;
+        }
+        m_model->setColumns(fields, headers);
+    }
+
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
+        if (it.key() == QLatin1String("ID"))
+            it.value()->setToolTip(fnExecuteTip(labelText(QStringLiteral("Codice"))));
+        else if (it.value()->buttonSize() != ImageButton::Size::Small) {
+            it.value()->setToolTip(fnButtonText(it.key()));
+            it.value()->setText(fnButtonText(it.key()));
+        }
+    }
+    languageApplied(lang);
+}
+
+void RecordForm::fnLoadGraphics(const QString &themeFolder)
+{
+    m_background = ImageButton::themePicture(themeFolder + QLatin1String("jpgChild.jpg"));
+    const QPixmap icon = ImageButton::themePicture(AppSettings.IconsPath + m_spec.iconFile);
+    picIcon->setPixmap(icon);
+    picIcon->setVisible(!icon.isNull());
+    if (!icon.isNull())
+        setWindowIcon(QIcon(icon));
+    for (ImageButton *b : std::as_const(m_buttons))
+        b->update();
+    update();
+}
+
+void RecordForm::fnApplyLinkCursor()
+{
+    if (QWidget *main = WindowManager::instance().mainWindow(); main && windowIcon().isNull())
+        setWindowIcon(main->windowIcon());
+    const QCursor cursor = ImageButton::linkCursor();
+    const auto children = findChildren<QWidget *>();
+    for (QWidget *w : children)
+        if (w->property("link").toBool())
+            w->setCursor(cursor);
+}
+
+void RecordForm::fnResetHover(QWidget *control)
+{
+    if (m_lastHovered && m_lastHovered != control) {
+        if (auto *b = qobject_cast<ImageButton *>(m_lastHovered.data())) {
+            b->setHovered(false);
+        } else if (auto *label = qobject_cast<QLabel *>(m_lastHovered.data())) {
+            QFont f = label->font();
+            f.setBold(false);
+            f.setUnderline(false);
+            label->setFont(f);
+        }
+        m_lastHovered = nullptr;
+    }
+    if (!control || !control->isEnabled())
+        return;
+    if (auto *b = qobject_cast<ImageButton *>(control))
+        b->setHovered(true);
+    m_lastHovered = control;
+}
+
+void RecordForm::fnCancelUpdate()
+{
+    if (dcMain.editMode() != DataSource::EditMode::None)
+        dcMain.cancelUpdate();
+    requery();
+    m_operation = 0;
+    fnSetButtons();
+    fnLockFields();
+}
+
+void RecordForm::fnCallFindRecord(const QVariant &key)
+{
+    if (m_operation != 0) {
+        if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Annulla")), this) != 6)
+            return;
+        dcMain.cancelUpdate();
+        m_operation = 0;
+        showCurrentRow();
+        fnSetButtons();
+        fnLockFields();
+    }
+    bool ok = false;
+    const qlonglong id = key.toLongLong(&ok);
+    if (!ok)
+        return;
+    // A key that is not in the list (deleted meanwhile) leaves the row shown before.
+    const int before = dcMain.position();
+    if (fnFindRecord(dcMain, QLatin1Char('[') + dcMain.keyField() + QLatin1String("] = ") + QString::number(id)).isEmpty()
+        && before >= 0 && before < dcMain.recordCount())
+        dcMain.moveTo(before);
+    fnSetButtons();
+}
+
+// ---- state procedures ----------------------------------------------------------------------------
+
+bool RecordForm::hasCurrentRecord() const
+{
+    return txtID ? !txtID->text().isEmpty() : dcMain.hasCurrent();
+}
+
+void RecordForm::setButtonState(const QString &name, bool enabled)
+{
+    if (ImageButton *b = button(name))
+        b->setEnabled(enabled);
+}
+
+void RecordForm::fnSetButtons()
+{
+    const bool browse = m_operation == 0;
+    const bool current = hasCurrentRecord();
+    setButtonState(QStringLiteral("Nuovo"), browse);
+    setButtonState(QStringLiteral("Modifica"), browse && current);
+    setButtonState(QStringLiteral("Annulla"), !browse);
+    setButtonState(QStringLiteral("Salva"), !browse);
+    setButtonState(QStringLiteral("Elimina"), browse && current);
+    setButtonState(QStringLiteral("Stampa"), browse && current && hasPrint());
+    for (const char *name : {"Primo", "Precedente", "Successivo", "Ultimo"})
+        setButtonState(QString::fromLatin1(name), browse && current);
+    setButtonState(QStringLiteral("Chiudi"), browse);
+    setButtonState(QStringLiteral("Aiuto"), true);
+    setButtonState(QStringLiteral("ID"), browse && current);
+}
+
+void RecordForm::fnLockFields()
+{
+    const bool locked = m_operation == 0;
+    for (const Bound &b : std::as_const(m_bound)) {
+        if (b.spec.isKey || b.spec.isHidden)
+            continue;
+        if (auto *edit = qobject_cast<QLineEdit *>(b.control))
+            edit->setReadOnly(locked);
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(b.control))
+            memo->setReadOnly(locked);
+        else
+            b.control->setEnabled(!locked);
+        b.control->setProperty("locked", locked);
+        repolish(b.control);
+    }
+    if (grdMain)
+        grdMain->setEnabled(locked);
+}
+
+bool RecordForm::fnValidate()
+{
+    // Every text field is trimmed first, then the rules in the window's field order.
+    for (const Bound &b : std::as_const(m_bound)) {
+        if (b.spec.kind == FieldSpec::Kind::Line || b.spec.kind == FieldSpec::Kind::Memo) {
+            const QString text = controlText(b.control);
+            if (text != text.trimmed())
+                setControlText(b.control, text.trimmed());
+        }
+    }
+    for (const Bound &b : std::as_const(m_bound)) {
+        if (b.spec.isKey || b.spec.isHidden)
+            continue;
+        const QString text = controlText(b.control);
+        const QString label = labelText(b.spec.labelKey);
+        if (b.spec.isRequired) {
+            const bool empty = b.spec.kind == FieldSpec::Kind::Combo
+                                   ? static_cast<QComboBox *>(b.control)->currentData().toInt() == 0
+                                   : text.isEmpty();
+            if (empty) {
+                fnMessage(QString::fromLatin1(msg::CampoOmesso), label, this);
+                b.control->setFocus();
+                return false;
+            }
+        }
+        if (text.isEmpty())
+            continue;
+        bool bad = false;
+        if (b.spec.isNumeric) {
+            bool ok = false;
+            QLocale().toDouble(text, &ok);
+            bad = !ok;
+        }
+        if (b.spec.isDate)
+            bad = bad || !QDate::fromString(text, QStringLiteral("dd/MM/yyyy")).isValid();
+        if (bad) {
+            fnMessage(QString::fromLatin1(msg::FormatoDati), label, this);
+            b.control->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- button actions ------------------------------------------------------------------------------
+
+void RecordForm::fnNuovo()
+{
+    m_operation = 1;
+    fnSetButtons();
+    fnLockFields();
+    dcMain.addNew();
+    showCurrentRow();
+    focusFirstField();
+}
+
+void RecordForm::fnModifica()
+{
+    if (!hasCurrentRecord())
+        return;
+    m_operation = 2;
+    fnSetButtons();
+    fnLockFields();
+    dcMain.edit();
+    focusFirstField();
+}
+
+void RecordForm::fnAnnulla()
+{
+    if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Annulla")), this) != 6)
+        return;
+    dcMain.cancelUpdate();
+    m_operation = 0;
+    showCurrentRow();
+    fnSetButtons();
+    fnLockFields();
+}
+
+void RecordForm::fnSalva()
+{
+    if (m_operation == 0 || !fnValidate())
+        return;
+    if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Salva")), this) != 6)
+        return;
+    qint32 key = 0;
+    if (m_operation == 1)
+        key = dcMain.connection() ? fnNextKey(*dcMain.connection(), m_spec.table) : 0;
+    else
+        key = txtID->text().toInt();
+    if (key <= 0)
+        return; // no key: nothing is written, the window stays as it is
+    txtID->setText(QString::number(key));
+    dcMain.setValue(dcMain.keyField(), key);
+    writeFields();
+    if (!dcMain.update()) {
+        if (m_operation == 1)
+            txtID->clear();
+        fnMessage(QString::fromLatin1(msg::NonRiuscita), windowTitle(), this);
+        return;
+    }
+    dcMain.refresh();
+    m_operation = 0;
+    fnFindRecord(dcMain, QLatin1Char('[') + dcMain.keyField() + QLatin1String("] = ") + QString::number(key));
+    fnSetButtons();
+    fnLockFields();
+    NotificationHub::instance().notifyTableChanged(m_spec.table);
+}
+
+void RecordForm::fnElimina()
+{
+    if (!hasCurrentRecord())
+        return;
+    if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Elimina")), this) != 6)
+        return;
+    if (dcMain.deleteCurrent())
+        NotificationHub::instance().notifyTableChanged(m_spec.table);
+    requery();
+    fnSetButtons();
+}
+
+void RecordForm::fnStampa(bool designer)
+{
+    if (!hasPrint() || m_operation != 0 || !hasCurrentRecord())
+        return;
+    fnPrint(designer);
+}
+
+void RecordForm::fnMove(int direction)
+{
+    fnMoveRecord(dcMain, direction);
+    fnSetButtons();
+}
+
+void RecordForm::fnChiudi()
+{
+    if (m_operation != 0)
+        return;
+    WindowManager::instance().fnUnloadForm(this);
+}
+
+void RecordForm::fnAiuto()
+{
+    if (m_spec.helpPage.isEmpty())
+        return;
+    ui::fnShellOpen(AppSettings.LanguageFolder + QLatin1String("HELP/") + m_spec.helpPage);
+}
+
+void RecordForm::fnFindByCode()
+{
+    frmCerca search(this);
+    search.SourceForm = this;
+    search.SearchTable = m_spec.table;
+    search.SearchField = search.MainField = dcMain.keyField();
+    search.ValType = frmCerca::Numeric;
+    search.fnInit();
+    search.exec();
+}
+
+// ---- fields --------------------------------------------------------------------------------------
+
+QString RecordForm::recordSource() const
+{
+    return m_spec.table;
+}
+
+QWidget *RecordForm::firstField() const
+{
+    for (const Bound &b : m_bound)
+        if (!b.spec.isKey && !b.spec.isHidden)
+            return b.control;
+    return nullptr;
+}
+
+void RecordForm::focusFirstField()
+{
+    if (QWidget *w = firstField(); w && !w->hasFocus())
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+QString RecordForm::labelText(const QString &labelKey) const
+{
+    const QString text = m_labelTexts.value(labelKey.toLower());
+    return text.isEmpty() ? labelKey : text;
+}
+
+ImageButton *RecordForm::button(const QString &name) const
+{
+    return m_buttons.value(name);
+}
+
+QWidget *RecordForm::fieldControl(const QString &control) const
+{
+    for (const Bound &b : m_bound)
+        if (b.spec.control == control)
+            return b.control;
+    return nullptr;
+}
+
+QLabel *RecordForm::fieldLabel(const QString &control) const
+{
+    for (const Bound &b : m_bound)
+        if (b.spec.control == control)
+            return b.label;
+    return nullptr;
+}
+
+QLabel *RecordForm::addLabel(const QString &objectName, const QString &text)
+{
+    auto *label = new QLabel(text, m_fieldArea);
+    label->setObjectName(objectName);
+    return label;
+}
+
+QString RecordForm::controlText(const QWidget *control) const
+{
+    if (auto *edit = qobject_cast<const QLineEdit *>(control))
+        return edit->text();
+    if (auto *memo = qobject_cast<const QPlainTextEdit *>(control))
+        return memo->toPlainText();
+    if (auto *combo = qobject_cast<const QComboBox *>(control))
+        return combo->currentText();
+    return QString();
+}
+
+void RecordForm::setControlText(QWidget *control, const QString &text)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        edit->setText(text);
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
+        memo->setPlainText(text);
+}
+
+QString RecordForm::displayValue(const Bound &b, const QVariant &v) const
+{
+    if (v.isNull())
+        return QString();
+    switch (dcMain.fieldKind(b.spec.field)) {
+    case FieldKind::Key:
+    case FieldKind::Long:
+        return QString::number(v.toLongLong());
+    case FieldKind::Double: {
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(v.toDouble(), 'f', b.spec.decimals < 0 ? QLocale::FloatingPointShortest : b.spec.decimals);
+    }
+    case FieldKind::Date:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case FieldKind::Time:
+        return v.toTime().toString(QStringLiteral("HH.mm"));
+    default:
+        return v.toString();
+    }
+}
+
+void RecordForm::showCurrentRow()
+{
+    const bool any = dcMain.hasCurrent() || dcMain.editMode() != DataSource::EditMode::None;
+    for (const Bound &b : std::as_const(m_bound)) {
+        const QVariant v = any ? dcMain.value(b.spec.field) : QVariant();
+        switch (b.spec.kind) {
+        case FieldSpec::Kind::Line:
+        case FieldSpec::Kind::Memo:
+            setControlText(b.control, displayValue(b, v));
+            if (auto *edit = qobject_cast<QLineEdit *>(b.control))
+                edit->setCursorPosition(0);
+            break;
+        case FieldSpec::Kind::Check:
+            static_cast<QCheckBox *>(b.control)->setChecked(v.toBool());
+            break;
+        case FieldSpec::Kind::Combo: {
+            auto *combo = static_cast<QComboBox *>(b.control);
+            combo->setCurrentIndex(combo->findData(v.isNull() ? 0 : v.toInt()));
+            break;
+        }
+        }
+    }
+    if (grdMain && dcMain.hasCurrent() && dcMain.editMode() == DataSource::EditMode::None) {
+        m_syncingGrid = true;
+        const QModelIndex index = m_model->index(dcMain.position(), 0);
+        grdMain->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        grdMain->scrollTo(index);
+        m_syncingGrid = false;
+    } else if (grdMain && !dcMain.hasCurrent()) {
+        grdMain->clearSelection();
+    }
+    currentRowShown();
+}
+
+void RecordForm::writeFields()
+{
+    for (const Bound &b : std::as_const(m_bound)) {
+        if (b.spec.isKey || b.spec.isHidden)
+            continue;
+        QVariant value;
+        switch (b.spec.kind) {
+        case FieldSpec::Kind::Line:
+        case FieldSpec::Kind::Memo: {
+            const QString text = controlText(b.control).trimmed();
+            if (text.isEmpty())
+                break;
+            switch (dcMain.fieldKind(b.spec.field)) {
+            case FieldKind::Double:
+                value = fnToNumber(text);
+                break;
+            case FieldKind::Long:
+            case FieldKind::Key:
+                value = text.toInt();
+                break;
+            case FieldKind::Date:
+                value = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+                break;
+            case FieldKind::Time:
+                value = QTime::fromString(QString(text).replace(QLatin1Char(':'), QLatin1Char('.')), QStringLiteral("HH.mm"));
+                break;
+            default:
+                value = text;
+            }
+            break;
+        }
+        case FieldSpec::Kind::Check:
+            value = static_cast<QCheckBox *>(b.control)->isChecked();
+            break;
+        case FieldSpec::Kind::Combo:
+            value = static_cast<QComboBox *>(b.control)->currentData().toInt();
+            break;
+        }
+        dcMain.setValue(b.spec.field, value);
+    }
+}
+
+bool RecordForm::requery()
+{
+    const bool ok = dcMain.refresh();
+    showCurrentRow();
+    return ok;
+}
+
+void RecordForm::onCurrentChanged()
+{
+    showCurrentRow();
+    if (m_operation == 0)
+        fnSetButtons();
+}
+
+void RecordForm::onGridRowChanged(int row)
+{
+    if (m_syncingGrid || m_operation != 0 || row < 0 || row == dcMain.position())
+        return;
+    dcMain.moveTo(row);
+}
+
+// ---- events --------------------------------------------------------------------------------------
+
+void RecordForm::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (m_background.isNull()) {
+        painter.fillRect(rect(), palette().window());
+        return;
+    }
+    // The picture covers the window, cut rather than stretched.
+    const QSize target = size();
+    QSize source = target.scaled(m_background.size(), Qt::KeepAspectRatio);
+    painter.drawPixmap(rect(), m_background, QRect(QPoint(0, 0), source));
+}
+
+void RecordForm::mouseMoveEvent(QMouseEvent *event)
+{
+    fnResetHover(nullptr);
+    QWidget::mouseMoveEvent(event);
+}
+
+void RecordForm::closeEvent(QCloseEvent *event)
+{
+    // The close box of the window's frame: a pending edit is given up only when the user agrees.
+    if (!WindowManager::instance().fnConfirmLeave(this)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (WindowManager::instance().fnIsLoaded(objectName())
+        && WindowManager::instance().loadedForm(objectName()) == this)
+        WindowManager::instance().fnUnloadForm(this);
+}

@@ -1,0 +1,253 @@
+#pragma once
+
+#include "archive/DataSource.h"
+#include "ui/FormProtocol.h"
+
+#include <QHash>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class ImageButton;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTableView;
+class QVBoxLayout;
+
+namespace ui {
+class LanguageSection;
+}
+
+// One bound field of a record form, declared by the window:
+//
+//     FieldSpec::line("txtDescrizione", "sDescrizione", "Standard", 30, "Descrizione").required().bold()
+//
+// The framework makes the control (named `control`), its label ("lbl" + the control's name without its
+// kind prefix), fills it from dcMain's current row, writes it into the edit buffer on save, and checks it
+// in fnValidate. Placement: row and column of a grid of label/control pairs (a column is one pair).
+struct FieldSpec
+{
+    enum class Kind { Line, Memo, Check, Combo };
+
+    Kind kind = Kind::Line;
+    QString control;      // objectName of the control ("txtDescrizione")
+    QString field;        // the archive field ("sDescrizione")
+    QString tag;          // keystroke filter kind ("Standard", "Integer", ...)
+    int maxLength = 0;    // 0: no limit
+    QString labelKey;     // key of the window's language section ("Descrizione")
+    QString labelDefault; // the built-in caption (the key when empty)
+    bool isRequired = false;
+    bool isNumeric = false;
+    bool isDate = false;
+    bool isKey = false;    // the table's key: read-only, shaded, filled by the program
+    bool isHidden = false; // bound but never shown (tblClassi.bLocked)
+    bool isBold = false;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int decimals = -1; // numbers: fixed decimals; -1 as many as needed
+    int row = -1;      // -1: the row after the previous field
+    int column = 0;
+    int rowSpan = 1;
+    int columnSpan = 1;
+    int width = 0;     // preferred width in characters (0: from maxLength)
+
+    static FieldSpec key(const QString &field, const QString &labelKey = QStringLiteral("Codice"));
+    static FieldSpec line(const QString &control, const QString &field, const QString &tag, int maxLength,
+                          const QString &labelKey, const QString &labelDefault = QString());
+    static FieldSpec memo(const QString &control, const QString &field, const QString &tag, int maxLength,
+                          const QString &labelKey, const QString &labelDefault = QString());
+    static FieldSpec check(const QString &control, const QString &field, const QString &labelKey = QString(),
+                           const QString &labelDefault = QString());
+    static FieldSpec combo(const QString &control, const QString &field, const QString &labelKey,
+                           const QString &labelDefault = QString());
+
+    FieldSpec &required() { isRequired = true; return *this; }
+    FieldSpec &numeric() { isNumeric = true; return *this; }
+    FieldSpec &date() { isDate = true; return *this; }
+    FieldSpec &hidden() { isHidden = true; return *this; }
+    FieldSpec &bold() { isBold = true; return *this; }
+    FieldSpec &centred() { alignment = Qt::AlignCenter; return *this; }
+    FieldSpec &fixedDecimals(int n) { decimals = n; return *this; }
+    FieldSpec &at(int r, int c, int rs = 1, int cs = 1) { row = r; column = c; rowSpan = rs; columnSpan = cs; return *this; }
+    FieldSpec &chars(int n) { width = n; return *this; }
+};
+
+// A column of grdMain: the field and the label key whose text heads it.
+struct GridColumn
+{
+    QString field;
+    QString labelKey;
+    QString labelDefault;
+    int chars = 0; // preferred width in characters (0: from the field)
+};
+
+// What a record form is: its name, table, texts, fields, grid and extras.
+struct FormSpec
+{
+    QString name;          // the window's name and objectName ("frmAliquoteIVA"), its language section
+    QString table;         // the main table
+    QString title;         // built-in "Titolo Finestra"
+    QString iconFile;      // the window's icon in AppSettings.IconsPath ("gifAliquoteIVA.gif")
+    QString helpPage;      // page in the language folder's HELP folder
+    QString reportFile;    // print template in the REPORT folder
+    QList<FieldSpec> fields;
+    QList<GridColumn> gridColumns;
+    bool findByCode = false; // the small button imgBtnID beside the key
+    bool hasGrid = true;
+};
+
+// The record form every editing window derives from: title band, the toolbar of image buttons, the
+// field area, grdMain over dcMain, the three states of Operation with their button actions,
+// confirmations and Ctrl+Shift shortcuts, the hover effect, the key filter, help and print.
+//
+// A window of the family is a declaration:
+//
+//     class frmTitoliAnagrafici : public RecordForm {
+//     public:
+//         explicit frmTitoliAnagrafici(QWidget *parent = nullptr) : RecordForm(spec(), parent) {}
+//         static FormSpec spec();
+//     };
+//
+// and overrides the virtual hooks where it differs (fnSetButtons, fnLockFields, fnValidate, fnPrint,
+// recordSource, fnFindByCode, languageApplied, currentRowShown).
+class RecordForm : public QWidget, public FormProtocol
+{
+    Q_OBJECT
+public:
+    // The standard toolbar buttons, left to right.
+    static const QStringList &wideButtons();   // Nuovo Modifica Annulla Salva Elimina Stampa
+    static const QStringList &narrowButtons(); // Primo Precedente Successivo Ultimo Aiuto Chiudi
+
+    explicit RecordForm(const FormSpec &spec, QWidget *parent = nullptr);
+    ~RecordForm() override;
+
+    const FormSpec &formSpec() const { return m_spec; }
+
+    // FormProtocol.
+    void fnInit(const QVariant &argument = QVariant()) override;
+    int Operation() const override { return m_operation; }
+    bool hasOperation() const override { return true; }
+    void fnCancelUpdate() override;
+    void fnCallFindRecord(const QVariant &key) override;
+
+    // Setting the state does nothing else; the caller then calls fnSetButtons and fnLockFields.
+    void setOperation(int operation) { m_operation = operation; }
+
+    virtual void fnApplyLanguage(const QString &languageFile);
+    virtual void fnLoadGraphics(const QString &themeFolder);
+    void fnApplyLinkCursor();
+    // Restores the previously hovered control and shows `control`'s hover picture (null: only restore).
+    void fnResetHover(QWidget *control);
+
+    // The state procedures.
+    virtual void fnSetButtons();
+    virtual void fnLockFields();
+    virtual bool fnValidate();
+
+    // The button actions (also reached by the shortcuts). `designer` asks the print for the report
+    // designer instead of printing.
+    void fnNuovo();
+    void fnModifica();
+    void fnAnnulla();
+    void fnSalva();
+    void fnElimina();
+    void fnStampa(bool designer = false);
+    void fnMove(int direction);
+    void fnChiudi();
+    void fnAiuto();
+
+    // True when the key field shows a record.
+    bool hasCurrentRecord() const;
+    // The translated label text of a label key ("Descrizione"), as applied by fnApplyLanguage.
+    QString labelText(const QString &labelKey) const;
+
+    DataSource dcMain;
+
+    ImageButton *button(const QString &name) const;
+    QWidget *fieldControl(const QString &control) const;
+    QLabel *fieldLabel(const QString &control) const;
+    QTableView *grid() const { return grdMain; }
+    QLineEdit *keyField() const { return txtID; }
+
+protected:
+    // The record source of dcMain (default: the table).
+    virtual QString recordSource() const;
+    // imgBtnID: the search dialog frmCerca on the table's key field (numeric); it answers through
+    // fnCallFindRecord.
+    virtual void fnFindByCode();
+    // Whether the window prints (Stampa stays disabled otherwise), and the print itself.
+    virtual bool hasPrint() const { return false; }
+    virtual void fnPrint(bool designer) { Q_UNUSED(designer); }
+    // After the window's texts are applied, with its language section (extra lists, captions).
+    virtual void languageApplied(const ui::LanguageSection &lang) { Q_UNUSED(lang); }
+    // After the fields were filled from the current row (or emptied).
+    virtual void currentRowShown() {}
+    // The first field of the window, focused by Nuovo and Modifica.
+    virtual QWidget *firstField() const;
+
+    // Places for what a window adds: a row of the field area below the declared fields, and the band
+    // between the field area and the grid.
+    QGridLayout *fieldLayout() const { return m_fieldLayout; }
+    QHBoxLayout *extraBand() const { return m_extraBand; }
+    // A label of the field area that follows the form's look (name "lbl" + key).
+    QLabel *addLabel(const QString &objectName, const QString &text);
+    void setButtonState(const QString &name, bool enabled);
+
+    // Fills the fields from dcMain (buffer while editing).
+    void showCurrentRow();
+    // Writes the fields into dcMain's buffer.
+    void writeFields();
+    // Refreshes dcMain and shows its first row.
+    bool requery();
+
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct Bound
+    {
+        FieldSpec spec;
+        QWidget *control = nullptr;
+        QLabel *label = nullptr;
+    };
+
+    void buildLayout();
+    void buildToolbar(QHBoxLayout *toolbar);
+    void buildFields();
+    void buildGrid();
+    void buildShortcuts();
+    void onButtonClicked(ImageButton *button);
+    void onGridRowChanged(int row);
+    void onCurrentChanged();
+    QString displayValue(const Bound &bound, const QVariant &value) const;
+    QString controlText(const QWidget *control) const;
+    void setControlText(QWidget *control, const QString &text);
+    void focusFirstField();
+
+    FormSpec m_spec;
+    int m_operation = 0;
+    QList<Bound> m_bound;
+    QHash<QString, QString> m_labelTexts; // label key (lower case) -> text
+    QHash<QString, ImageButton *> m_buttons;
+    QPointer<QWidget> m_lastHovered;
+    QPixmap m_background;
+    bool m_syncingGrid = false;
+
+    QLabel *picIcon = nullptr;
+    QLabel *lblFrmTitle = nullptr;
+    QFrame *m_fieldArea = nullptr;
+    QGridLayout *m_fieldLayout = nullptr;
+    QHBoxLayout *m_extraBand = nullptr;
+    QTableView *grdMain = nullptr;
+    QLineEdit *txtID = nullptr;
+    class GridModel *m_model = nullptr;
+};
