@@ -1,0 +1,348 @@
+#include "reports/driver/PrintStaging.h"
+
+#include "app/settings/AppSettings.h"
+#include "archive/Archive.h"
+#include "archive/Schema.h"
+#include "archive/SqlDialect.h"
+#include "reports/engine/ReportValue.h"
+#include "ui/Clock.h"
+
+#include <QDateTime>
+#include <QMutex>
+#include <QSet>
+
+namespace reports {
+
+namespace {
+
+// The practice fields copied from the archive's first tblAzienda row into the print header.
+const char *const kPracticeFields[][2] = {
+    {"IDAzienda", "ID"},         {"sCognomeRS", "CognomeRS"},   {"sNome", "Nome"},
+    {"sIndirizzo", "Indirizzo"}, {"sCitta", "Citta"},           {"sCap", "Cap"},
+    {"sProvincia", "Provincia"}, {"sTelefono", "Telefono"},     {"sTelefax", "Telefax"},
+    {"sCellulare", "Cellulare"}, {"sEMail", "EMail"},           {"sSitoWeb", "SitoWeb"},
+    {"sCodiceFiscale", "CodiceFiscale"}, {"sPartitaIVA", "PartitaIVA"}, {"sCCIAA", "CCIAA"},
+    {"sRegistroIVA", "RegistroIVA"},
+};
+
+QString quoted(const QString &name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
+
+bool isSqlite(const Connection &c) { return c.dialect().name() == QLatin1String("sqlcipher"); }
+
+bool isEmptyValue(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return true;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().trimmed().isEmpty();
+    return false;
+}
+
+QDate dateOf(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate: return v.toDate();
+    case QMetaType::QDateTime: return v.toDateTime().date();
+    case QMetaType::QString: {
+        const QString s = v.toString().trimmed();
+        for (const char *pattern : {"yyyy-MM-dd", "dd/MM/yyyy", "d/M/yyyy", "dd/MM/yy"}) {
+            const QDate d = QDate::fromString(s.left(10), QLatin1String(pattern));
+            if (d.isValid())
+                return d;
+        }
+        double day = 0;
+        if (parseNumber(s, &day))
+            return dateTimeFromDayNumber(day).date();
+        return {};
+    }
+    default: {
+        bool ok = false;
+        const double day = v.toDouble(&ok);
+        return ok ? dateTimeFromDayNumber(day).date() : QDate();
+    }
+    }
+}
+
+// `value` as the field of kind `kind` stores it; a null QVariant for an empty or unusable value.
+QVariant storedValue(const QVariant &value, FieldKind kind)
+{
+    if (isEmptyValue(value))
+        return {};
+    switch (kind) {
+    case FieldKind::Key:
+    case FieldKind::Long: {
+        if (value.typeId() == QMetaType::Bool)
+            return value.toBool() ? 1 : 0;
+        bool ok = false;
+        const qlonglong n = value.toLongLong(&ok);
+        if (ok)
+            return n;
+        double d = 0;
+        return parseNumber(value.toString(), &d) ? QVariant(qlonglong(qRound64(d))) : QVariant();
+    }
+    case FieldKind::Double: {
+        if (value.typeId() == QMetaType::QString) {
+            double d = 0;
+            return parseNumber(value.toString(), &d) ? QVariant(d) : QVariant();
+        }
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        return ok ? QVariant(d) : QVariant();
+    }
+    case FieldKind::Date: {
+        const QDate d = dateOf(value);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case FieldKind::Time: {
+        if (value.typeId() == QMetaType::QTime)
+            return value;
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime().time();
+        QTime t = QTime::fromString(value.toString().trimmed(), QStringLiteral("HH:mm:ss"));
+        if (!t.isValid())
+            t = QTime::fromString(value.toString().trimmed(), QStringLiteral("H:mm"));
+        return t.isValid() ? QVariant(t) : QVariant();
+    }
+    case FieldKind::Bool:
+        return value.toBool();
+    case FieldKind::Text:
+    case FieldKind::Memo:
+        if (value.typeId() == QMetaType::QDate)
+            return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return value.toString();
+    }
+    return value;
+}
+
+// A header date slot: the date value 1 stands for today.
+QVariant headerDate(const QVariant &value)
+{
+    if (isEmptyValue(value))
+        return {};
+    const int type = value.typeId();
+    if (type != QMetaType::QDate && type != QMetaType::QDateTime && type != QMetaType::QString) {
+        bool ok = false;
+        const double day = value.toDouble(&ok);
+        if (ok && day == 1.0)
+            return ui::Clock::today();
+    } else if (type == QMetaType::QString && value.toString().trimmed() == QLatin1String("1")) {
+        return ui::Clock::today();
+    }
+    return storedValue(value, FieldKind::Date);
+}
+
+const TableDef *printTable(const QString &table)
+{
+    return schema::findTable(schema::printTables(), table);
+}
+
+bool insertRow(Connection &c, const TableDef &def, const QStringList &fields, const QVariantList &values)
+{
+    QStringList names, marks;
+    for (const QString &f : fields) {
+        names << quoted(f);
+        marks << QStringLiteral("?");
+    }
+    return c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(quoted(def.name), names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+                     values);
+}
+
+// Writes one staged row: the values already in field order and stored form.
+bool stage(const TableDef &def, bool clear, const QVariantList &stored)
+{
+    archive::OpenResult open = archive::openPrintArchive();
+    if (!open.connection)
+        return false;
+    Connection &c = *open.connection;
+    fnPreparePrintArchive(c);
+    Transaction tx(c);
+    if (!tx.isActive())
+        return false;
+    if (clear && !c.execute(QStringLiteral("DELETE FROM %1").arg(quoted(def.name))))
+        return false;
+    const bool hasId = !stored.isEmpty() && !stored.first().isNull();
+    if (hasId) {
+        QStringList fields;
+        for (const FieldDef &f : def.fields)
+            fields << f.name;
+        if (!insertRow(c, def, fields, stored))
+            return false;
+    }
+    return tx.commit() && hasId;
+}
+
+} // namespace
+
+void fnPreparePrintArchive(Connection &c)
+{
+    // A keyed table whose key is the engine's row number gives its rows back in key order, not in the
+    // order they were staged (a list sorted by name would print sorted by key). Such tables are made
+    // again with ID as a plain whole number under a unique "PrimaryKey" index; the rows are read back by
+    // row number. The print archive holds nothing between prints, so nothing is lost.
+    static QMutex mutex;
+    static QSet<QString> prepared;
+    QMutexLocker lock(&mutex);
+    if (!isSqlite(c) || prepared.contains(c.fileName()))
+        return;
+    bool allDone = true;
+    for (const TableDef &def : schema::printTables()) {
+        if (def.keyField.isEmpty())
+            continue;
+        ResultSet rs;
+        if (!c.query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), rs,
+                     {def.name})
+            || rs.rows.isEmpty()) {
+            allDone = false;
+            continue;
+        }
+        if (!rs.rows.first().value(0).toString().contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive))
+            continue;
+        TableDef plain = def;
+        plain.keyField.clear();
+        plain.indexes.clear();
+        for (FieldDef &f : plain.fields)
+            if (f.kind == FieldKind::Key)
+                f.kind = FieldKind::Long;
+        Transaction tx(c);
+        const bool ok = tx.isActive() && c.execute(QStringLiteral("DROP TABLE %1").arg(quoted(def.name)))
+                        && c.execute(c.dialect().createTable(plain))
+                        && c.execute(c.dialect().createIndex(
+                            plain, IndexDef{QStringLiteral("PrimaryKey"), {def.keyField}, true}))
+                        && tx.commit();
+        allDone = allDone && ok;
+    }
+    if (allDone)
+        prepared.insert(c.fileName());
+}
+
+QString fnPrintTableSource(const QString &table)
+{
+    return QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoted(table));
+}
+
+bool fnStageHeader(bool clear, const std::array<double, 6> &numbers, const std::array<QString, 6> &texts,
+                   const std::array<QVariant, 6> &dates, int pageCount)
+{
+    const TableDef *def = printTable(QString::fromLatin1(printtable::Azienda));
+    if (!def)
+        return false;
+
+    // The practice: the first account of the archive, whoever is logged in.
+    archive::OpenResult source = archive::openArchive(OpenMode::ReadOnly);
+    if (!source.connection)
+        return false;
+    ResultSet practice;
+    if (!source.connection->query(QStringLiteral("SELECT * FROM [tblAzienda] ORDER BY [IDAzienda]"), practice))
+        return false;
+
+    QVariantHash row;
+    for (const auto &pair : kPracticeFields) {
+        const QString from = QString::fromLatin1(pair[0]);
+        row.insert(QString::fromLatin1(pair[1]), practice.rows.isEmpty() ? QVariant() : practice.value(0, from));
+    }
+    if (row.value(QStringLiteral("ID")).isNull())
+        row.insert(QStringLiteral("ID"), 0);
+    row.insert(QStringLiteral("AppTitle"), QString::fromLatin1(settings::AppTitle));
+    row.insert(QStringLiteral("AppCopyright"), QString::fromUtf8(kAppCopyright));
+    row.insert(QStringLiteral("nPagine"), pageCount);
+    if (clear) {
+        for (int i = 0; i < 6; ++i) {
+            const QString n = QString::number(i + 1);
+            row.insert(QLatin1String("numField") + n, numbers[i]);
+            row.insert(QLatin1String("strField") + n, texts[i]);
+            row.insert(QLatin1String("dtField") + n, headerDate(dates[i]));
+        }
+    }
+
+    archive::OpenResult open = archive::openPrintArchive();
+    if (!open.connection)
+        return false;
+    Connection &c = *open.connection;
+    fnPreparePrintArchive(c);
+    Transaction tx(c);
+    if (!tx.isActive())
+        return false;
+
+    QStringList fields;
+    QVariantList values;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        const FieldDef *f = def->field(it.key());
+        if (!f)
+            return false;
+        fields << f->name;
+        values << (f->name.startsWith(QLatin1String("dtField")) ? it.value() : storedValue(it.value(), f->kind));
+    }
+
+    bool ok = false;
+    if (clear) {
+        ok = c.execute(QStringLiteral("DELETE FROM [tblAzienda]")) && insertRow(c, *def, fields, values);
+    } else {
+        ResultSet current;
+        if (!c.query(QStringLiteral("SELECT rowid FROM [tblAzienda] ORDER BY rowid"), current))
+            return false;
+        if (current.rows.isEmpty()) {
+            ok = insertRow(c, *def, fields, values);
+        } else {
+            QStringList sets;
+            for (const QString &f : fields)
+                sets << quoted(f) + QStringLiteral(" = ?");
+            values << current.rows.first().value(0);
+            ok = c.execute(QStringLiteral("UPDATE [tblAzienda] SET %1 WHERE rowid = ?").arg(sets.join(QLatin1String(", "))),
+                           values);
+        }
+    }
+    return ok && tx.commit();
+}
+
+bool fnStageHeader(bool clear, const HeaderValues &values, int pageCount)
+{
+    return fnStageHeader(clear, values.numbers, values.texts, values.dates, pageCount);
+}
+
+bool fnStageRow(const QString &table, bool clear, const QVariantList &values)
+{
+    const TableDef *def = printTable(table);
+    if (!def || def->name.compare(QLatin1String(printtable::Azienda), Qt::CaseInsensitive) == 0
+        || values.size() > def->fields.size())
+        return false;
+    QVariantList stored;
+    for (int i = 0; i < def->fields.size(); ++i)
+        stored << storedValue(values.value(i), def->fields[i].kind);
+    if (!values.isEmpty() && isEmptyValue(values.first()))
+        stored[0] = QVariant();
+    return stage(*def, clear, stored);
+}
+
+bool fnStageRow(const QString &table, bool clear, const QVariantHash &values)
+{
+    const TableDef *def = printTable(table);
+    if (!def)
+        return false;
+    QVariantList ordered;
+    for (int i = 0; i < def->fields.size(); ++i)
+        ordered << QVariant();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const int i = def->fieldIndex(it.key());
+        if (i < 0) {
+            qWarning("fnStageRow: %s has no field %s", qPrintable(def->name), qPrintable(it.key()));
+            return false;
+        }
+        ordered[i] = it.value();
+    }
+    return fnStageRow(table, clear, ordered);
+}
+
+bool fnClearPrintTable(const QString &table)
+{
+    const TableDef *def = printTable(table);
+    if (!def)
+        return false;
+    archive::OpenResult open = archive::openPrintArchive();
+    if (!open.connection)
+        return false;
+    fnPreparePrintArchive(*open.connection);
+    return open.connection->execute(QStringLiteral("DELETE FROM %1").arg(quoted(def->name)));
+}
+
+} // namespace reports

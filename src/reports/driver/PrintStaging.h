@@ -1,0 +1,77 @@
+#pragma once
+// The print archive (AppSettings.PrintDatabaseFile): before every print a window copies what it prints
+// into its tables, already resolved into display values, together with the practice header. The report
+// templates know these tables only as variables and fields named prefix + "_" + field name.
+
+#include <QString>
+#include <QVariant>
+#include <QVariantHash>
+#include <QVariantList>
+
+#include <array>
+
+class Connection;
+
+namespace reports {
+
+// The print tables and the prefixes their rows carry in the templates.
+namespace printtable {
+inline constexpr auto Azienda = "tblAzienda";                       // "INT", the practice header
+inline constexpr auto AliquoteIVA = "tblAliquoteIVA";               // "ALI"
+inline constexpr auto Classi = "tblClassi";                         // "CLA"
+inline constexpr auto Titoli = "tblTitoli";                         // "TIT"
+inline constexpr auto UnitaDiMisura = "tblUnitaDiMisura";           // "UM"
+inline constexpr auto Comuni = "tblComuni";                         // "COM"
+inline constexpr auto Appuntamenti = "tblAppuntamenti";             // "AGE"
+inline constexpr auto Diario = "tblDiario";                         // "DIA"
+inline constexpr auto VociDiListino = "tblVociDiListino";           // "VOC" items, "RIG" document lines
+inline constexpr auto MovimentiCassa = "tblMovimentiCassa";         // "CAS"
+inline constexpr auto DocumentiFiscali = "tblDocumentiFiscali";     // "DOC"
+inline constexpr auto Anagrafiche = "tblAnagrafiche";               // "ANA"
+inline constexpr auto CartelleCliniche = "tblCartelleCliniche";     // "CAR"
+inline constexpr auto PrescrizioniMediche = "tblPrescrizioniMediche"; // "PMD"
+} // namespace printtable
+
+inline constexpr auto kHeaderPrefix = "INT";
+// The maker's notice printed in the practice header (INT_AppCopyright).
+inline constexpr auto kAppCopyright = "\u00a9 2026 Clinora 5 \u2014 software gestionale per studi odontoiatrici";
+
+// The free slots of the practice header. A window with nothing to say leaves the defaults: 0, empty
+// texts and the date value 1, which is stored as today's date. A date slot takes a QDate (or
+// QDateTime), a day number (days from 30 December 1899; 1 means today) or a null QVariant (no date).
+struct HeaderValues
+{
+    std::array<double, 6> numbers{};
+    std::array<QString, 6> texts;
+    std::array<QVariant, 6> dates{QVariant(1), QVariant(1), QVariant(1), QVariant(1), QVariant(1), QVariant(1)};
+};
+
+// Writes the practice header, one row: the first practice of the archive's tblAzienda (lowest key),
+// AppTitle, AppCopyright, nPagine = `pageCount`, and, with `clear` (a new print), the free slots.
+// Without `clear` the existing header row is brought up to date and its free slots stay as they are.
+// Returns false on any error (the print archive is then as it was).
+bool fnStageHeader(bool clear, const std::array<double, 6> &numbers, const std::array<QString, 6> &texts,
+                   const std::array<QVariant, 6> &dates, int pageCount);
+bool fnStageHeader(bool clear, const HeaderValues &values = {}, int pageCount = 1);
+
+// Adds one row to print table `table`. With `clear` the table is emptied first (the first row of a
+// print), so it never holds rows of an earlier print. A row whose ID is empty (null or blank text) is
+// not added (the table is still emptied with `clear`) and the answer is false. Values are converted to
+// the kinds of the fields (numbers from C or Italian text, dates from QDate, ISO or dd/mm/yyyy text).
+// `values` in the table's field order, ID first; more values than fields is an error.
+bool fnStageRow(const QString &table, bool clear, const QVariantList &values);
+// `values` by field name (without letter case); fields not named stay empty; a name the table does not
+// have is an error and nothing is written.
+bool fnStageRow(const QString &table, bool clear, const QVariantHash &values);
+
+// Empties a print table (a print with no rows must not show the rows of the previous one).
+bool fnClearPrintTable(const QString &table);
+
+// The SELECT that reads a print table in the order its rows were staged.
+QString fnPrintTableSource(const QString &table);
+
+// Prepares an open print archive: its tables keep their rows in the order they are staged. Called by
+// the staging itself; exposed for the driver, which reads the tables.
+void fnPreparePrintArchive(Connection &connection);
+
+} // namespace reports
