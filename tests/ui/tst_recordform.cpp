@@ -1,0 +1,630 @@
+#include "archive/ArchiveFixture.h"
+#include "archive/ArchiveHelpers.h"
+#include "ui/Messages.h"
+#include "ui/ShellService.h"
+#include "ui/WindowManager.h"
+#include "ui/forms/ImageButton.h"
+#include "ui/forms/RecordForm.h"
+#include "ui/testing/ScriptedMessageService.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A record form over the VAT rates, declared as the windows of the program declare theirs.
+class VatForm : public RecordForm
+{
+public:
+    explicit VatForm(QWidget *parent = nullptr, const QString &name = QStringLiteral("frmProva"))
+        : RecordForm(spec(name), parent)
+    {
+    }
+    static FormSpec spec(const QString &name)
+    {
+        FormSpec s;
+        s.name = name;
+        s.table = QStringLiteral("tblAliquoteIVA");
+        s.title = QStringLiteral("Prova");
+        s.helpPage = QStringLiteral("prova.html");
+        s.findByCode = true;
+        s.fields = {
+            FieldSpec::key(QStringLiteral("IDAliquotaIVA")).at(0, 0),
+            FieldSpec::line(QStringLiteral("txtDescrizione"), QStringLiteral("sDescrizione"), QStringLiteral("Standard"),
+                            30, QStringLiteral("Descrizione")).required().at(1, 0),
+            FieldSpec::line(QStringLiteral("txtPercentuale"), QStringLiteral("dPercentuale"), QStringLiteral("Integer"),
+                            2, QStringLiteral("Percentuale")).numeric().at(1, 1),
+            FieldSpec::memo(QStringLiteral("txtNote"), QStringLiteral("sNote"), QStringLiteral("Standard"), 255,
+                            QStringLiteral("Note")).at(2, 0, 1, 2),
+        };
+        s.gridColumns = {{QStringLiteral("IDAliquotaIVA"), QStringLiteral("Codice")},
+                         {QStringLiteral("sDescrizione"), QStringLiteral("Descrizione")},
+                         {QStringLiteral("dPercentuale"), QStringLiteral("Percentuale")}};
+        return s;
+    }
+
+    bool printable = false;
+    int prints = 0;
+    bool lastDesigner = false;
+
+protected:
+    bool hasPrint() const override { return printable; }
+    void fnPrint(bool designer) override
+    {
+        ++prints;
+        lastDesigner = designer;
+    }
+};
+
+const QStringList AllButtons{"Nuovo", "Modifica", "Annulla", "Salva", "Elimina", "Stampa", "Primo", "Precedente",
+                             "Successivo", "Ultimo", "Aiuto", "Chiudi", "ID"};
+
+} // namespace
+
+class tst_RecordForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); }
+    void init();
+    void cleanup();
+
+    void buttonsByState_data();
+    void buttonsByState();
+    void navigationStopsAtTheEnds_data();
+    void navigationStopsAtTheEnds();
+    void gridFollowsTheCurrentRow();
+    void saveNewRecordTakesTheFreeKey();
+    void saveKeepsAnEmptyNumberEmptyAndTrims();
+    void validationNamesTheField_data();
+    void validationNamesTheField();
+    void confirmationsAnsweredNo_data();
+    void confirmationsAnsweredNo();
+    void deleteMakesTheFirstRowCurrent();
+    void shortcuts();
+    void findRecordDuringEdit();
+    void findRecordOfMissingKeyKeepsRow();
+    void printButton();
+    void helpOpensThePage();
+    void leavingAnEditThroughOpenForm();
+    void openFormKeepsOneDocument();
+    void hoverPictures();
+    void missingPicturesPaintAndReportNothing();
+    void linkCursorFallsBack();
+    void languageFileRenamesButtons();
+
+private:
+    void setRows(const QList<int> &keys);
+    std::unique_ptr<VatForm> openForm();
+    static void click(RecordForm &form, const QString &name) { QTest::mouseClick(form.button(name), Qt::LeftButton); }
+    static QLineEdit *line(RecordForm &form, const QString &name)
+    {
+        return qobject_cast<QLineEdit *>(form.fieldControl(name));
+    }
+
+    std::unique_ptr<ArchiveFixture> m_fixture;
+    std::unique_ptr<ui::ScriptedMessageService> m_boxes;
+};
+
+void tst_RecordForm::init()
+{
+    m_fixture = std::make_unique<ArchiveFixture>();
+    QVERIFY(m_fixture->ok());
+    m_boxes = std::make_unique<ui::ScriptedMessageService>();
+}
+
+void tst_RecordForm::cleanup()
+{
+    WindowManager::instance().fnUnloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_boxes.reset();
+    m_fixture.reset();
+    ui::setShellOpenHandler({});
+}
+
+void tst_RecordForm::setRows(const QList<int> &keys)
+{
+    Connection &db = m_fixture->db();
+    QVERIFY(db.execute(QStringLiteral("DELETE FROM [tblAliquoteIVA]")));
+    for (int key : keys)
+        QVERIFY(db.execute(QStringLiteral("INSERT INTO [tblAliquoteIVA] ([IDAliquotaIVA], [sDescrizione], [dPercentuale]) "
+                                          "VALUES (?, ?, ?)"),
+                           {key, QStringLiteral("Aliquota %1").arg(key), key * 2}));
+}
+
+std::unique_ptr<VatForm> tst_RecordForm::openForm()
+{
+    auto form = std::make_unique<VatForm>();
+    form->fnInit();
+    form->resize(800, 600);
+    form->show();
+    return form;
+}
+
+void tst_RecordForm::buttonsByState_data()
+{
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<int>("operation"); // 0 browse, 1 after Nuovo, 2 after Modifica
+    QTest::addColumn<QStringList>("enabled");
+    QTest::newRow("empty table") << true << 0 << QStringList{"Nuovo", "Aiuto", "Chiudi"};
+    QTest::newRow("browse") << false << 0
+                            << QStringList{"Nuovo", "Modifica", "Elimina", "Primo", "Precedente", "Successivo", "Ultimo",
+                                           "Aiuto", "Chiudi", "ID"};
+    QTest::newRow("new") << false << 1 << QStringList{"Annulla", "Salva", "Aiuto"};
+    QTest::newRow("new in empty table") << true << 1 << QStringList{"Annulla", "Salva", "Aiuto"};
+    QTest::newRow("edit") << false << 2 << QStringList{"Annulla", "Salva", "Aiuto"};
+}
+
+void tst_RecordForm::buttonsByState()
+{
+    QFETCH(bool, empty);
+    QFETCH(int, operation);
+    QFETCH(QStringList, enabled);
+    setRows(empty ? QList<int>{} : QList<int>{1, 2});
+    auto form = openForm();
+    if (operation == 1)
+        click(*form, "Nuovo");
+    else if (operation == 2)
+        click(*form, "Modifica");
+    QCOMPARE(form->Operation(), operation);
+    for (const QString &name : AllButtons)
+        QVERIFY2(form->button(name)->isEnabled() == enabled.contains(name), qPrintable(name));
+    // Fields are locked in browse and open while editing; the grid the other way round.
+    QCOMPARE(line(*form, "txtDescrizione")->isReadOnly(), operation == 0);
+    QCOMPARE(form->grid()->isEnabled(), operation == 0);
+    QVERIFY(form->keyField()->isReadOnly());
+}
+
+void tst_RecordForm::navigationStopsAtTheEnds_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("opens on the first") << QStringList{} << "1";
+    QTest::newRow("next") << QStringList{"Successivo"} << "2";
+    QTest::newRow("last") << QStringList{"Ultimo"} << "3";
+    QTest::newRow("next on the last") << QStringList{"Ultimo", "Successivo"} << "3";
+    QTest::newRow("previous on the first") << QStringList{"Precedente"} << "1";
+    QTest::newRow("first after last") << QStringList{"Ultimo", "Primo"} << "1";
+    QTest::newRow("previous from the last") << QStringList{"Ultimo", "Precedente"} << "2";
+}
+
+void tst_RecordForm::navigationStopsAtTheEnds()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, key);
+    setRows({1, 2, 3});
+    auto form = openForm();
+    for (const QString &c : clicks)
+        click(*form, c);
+    QCOMPARE(form->keyField()->text(), key);
+    QCOMPARE(line(*form, "txtDescrizione")->text(), QStringLiteral("Aliquota ") + key);
+    QVERIFY(form->button("Successivo")->isEnabled());
+    QVERIFY(form->button("Precedente")->isEnabled());
+}
+
+void tst_RecordForm::gridFollowsTheCurrentRow()
+{
+    setRows({1, 2, 3});
+    auto form = openForm();
+    QTableView *grid = form->grid();
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Codice"));
+    QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Percentuale"));
+    // Numbers in the Italian form, without needless decimals.
+    QCOMPARE(grid->model()->index(2, 2).data().toString(), QStringLiteral("6"));
+
+    click(*form, "Ultimo");
+    QCOMPARE(grid->currentIndex().row(), 2);
+    // A click in the grid changes the current record.
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    QCOMPARE(form->keyField()->text(), QStringLiteral("2"));
+    QCOMPARE(line(*form, "txtPercentuale")->text(), QStringLiteral("4"));
+}
+
+void tst_RecordForm::saveNewRecordTakesTheFreeKey()
+{
+    setRows({1, 2, 4});
+    auto form = openForm();
+    click(*form, "Nuovo");
+    QVERIFY(form->keyField()->text().isEmpty());
+    QVERIFY(line(*form, "txtDescrizione")->hasFocus() || !QApplication::focusWidget());
+    QTest::keyClicks(line(*form, "txtDescrizione"), "Nuova");
+    QTest::keyClicks(line(*form, "txtPercentuale"), "10");
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Salva");
+    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(m_boxes->last().title, QStringLiteral("Salva"));
+    QCOMPARE(m_boxes->last().text, fnMessageText("Confermi"));
+    QCOMPARE(form->Operation(), 0);
+    QCOMPARE(form->keyField()->text(), QStringLiteral("3"));
+    QCOMPARE(form->dcMain.value("IDAliquotaIVA").toInt(), 3);
+    QCOMPARE(form->dcMain.recordCount(), 4);
+    QCOMPARE(form->grid()->model()->index(form->grid()->currentIndex().row(), 0).data().toInt(), 3);
+    QCOMPARE(m_fixture->db().scalar("SELECT [sDescrizione] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3").toString(),
+             QStringLiteral("Nuova"));
+    QCOMPARE(m_fixture->db().scalar("SELECT [dPercentuale] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3").toDouble(), 10.0);
+    QVERIFY(form->button("Modifica")->isEnabled());
+}
+
+void tst_RecordForm::saveKeepsAnEmptyNumberEmptyAndTrims()
+{
+    setRows({1});
+    auto form = openForm();
+    click(*form, "Modifica");
+    line(*form, "txtDescrizione")->setText("  Esente  ");
+    line(*form, "txtPercentuale")->clear();
+    qobject_cast<QPlainTextEdit *>(form->fieldControl("txtNote"))->setPlainText(" riga ");
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    QCOMPARE(line(*form, "txtDescrizione")->text(), QStringLiteral("Esente"));
+    Connection &db = m_fixture->db();
+    QCOMPARE(db.scalar("SELECT [sDescrizione] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 1").toString(), QStringLiteral("Esente"));
+    QVERIFY(db.scalar("SELECT [dPercentuale] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 1").isNull());
+    QCOMPARE(db.scalar("SELECT [sNote] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 1").toString(), QStringLiteral("riga"));
+    QVERIFY(line(*form, "txtPercentuale")->text().isEmpty());
+}
+
+void tst_RecordForm::validationNamesTheField_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("percentage");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("empty description") << "" << "10" << "Campo Omesso" << "[ Descrizione ]";
+    QTest::newRow("blank description") << "   " << "" << "Campo Omesso" << "[ Descrizione ]";
+    QTest::newRow("percentage not a number") << "IVA" << "1a" << "Formato Dati" << "[ Percentuale ]";
+    QTest::newRow("description first") << "" << "x" << "Campo Omesso" << "[ Descrizione ]";
+}
+
+void tst_RecordForm::validationNamesTheField()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, percentage);
+    QFETCH(QString, message);
+    QFETCH(QString, title);
+    setRows({1});
+    auto form = openForm();
+    click(*form, "Nuovo");
+    line(*form, "txtDescrizione")->setText(description);
+    line(*form, "txtPercentuale")->setText(percentage); // past the key filter, as a paste of old data would
+    click(*form, "Salva");
+    QCOMPARE(m_boxes->count(), 1); // the refusal only: no confirmation asked
+    QCOMPARE(m_boxes->last().text, fnMessageText(message));
+    QCOMPARE(m_boxes->last().title, title);
+    QCOMPARE(form->Operation(), 1);
+    QCOMPARE(line(*form, "txtPercentuale")->text(), percentage);
+    QCOMPARE(m_fixture->db().scalar("SELECT COUNT(*) FROM [tblAliquoteIVA]").toInt(), 1);
+}
+
+void tst_RecordForm::confirmationsAnsweredNo_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("operation");
+    QTest::newRow("Annulla in edit") << "Annulla" << "Annulla" << 2;
+    QTest::newRow("Salva in edit") << "Salva" << "Salva" << 2;
+    QTest::newRow("Elimina in browse") << "Elimina" << "Elimina" << 0;
+}
+
+void tst_RecordForm::confirmationsAnsweredNo()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, title);
+    QFETCH(int, operation);
+    setRows({1, 2});
+    auto form = openForm();
+    if (operation == 2) {
+        click(*form, "Modifica");
+        line(*form, "txtDescrizione")->setText("Cambiata");
+    }
+    m_boxes->enqueue(ui::AnswerNo);
+    click(*form, action);
+    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(m_boxes->last().title, title);
+    QCOMPARE(m_boxes->last().buttons, ui::MessageButtons::YesNo);
+    QCOMPARE(form->Operation(), operation);
+    QCOMPARE(line(*form, "txtDescrizione")->text(), operation == 2 ? QStringLiteral("Cambiata") : QStringLiteral("Aliquota 1"));
+    QCOMPARE(m_fixture->db().scalar("SELECT COUNT(*) FROM [tblAliquoteIVA]").toInt(), 2);
+    QCOMPARE(m_fixture->db().scalar("SELECT [sDescrizione] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 1").toString(),
+             QStringLiteral("Aliquota 1"));
+
+    if (operation == 2 && action == "Annulla") {
+        // Answered Yes, the edit is dropped and the stored values come back.
+        m_boxes->enqueue(ui::AnswerYes);
+        click(*form, "Annulla");
+        QCOMPARE(form->Operation(), 0);
+        QCOMPARE(line(*form, "txtDescrizione")->text(), QStringLiteral("Aliquota 1"));
+    }
+}
+
+void tst_RecordForm::deleteMakesTheFirstRowCurrent()
+{
+    setRows({1, 2, 3});
+    auto form = openForm();
+    click(*form, "Ultimo");
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Elimina");
+    QCOMPARE(m_boxes->last().title, QStringLiteral("Elimina"));
+    QCOMPARE(form->dcMain.recordCount(), 2);
+    QCOMPARE(form->keyField()->text(), QStringLiteral("1"));
+    // Deleting the last rows empties the fields and leaves only Nuovo, Aiuto and Chiudi.
+    m_boxes->enqueue({ui::AnswerYes, ui::AnswerYes});
+    click(*form, "Elimina");
+    click(*form, "Elimina");
+    QVERIFY(form->keyField()->text().isEmpty());
+    QVERIFY(line(*form, "txtDescrizione")->text().isEmpty());
+    QVERIFY(!form->button("Modifica")->isEnabled());
+    QVERIFY(form->button("Nuovo")->isEnabled());
+}
+
+void tst_RecordForm::shortcuts()
+{
+    setRows({1, 2});
+    auto form = openForm();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    const auto chord = Qt::ControlModifier | Qt::ShiftModifier;
+
+    // Browse: Salva is disabled, so Ctrl+Shift+S does nothing.
+    QTest::keyClick(form.get(), Qt::Key_S, chord);
+    QCOMPARE(m_boxes->count(), 0);
+    QCOMPARE(form->Operation(), 0);
+    // Ctrl+Shift+9 moves on, Ctrl+Shift+7 back.
+    QTest::keyClick(form.get(), Qt::Key_9, chord);
+    QCOMPARE(form->keyField()->text(), QStringLiteral("2"));
+    QTest::keyClick(form.get(), Qt::Key_7, chord);
+    QCOMPARE(form->keyField()->text(), QStringLiteral("1"));
+    // Ctrl+Shift+M edits; in edit Ctrl+Shift+S saves as the button does.
+    QTest::keyClick(form.get(), Qt::Key_M, chord);
+    QCOMPARE(form->Operation(), 2);
+    QLineEdit *description = line(*form, "txtDescrizione");
+    description->selectAll();
+    QTest::keyClicks(description, "Ridotta");
+    m_boxes->enqueue(ui::AnswerYes);
+    QTest::keyClick(description, Qt::Key_S, chord);
+    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(m_boxes->last().title, QStringLiteral("Salva"));
+    QCOMPARE(form->Operation(), 0);
+    QCOMPARE(m_fixture->db().scalar("SELECT [sDescrizione] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 1").toString(),
+             QStringLiteral("Ridotta"));
+    // Ctrl alone or Ctrl+Alt+Shift are not the chord.
+    QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(form.get(), Qt::Key_N, chord | Qt::AltModifier);
+    QCOMPARE(form->Operation(), 0);
+}
+
+void tst_RecordForm::findRecordDuringEdit()
+{
+    setRows({1, 2, 3});
+    auto form = openForm();
+    click(*form, "Modifica");
+    line(*form, "txtDescrizione")->setText("Cambiata");
+    m_boxes->enqueue(ui::AnswerNo);
+    form->fnCallFindRecord(3);
+    QCOMPARE(m_boxes->last().title, QStringLiteral("Annulla"));
+    QCOMPARE(form->Operation(), 2);
+    QCOMPARE(line(*form, "txtDescrizione")->text(), QStringLiteral("Cambiata"));
+
+    m_boxes->enqueue(ui::AnswerYes);
+    form->fnCallFindRecord(3);
+    QCOMPARE(form->Operation(), 0);
+    QCOMPARE(form->keyField()->text(), QStringLiteral("3"));
+    QCOMPARE(m_fixture->db().scalar("SELECT [sDescrizione] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 1").toString(),
+             QStringLiteral("Aliquota 1"));
+    QVERIFY(form->button("Modifica")->isEnabled());
+}
+
+void tst_RecordForm::findRecordOfMissingKeyKeepsRow()
+{
+    setRows({1, 2, 3});
+    auto form = openForm();
+    form->fnCallFindRecord(2);
+    form->fnCallFindRecord(99);
+    QCOMPARE(form->keyField()->text(), QStringLiteral("2"));
+    QVERIFY(form->button("Modifica")->isEnabled());
+    QCOMPARE(m_boxes->count(), 0);
+}
+
+void tst_RecordForm::printButton()
+{
+    setRows({1});
+    auto form = openForm();
+    // A window whose print is not there keeps Stampa disabled.
+    QVERIFY(!form->button("Stampa")->isEnabled());
+    form->printable = true;
+    form->fnSetButtons();
+    QVERIFY(form->button("Stampa")->isEnabled());
+    click(*form, "Stampa");
+    QCOMPARE(form->prints, 1);
+    QCOMPARE(form->lastDesigner, false);
+    QTest::mouseClick(form->button("Stampa"), Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(form->lastDesigner, true);
+    QTest::mouseClick(form->button("Stampa"), Qt::RightButton);
+    QCOMPARE(form->prints, 2); // other mouse buttons do nothing
+    // The shortcut prints (not the designer), even with Shift held as part of the chord.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(form->prints, 3);
+    QCOMPARE(form->lastDesigner, false);
+}
+
+void tst_RecordForm::helpOpensThePage()
+{
+    QStringList opened;
+    ui::setShellOpenHandler([&opened](const QString &target) {
+        opened << target;
+        return true;
+    });
+    setRows({});
+    auto form = openForm();
+    click(*form, "Aiuto");
+    QCOMPARE(opened, QStringList{AppSettings.LanguageFolder + "HELP/prova.html"});
+    // Aiuto stays enabled while editing.
+    click(*form, "Nuovo");
+    click(*form, "Aiuto");
+    QCOMPARE(opened.size(), 2);
+}
+
+void tst_RecordForm::leavingAnEditThroughOpenForm()
+{
+    WindowManager &wm = WindowManager::instance();
+    QMdiArea area;
+    area.resize(1024, 768);
+    area.show();
+    wm.setWorkArea(&area);
+    wm.registerForm("frmUno", WindowManager::Kind::Document, [](QWidget *p) { return new VatForm(p, "frmUno"); });
+    wm.registerForm("frmDue", WindowManager::Kind::Document, [](QWidget *p) { return new VatForm(p, "frmDue"); });
+    setRows({1});
+
+    auto *first = qobject_cast<RecordForm *>(wm.fnOpenForm("frmUno"));
+    QVERIFY(first);
+    QCOMPARE(wm.CurrentDocument(), first);
+    QVERIFY(first->parentWidget() && first->parentWidget()->isMaximized());
+    click(*first, "Modifica");
+    line(*first, "txtDescrizione")->setText("In corso");
+
+    m_boxes->enqueue(ui::AnswerNo);
+    QVERIFY(!wm.fnOpenForm("frmDue"));
+    QCOMPARE(m_boxes->last().text, fnMessageText("Annulla"));
+    QCOMPARE(m_boxes->last().title, first->windowTitle());
+    QCOMPARE(wm.CurrentDocument(), first);
+    QVERIFY(!wm.fnIsLoaded("frmDue"));
+    QCOMPARE(first->Operation(), 2);
+    QCOMPARE(line(*first, "txtDescrizione")->text(), QStringLiteral("In corso"));
+
+    m_boxes->enqueue(ui::AnswerYes);
+    QWidget *second = wm.fnOpenForm("frmDue");
+    QVERIFY(second);
+    QCOMPARE(wm.CurrentDocument(), second);
+    QVERIFY(!wm.fnIsLoaded("frmUno"));
+    QCOMPARE(m_fixture->db().scalar("SELECT [sDescrizione] FROM [tblAliquoteIVA]").toString(), QStringLiteral("Aliquota 1"));
+    wm.fnUnloadAll();
+    wm.setWorkArea(nullptr);
+}
+
+void tst_RecordForm::openFormKeepsOneDocument()
+{
+    WindowManager &wm = WindowManager::instance();
+    wm.registerForm("frmUno", WindowManager::Kind::Document, [](QWidget *p) { return new VatForm(p, "frmUno"); });
+    wm.registerForm("frmDue", WindowManager::Kind::Document, [](QWidget *p) { return new VatForm(p, "frmDue"); });
+    QSignalSpy closed(&wm, &WindowManager::formClosed);
+
+    QWidget *first = wm.fnOpenForm("frmUno");
+    QVERIFY(first && first->isVisible());
+    QCOMPARE(wm.fnOpenForm("frmUno"), first); // loaded already: brought to the front
+    QWidget *second = wm.fnOpenForm("frmDue");
+    QVERIFY(second);
+    QCOMPARE(m_boxes->count(), 0); // no edit pending: no question
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(wm.loadedForm("frmDue"), second);
+    QVERIFY(!wm.fnOpenForm("frmNessuno"));
+
+    // Chiudi unloads the window.
+    click(*qobject_cast<RecordForm *>(second), "Chiudi");
+    QVERIFY(!wm.fnIsLoaded("frmDue"));
+    QVERIFY(!wm.CurrentDocument());
+}
+
+void tst_RecordForm::hoverPictures()
+{
+    // Pictures for Nuovo and Modifica only, in the theme folder of the test's program folder.
+    QDir().mkpath(AppSettings.ThemeFolder);
+    const QStringList names{"Nuovo", "Modifica"};
+    for (const QString &name : names)
+        for (const char *state : {"En", "Dis", "On"}) {
+            QImage image(48, 32, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            QVERIFY(image.save(AppSettings.ThemeFolder + "jpgBtn" + state + name + ".jpg"));
+        }
+    setRows({1});
+    auto form = openForm();
+    ImageButton *nuovo = form->button("Nuovo");
+    ImageButton *modifica = form->button("Modifica");
+    QCOMPARE(nuovo->currentPictureFile(), AppSettings.ThemeFolder + "jpgBtnEnNuovo.jpg");
+
+    auto enter = [](QWidget *w) {
+        QEnterEvent event(QPointF(5, 5), QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(w, &event);
+    };
+    enter(nuovo);
+    QVERIFY(nuovo->isHovered());
+    QCOMPARE(nuovo->currentPictureFile(), AppSettings.ThemeFolder + "jpgBtnOnNuovo.jpg");
+    // Moving to another button restores the first.
+    enter(modifica);
+    QVERIFY(!nuovo->isHovered());
+    QCOMPARE(modifica->currentPictureFile(), AppSettings.ThemeFolder + "jpgBtnOnModifica.jpg");
+    // The window's background restores it too.
+    QTest::mouseMove(form.get(), QPoint(form->width() - 3, form->height() - 3));
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), form->mapToGlobal(QPointF(2, 2)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &move);
+    QVERIFY(!modifica->isHovered());
+    QCOMPARE(modifica->currentPictureFile(), AppSettings.ThemeFolder + "jpgBtnEnModifica.jpg");
+
+    // A disabled button shows its disabled picture and takes no hover.
+    click(*form, "Nuovo");
+    QCOMPARE(nuovo->currentPictureFile(), AppSettings.ThemeFolder + "jpgBtnDisNuovo.jpg");
+    enter(nuovo);
+    QVERIFY(!nuovo->isHovered());
+}
+
+void tst_RecordForm::missingPicturesPaintAndReportNothing()
+{
+    setRows({1});
+    auto form = openForm();
+    for (const QString &name : AllButtons)
+        QVERIFY(form->button(name)->currentPictureFile().isEmpty());
+    const QImage shot = form->grab().toImage();
+    QVERIFY(!shot.isNull());
+    QCOMPARE(m_boxes->count(), 0);
+    // The fallback face is wide enough for its caption.
+    ImageButton *b = form->button("Successivo");
+    QVERIFY(b->width() >= b->fontMetrics().horizontalAdvance(b->text()));
+}
+
+void tst_RecordForm::linkCursorFallsBack()
+{
+    setRows({});
+    auto form = openForm();
+    QCOMPARE(form->button("Nuovo")->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(form->button("ID")->cursor().shape(), Qt::ArrowCursor);
+}
+
+void tst_RecordForm::languageFileRenamesButtons()
+{
+    QFile file(AppSettings.LanguageFile);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[PULSANTI]\nSalva=Registra\n[frmProva]\nTitolo Finestra=Finestra di prova\nDescrizione=Voce\n");
+    file.close();
+    fnLoadMessages(AppSettings.LanguageFile);
+    setRows({1});
+    auto form = openForm();
+    QCOMPARE(form->windowTitle(), QStringLiteral("Finestra di prova"));
+    QCOMPARE(form->findChild<QLabel *>("lblFrmTitle")->text(), QStringLiteral("Finestra di prova"));
+    QCOMPARE(form->button("Salva")->toolTip(), QStringLiteral("Registra"));
+    QCOMPARE(form->button("ID")->toolTip(), QStringLiteral("Esegui [Codice]"));
+    QCOMPARE(form->fieldLabel("txtDescrizione")->text(), QStringLiteral("Voce"));
+    QCOMPARE(form->grid()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Voce"));
+    click(*form, "Nuovo");
+    click(*form, "Salva");
+    QCOMPARE(m_boxes->last().title, QStringLiteral("[ Voce ]"));
+    line(*form, "txtDescrizione")->setText("X");
+    click(*form, "Salva");
+    QCOMPARE(m_boxes->last().title, QStringLiteral("Registra"));
+    fnLoadMessages(QString()); // back to the built-in texts
+}
+
+QTEST_MAIN(tst_RecordForm)
+#include "tst_recordform.moc"
