@@ -193,6 +193,8 @@ void fnFillCombo(QWidget *list, DataSource &dataSource, const QString &keyField,
         for (int i = 0; i < keys.size(); ++i)
             listBox->item(i)->setData(ui::ItemDataRole, keys[i]);
         listBox->setSortingEnabled(sorting);
+        if (sorting)
+            listBox->sortItems(Qt::AscendingOrder);
         listBox->setCurrentRow(-1);
         listBox->clearSelection();
     }
