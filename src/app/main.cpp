@@ -1,12 +1,14 @@
 #include "app/settings/AppSettings.h"
 #include "app/startup/CreateArchiveCommand.h"
+#include "app/mainwindow/AppWindows.h"
 #include "app/startup/Startup.h"
+#include "app/startup/StartupWindows.h"
+#include "ui/WindowManager.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMainWindow>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -30,14 +32,10 @@ int main(int argc, char *argv[])
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
 
+    app::registerWindows(WindowManager::instance());
     Startup startup;
-    if (startup.run() != Startup::Outcome::Ready)
+    StartupWindows windows;
+    if (!StartupWindows::start(startup, windows))
         return 0;
-
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("mdiMain"));
-    window.setWindowTitle(QStringLiteral("Clinora 5"));
-    window.resize(1024, 720);
-    window.show();
     return app.exec();
 }

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ui/FormProtocol.h"
+
+#include <QDialog>
+#include <QPixmap>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The login window: user name and password checked against the accounts of tblAzienda. Closing it in
+// any way other than a successful OK leaves CurrentUser logged out.
+class frmLogin : public QDialog, public FormProtocol
+{
+    Q_OBJECT
+public:
+    explicit frmLogin(QWidget *parent = nullptr);
+
+    void fnInit(const QVariant &argument = QVariant()) override;
+    void fnApplyLanguage(const QString &languageFile);
+    void fnLoadGraphics(const QString &themeFolder);
+    // When the first account row asks for the automatic login, logs in as that row's user and returns
+    // true (the stored password is a hash, so the check of the typed credentials is not run for it).
+    bool fnAutoLogin();
+    void fnCallUnload() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void onOK();
+    bool fnCheckCredentials();
+
+    QLabel *lblFrmTitle;
+    QLabel *imgIcon;
+    QLabel *lblUsername;
+    QLabel *lblPassword;
+    QLineEdit *txtUsername;
+    QLineEdit *txtPassword;
+    QPushButton *cmdOK;
+    QPushButton *cmdAnnulla;
+    QPushButton *cmdAiuto;
+    QPixmap m_background;
+};
+
+// Runs the login of the start-up: clears CurrentUser, tries the automatic login, else shows the login
+// window modally. Returns CurrentUser.LoggedIn.
+bool fnLogin();
+
+namespace app {
+// Logs in the account of `row` of tblAzienda (fills CurrentUser).
+struct AccountRow
+{
+    qint32 IDAzienda = 0;
+    QString Username;
+    QString CognomeRS;
+    QString Nome;
+};
+void setCurrentUser(const AccountRow &row);
+
+// The account whose user name equals `username` (without letter case) and whose stored hash matches
+// `password`; IDAzienda 0 when none. The typed texts reach the archive only as bound values.
+AccountRow findAccount(const QString &username, const QString &password);
+}

@@ -1,0 +1,119 @@
+#include "app/startup/StartupWindows.h"
+
+#include "app/login/frmLogin.h"
+#include "app/mainwindow/mdiMain.h"
+#include "app/startup/Startup.h"
+#include "app/startup/frmSplashScreen.h"
+#include "ui/Messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+namespace app {
+namespace {
+QSize &screenOverride()
+{
+    static QSize size;
+    return size;
+}
+} // namespace
+
+QSize screenSize()
+{
+    if (screenOverride().isValid())
+        return screenOverride();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->geometry().size();
+    return QSize(0, 0);
+}
+
+int fnScreenWidth()
+{
+    return screenSize().width();
+}
+
+void setScreenSizeOverride(const QSize &size)
+{
+    screenOverride() = size;
+}
+
+void fnCenterForm(QWidget *window)
+{
+    if (!window)
+        return;
+    const QSize screen = screenSize();
+    const QSize frame = window->frameGeometry().size();
+    window->move((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2);
+}
+
+} // namespace app
+
+namespace {
+constexpr int MinimumScreenWidth = 800;
+const QSize PreferredSize(1024, 740);
+}
+
+StartupWindows::StartupWindows() = default;
+
+StartupWindows::~StartupWindows() = default;
+
+bool StartupWindows::start(Startup &startup, StartupWindows &windows)
+{
+    if (startup.run() != Startup::Outcome::Ready)
+        return false;
+    return windows.run() == Outcome::Running;
+}
+
+StartupWindows::Outcome StartupWindows::run()
+{
+    // The main window exists from here on, hidden, with the update command on.
+    m_main = std::make_unique<mdiMain>();
+    for (QAction *action : m_main->commandActions(QStringLiteral("mnuHLLiveUpdate"))) {
+        action->setVisible(true);
+        action->setEnabled(true);
+    }
+
+    const int screenWidth = app::fnScreenWidth();
+    if (screenWidth < MinimumScreenWidth) {
+        fnMessage(QLatin1String(msg::RisoluzioneVideo));
+        m_main.reset();
+        return Outcome::ScreenTooSmall;
+    }
+
+    const bool loggedIn = m_login ? m_login() : fnLogin();
+    if (!loggedIn) {
+        m_main.reset();
+        return Outcome::LoginCancelled;
+    }
+
+    {
+        frmSplashScreen splash(app::versionMajor());
+        splash.show();
+        QCoreApplication::processEvents();
+        if (m_splashMs > 0) {
+            QEventLoop wait;
+            QTimer::singleShot(m_splashMs, &wait, &QEventLoop::quit);
+            wait.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+    QCoreApplication::processEvents();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+
+    const QSize screen = app::screenSize();
+    m_main->resize(qMin(PreferredSize.width(), screen.width()), qMin(PreferredSize.height(), screen.height()));
+    if (screenWidth > MinimumScreenWidth) {
+        app::fnCenterForm(m_main.get());
+        m_centred = true;
+    }
+    m_main->fnInit();
+    m_main->show();
+    m_main->activateWindow();
+    m_main->setFocus();
+    return Outcome::Running;
+}

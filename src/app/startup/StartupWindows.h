@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QSize>
+
+#include <functional>
+#include <memory>
+
+class Startup;
+class mdiMain;
+class QWidget;
+
+// The start-up steps that use windows, after the archive is ready: the main window made (hidden) with
+// its update command enabled, the screen-width test, the login, the splash and the main window shown.
+class StartupWindows
+{
+public:
+    enum class Outcome {
+        Running,        // the main window is shown: the program lives as long as it
+        ScreenTooSmall, // "Risoluzione Video" was shown: end
+        LoginCancelled, // no user logged in: end silently
+    };
+
+    StartupWindows();
+    ~StartupWindows();
+
+    Outcome run();
+
+    // The whole start-up: Startup::run, then run() when the archive is ready. True when the program
+    // goes on (the event loop must run).
+    static bool start(Startup &startup, StartupWindows &windows);
+
+    mdiMain *mainWindow() const { return m_main.get(); }
+    // Whether the main window was centred (screens wider than 800 pixels).
+    bool centred() const { return m_centred; }
+
+    // How long the splash stays up (1500 ms).
+    void setSplashDuration(int milliseconds) { m_splashMs = milliseconds; }
+
+    // What the login step runs (fnLogin); tests replace it.
+    using LoginStep = std::function<bool()>;
+    void setLoginStep(LoginStep step) { m_login = std::move(step); }
+
+private:
+    std::unique_ptr<mdiMain> m_main;
+    bool m_centred = false;
+    int m_splashMs = 1500;
+    LoginStep m_login;
+};
+
+namespace app {
+// The desktop's size in pixels (fnScreenWidth is its width). Tests set another size; an empty size
+// restores the primary screen's.
+QSize screenSize();
+int fnScreenWidth();
+void setScreenSizeOverride(const QSize &size);
+
+// Places `window` in the middle of the screen: ((screen - window) / 2, in whole pixels).
+void fnCenterForm(QWidget *window);
+}

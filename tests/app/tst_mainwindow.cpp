@@ -1,0 +1,400 @@
+#include "ShellFixture.h"
+
+#include "app/mainwindow/AppWindows.h"
+#include "app/settings/IniFile.h"
+#include "app/mainwindow/Commands.h"
+#include "app/mainwindow/mdiMain.h"
+#include "app/startup/Startup.h"
+#include "app/startup/StartupWindows.h"
+#include "app/system/PrinterSetup.h"
+#include "app/today/frmLeft.h"
+#include "ui/ShellService.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include "ui/WindowManager.h"
+
+namespace {
+
+// A document window with a pending edit, as a record form in edit state.
+class EditingWindow : public QWidget, public FormProtocol
+{
+public:
+    explicit EditingWindow(QWidget *parent = nullptr) : QWidget(parent) { setWindowTitle("Prova"); }
+    void fnInit(const QVariant &) override {}
+    int Operation() const override { return m_operation; }
+    bool hasOperation() const override { return true; }
+    void fnCancelUpdate() override { ++cancelled; m_operation = 0; }
+    static inline int cancelled = 0;
+    int m_operation = 2;
+};
+
+QAction *menuAction(mdiMain &window, const QString &name)
+{
+    for (QAction *action : window.commandActions(name))
+        if (!qobject_cast<QToolBar *>(action->parent()))
+            return action;
+    return nullptr;
+}
+
+QAction *toolbarAction(mdiMain &window, const QString &name)
+{
+    for (QAction *action : window.commandActions(name))
+        if (qobject_cast<QToolBar *>(action->parent()))
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { CurrentUser.clear(); }
+
+    void menusAndCaptions()
+    {
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        mdiMain window;
+        window.fnInit();
+
+        const QStringList popups = {"popFile", "popArchivi", "popGestionePazienti", "popMagazzino",
+                                    "popCassa", "popStrumenti", "popPreferenze", "popAiuto"};
+        const QList<QAction *> bar = window.menuBar()->actions();
+        QCOMPARE(bar.size(), 8);
+        for (int i = 0; i < popups.size(); ++i)
+            QCOMPARE(bar.at(i)->menu()->objectName(), popups.at(i));
+        QCOMPARE(bar.at(7)->text(), QStringLiteral("&?"));
+        QCOMPARE(bar.at(7)->objectName(), QStringLiteral("mnuAiuto"));
+
+        QCOMPARE(app::commandDefs().size(), 28);
+        for (const app::CommandDef &def : app::commandDefs()) {
+            QAction *action = menuAction(window, def.name);
+            QVERIFY2(action, qPrintable(def.name));
+            QVERIFY(action->isVisible());
+            QCOMPARE(action->text(), def.caption);
+            QCOMPARE(action->icon().isNull(), def.icon.isEmpty());
+            QCOMPARE(qobject_cast<QMenu *>(action->parent())->menuAction()->objectName(), def.menu);
+        }
+        QCOMPARE(menuAction(window, "mnuARAliquoteIVA")->text(), QStringLiteral("Aliquote &I.V.A."));
+
+        // The toolbar: fifteen commands, captions without "&", tool tips equal to the caption.
+        const QStringList toolbarNames = {"mnuFLPrinterSetup", "mnuFLQuit", "mnuARAnagrafiche", "mnuARMacro",
+                                          "mnuARVociDiListino", "mnuGPCartellaClinica", "mnuGPPrescrizioneMedica",
+                                          "mnuMGMovimentazione", "mnuMGSituazioneScorte", "mnuCSDocumentiFiscali",
+                                          "mnuCSMovimentiCassa", "mnuSTAgenda", "mnuSTEMailer", "mnuSTRubrica",
+                                          "mnuSTStatistiche"};
+        auto *toolbar = window.findChild<QToolBar *>("tlbMain");
+        QVERIFY(toolbar);
+        QStringList onToolbar;
+        for (QAction *action : toolbar->actions())
+            if (!action->isSeparator())
+                onToolbar << action->objectName();
+        onToolbar.sort();
+        QStringList expected = toolbarNames;
+        expected.sort();
+        QCOMPARE(onToolbar, expected);
+        QCOMPARE(toolbarAction(window, "mnuFLQuit")->text(), QStringLiteral("[--- Esci ---]"));
+        QCOMPARE(toolbarAction(window, "mnuARVociDiListino")->text(), QStringLiteral("Voci di Listino"));
+        QCOMPARE(toolbarAction(window, "mnuARVociDiListino")->toolTip(), QStringLiteral("Voci di Listino"));
+        QCOMPARE(toolbarAction(window, "mnuSTEMailer")->text(), QStringLiteral("E-Mailer"));
+
+        QCOMPARE(window.windowTitle(), QStringLiteral("Clinora 5"));
+    }
+
+    void languageFileRenamesCommands()
+    {
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        fnWriteIni("mdiMain", "Esci", "&Chiudi programma", AppSettings.LanguageFile);
+        fnWriteIni("mdiMain", "Archivi", "&Tabelle", AppSettings.LanguageFile);
+        mdiMain window;
+        window.fnInit();
+        QCOMPARE(menuAction(window, "mnuFLQuit")->text(), QStringLiteral("&Chiudi programma"));
+        QCOMPARE(toolbarAction(window, "mnuFLQuit")->text(), QStringLiteral("[--- Chiudi programma ---]"));
+        QCOMPARE(window.menuBar()->actions().at(1)->text(), QStringLiteral("&Tabelle"));
+    }
+
+    void title_data()
+    {
+        QTest::addColumn<int>("major");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("5") << 5 << "Clinora 5";
+        QTest::newRow("6") << 6 << "Clinora 5";
+        QTest::newRow("4") << 4 << "Clinora 5 - v4.1.98 [ ***** VERSIONE DI TEST ***** ]";
+    }
+
+    void title()
+    {
+        QFETCH(int, major);
+        QFETCH(QString, title);
+        QCOMPARE(mdiMain::windowTitleFor(major, 1, 98, "VERSIONE DI TEST"), title);
+    }
+
+    // Window commands light up when their window is registered; the others always work.
+    void unregisteredWindowsAreDisabled()
+    {
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        mdiMain window;
+        window.fnInit();
+        QVERIFY(!WindowManager::instance().isRegistered("frmStatistiche"));
+        for (QAction *action : window.commandActions("mnuSTStatistiche")) {
+            QVERIFY(action->isVisible());
+            QVERIFY(!action->isEnabled());
+        }
+        for (const QString &always : {"mnuFLPrinterSetup", "mnuFLQuit", "mnuHLGuidaInLinea", "mnuHLSommario", "mnuHLLiveUpdate"})
+            QVERIFY2(menuAction(window, always)->isEnabled(), qPrintable(always));
+
+        WindowManager::instance().registerForm("frmStatistiche", WindowManager::Kind::Document,
+                                               [](QWidget *parent) { return new EditingWindow(parent); });
+        // Opening the menu looks again.
+        emit window.findChild<QMenu *>("popStrumenti")->aboutToShow();
+        for (QAction *action : window.commandActions("mnuSTStatistiche"))
+            QVERIFY(action->isEnabled());
+        // The application's own windows are registered by app::registerWindows.
+        app::registerWindows(WindowManager::instance());
+        window.fnRefreshCommands();
+        QVERIFY(menuAction(window, "mnuPFPercorsi")->isEnabled());
+        QVERIFY(menuAction(window, "mnuHLInformazioni")->isEnabled());
+        QVERIFY(menuAction(window, "mnuPFAzienda")->isEnabled() == WindowManager::instance().isRegistered("frmAzienda"));
+    }
+
+    void helpAndPrinterCommands()
+    {
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        mdiMain window;
+        window.fnInit();
+        QStringList opened;
+        ui::setShellOpenHandler([&opened](const QString &target) { opened << target; return true; });
+        int setups = 0;
+        app::setPrinterSetupHandler([&setups](QWidget *) { ++setups; });
+
+        menuAction(window, "mnuHLGuidaInLinea")->trigger();
+        menuAction(window, "mnuHLSommario")->trigger();
+        toolbarAction(window, "mnuFLPrinterSetup")->trigger();
+        ui::setShellOpenHandler({});
+        app::setPrinterSetupHandler({});
+
+        QCOMPARE(opened, QStringList({AppSettings.LanguageFolder + "HELP/finestra_principale.html",
+                                      AppSettings.LanguageFolder + "HELP/INDEX.HTML"}));
+        QCOMPARE(setups, 1);
+    }
+
+    // Quitting asks "Esci"; No keeps the program, Yes drops a pending edit without another question.
+    void quit()
+    {
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        WindowManager::instance().registerForm("frmMacro", WindowManager::Kind::Document,
+                                               [](QWidget *parent) { return new EditingWindow(parent); });
+        mdiMain window;
+        window.fnInit();
+        window.show();
+        QVERIFY(WindowManager::instance().fnOpenForm("frmMacro"));
+        EditingWindow::cancelled = 0;
+
+        fx.boxes.enqueue(ui::AnswerNo);
+        toolbarAction(window, "mnuFLQuit")->trigger();
+        QCOMPARE(fx.boxes.count(), 1);
+        QCOMPARE(fx.boxes.last().text, QStringLiteral("Confermi l'uscita?"));
+        QCOMPARE(fx.boxes.last().title, QStringLiteral("Clinora 5"));
+        QCOMPARE(fx.boxes.last().buttons, ui::MessageButtons::YesNo);
+        QVERIFY(window.isVisible());
+        QVERIFY(WindowManager::instance().fnIsLoaded("frmMacro"));
+
+        fx.boxes.enqueue(ui::AnswerYes);
+        QVERIFY(window.close());
+        QCOMPARE(fx.boxes.count(), 2); // only "Esci", no "Annulla" for the pending edit
+        QCOMPARE(EditingWindow::cancelled, 1);
+        QVERIFY(!WindowManager::instance().fnIsLoaded("frmMacro"));
+        QVERIFY(!window.isVisible());
+    }
+
+    void minimumSizeAndPanel()
+    {
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        mdiMain window;
+        window.fnInit();
+        window.show();
+        window.resize(640, 480);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.size(), QSize(800, 600));
+        window.resize(900, 700);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.size(), QSize(900, 700));
+
+        auto *dock = window.findChild<QDockWidget *>("tlbLeft");
+        QVERIFY(dock);
+        QCOMPARE(window.dockWidgetArea(dock), Qt::LeftDockWidgetArea);
+        QVERIFY(qobject_cast<frmLeft *>(dock->widget()));
+        QCOMPARE(WindowManager::instance().workArea(), window.workArea());
+        QCOMPARE(window.imlMain().size(), 2);
+        QVERIFY(!window.imlMain().at(0).isNull());
+    }
+
+    void aboutBox()
+    {
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        app::registerWindows(WindowManager::instance());
+        mdiMain window;
+        window.fnInit();
+        window.show();
+        QString title, version, legal, platform;
+        bool picture = false;
+        ModalWatcher watcher([&](QWidget *modal) {
+            title = modal->windowTitle();
+            version = modal->findChild<QLabel *>("lblVersione")->text();
+            legal = modal->findChild<QPlainTextEdit *>("txtCopyright")->toPlainText();
+            platform = modal->findChild<QLabel *>("lblPerWindows")->text();
+            picture = !modal->findChild<QLabel *>("imgAbout")->pixmap().isNull();
+            modal->findChild<QPushButton *>("cmdOK")->click();
+        });
+        menuAction(window, "mnuHLInformazioni")->trigger();
+        QCOMPARE(title, QStringLiteral("Informazioni su..."));
+        QCOMPARE(version, QStringLiteral("Versione ") + app::versionText());
+        QVERIFY(legal.contains("Fonte: ISTAT"));
+        QVERIFY(legal.contains("CC BY 3.0 IT"));
+        QVERIFY(legal.contains("GPL-3.0-or-later"));
+        QVERIFY(platform.startsWith("Per sistemi"));
+        QVERIFY(picture);
+        QVERIFY(!WindowManager::instance().fnIsLoaded("frmAboutBox"));
+    }
+
+    // Start-up from the archive check on: screen test, login, splash, main window.
+    void startupScreen_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("799") << QSize(799, 600) << false << false;
+        QTest::newRow("640") << QSize(640, 480) << false << false;
+        QTest::newRow("800") << QSize(800, 600) << true << false;
+        QTest::newRow("801") << QSize(801, 600) << true << true;
+        QTest::newRow("1280") << QSize(1280, 800) << true << true;
+    }
+
+    void startupScreen()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(bool, running);
+        QFETCH(bool, centred);
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        app::setScreenSizeOverride(screen);
+        int logins = 0;
+        StartupWindows windows;
+        windows.setSplashDuration(0);
+        windows.setLoginStep([&logins] { ++logins; return true; });
+        const StartupWindows::Outcome outcome = windows.run();
+        app::setScreenSizeOverride(QSize());
+
+        QCOMPARE(outcome == StartupWindows::Outcome::Running, running);
+        QCOMPARE(windows.centred(), centred);
+        if (!running) {
+            QCOMPARE(outcome, StartupWindows::Outcome::ScreenTooSmall);
+            QCOMPARE(logins, 0);
+            QCOMPARE(fx.boxes.count(), 1);
+            QCOMPARE(fx.boxes.last().text,
+                     QStringLiteral("Clinora 5 per poter funzionare necessita di una risoluzione minima di 800x600!"));
+            QCOMPARE(fx.boxes.last().title, QStringLiteral("Clinora 5"));
+            QCOMPARE(fx.boxes.last().icon, ui::MessageIcon::Critical);
+            QVERIFY(!windows.mainWindow());
+            return;
+        }
+        QCOMPARE(logins, 1);
+        QCOMPARE(fx.boxes.count(), 0);
+        mdiMain *main = windows.mainWindow();
+        QVERIFY(main && main->isVisible());
+        QVERIFY(main->todayPanel());
+        for (QAction *action : main->commandActions("mnuHLLiveUpdate"))
+            QVERIFY(action->isVisible() && action->isEnabled());
+        if (centred) {
+            QCOMPARE(main->pos(), QPoint((screen.width() - main->width()) / 2, (screen.height() - main->height()) / 2));
+        }
+        fx.boxes.enqueue(ui::AnswerYes);
+        main->close();
+    }
+
+    void startupLoginCancelled()
+    {
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        app::setScreenSizeOverride(QSize(1024, 768));
+        ModalWatcher watcher([](QWidget *modal) { modal->findChild<QPushButton *>("cmdAnnulla")->click(); });
+        StartupWindows windows;
+        windows.setSplashDuration(0);
+        const StartupWindows::Outcome outcome = windows.run();
+        app::setScreenSizeOverride(QSize());
+        QCOMPARE(outcome, StartupWindows::Outcome::LoginCancelled);
+        QVERIFY(!windows.mainWindow());
+        QCOMPARE(fx.boxes.count(), 0);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    }
+
+    void startupSecondInstance()
+    {
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        Startup first(fx.folder());
+        QVERIFY(first.acquireSingleInstance());
+        Startup second(fx.folder());
+        StartupWindows windows;
+        int logins = 0;
+        windows.setLoginStep([&logins] { ++logins; return true; });
+        QVERIFY(!StartupWindows::start(second, windows));
+        QCOMPARE(logins, 0);
+        QCOMPARE(fx.boxes.count(), 0);
+        QVERIFY(!windows.mainWindow());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    }
+
+    void startupWithSplash()
+    {
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        QVERIFY(fx.exec("UPDATE [tblAzienda] SET [bAutoLogin] = True"));
+        app::setScreenSizeOverride(QSize(1280, 800));
+        Startup startup(fx.folder());
+        StartupWindows windows;
+        windows.setSplashDuration(300);
+        bool splashSeen = false;
+        QTimer::singleShot(100, [&splashSeen] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmSplashScreen") && w->isVisible())
+                    splashSeen = w->size() == QSize(400, 263);
+        });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QVERIFY(StartupWindows::start(startup, windows));
+        app::setScreenSizeOverride(QSize());
+        QVERIFY(elapsed.elapsed() >= 300);
+        QVERIFY(splashSeen);
+        QVERIFY(CurrentUser.LoggedIn);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(w->objectName() != QLatin1String("frmSplashScreen") || !w->isVisible());
+        QVERIFY(windows.mainWindow()->isVisible());
+        fx.boxes.enqueue(ui::AnswerYes);
+        windows.mainWindow()->close();
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
