@@ -603,6 +603,9 @@ void TestPrintDriver::shippedTemplatesRender()
     const QString pdf = QDir(m_fixture->folder()).filePath("modello.pdf");
     QCOMPARE(print(cmd, pdf), PrintCommand::Result::Printed);
     QCOMPARE(m_boxes->count(), 0);
+    // For whoever edits a template: CLINORA_REPORT_PDF_DIR keeps each rendered template there.
+    if (const QString keep = qEnvironmentVariable("CLINORA_REPORT_PDF_DIR"); !keep.isEmpty())
+        QFile::copy(pdf, QDir(keep).filePath(QFileInfo(file).completeBaseName() + "-" + QFileInfo(file).dir().dirName() + ".pdf"));
     const int pages = pdfPages(pdf);
     QVERIFY(pages >= 1);
     const QString text = pdfText(pdf);
