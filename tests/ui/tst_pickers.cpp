@@ -1,5 +1,6 @@
 #include "archive/ArchiveFixture.h"
 #include "ui/Messages.h"
+#include "ui/ShellService.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/pickers/frmCalendar.h"
 #include "ui/pickers/frmCerca.h"
@@ -247,6 +248,16 @@ void tst_Pickers::multipleChoiceShowsChosenRows()
     QCOMPARE(child<QLabel>(&c.dlg, "lblSelezione")->text(), QStringLiteral("Selezione"));
     QCOMPARE(c.dlg.windowTitle(), QStringLiteral("Inserisci"));
     QCOMPARE(c.dlg.helpPage(), QStringLiteral("emailer.html"));
+
+    QStringList opened;
+    ui::setShellOpenHandler([&opened](const QString &target) {
+        opened << target;
+        return true;
+    });
+    child<QPushButton>(&c.dlg, "cmdAiuto")->click();
+    ui::setShellOpenHandler({});
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(opened.first().endsWith(QStringLiteral("/Language/HELP/emailer.html")));
 }
 
 void tst_Pickers::multipleChoiceFilter()

@@ -4,15 +4,14 @@
 #include "app/settings/IniFile.h"
 #include "ui/LanguageSection.h"
 #include "ui/Messages.h"
+#include "ui/ShellService.h"
 
-#include <QDesktopServices>
 #include <QFont>
 #include <QLabel>
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QUrl>
 
 PickerDialog::PickerDialog(const QString &name, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -42,8 +41,7 @@ PickerDialog::PickerDialog(const QString &name, QWidget *parent)
     connect(cmdAnnulla, &QPushButton::clicked, this, &PickerDialog::fnCallUnload);
     connect(cmdAiuto, &QPushButton::clicked, this, [this] {
         if (!m_helpPage.isEmpty())
-            QDesktopServices::openUrl(
-                QUrl::fromLocalFile(AppSettings.LanguageFolder + QStringLiteral("HELP/") + m_helpPage));
+            ui::fnShellOpen(AppSettings.LanguageFolder + QStringLiteral("HELP/") + m_helpPage);
     });
 }
 
