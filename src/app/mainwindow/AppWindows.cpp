@@ -1,5 +1,6 @@
 #include "app/mainwindow/AppWindows.h"
 
+#include "app/login/frmAzienda.h"
 #include "app/mainwindow/frmAboutBox.h"
 #include "app/preferences/frmPrfPercorsi.h"
 #include <QMdiArea> // before WindowManager.h, which holds a QPointer<QMdiArea>
@@ -13,6 +14,8 @@ namespace app {
 
 void registerWindows(WindowManager &windows)
 {
+    windows.registerForm(QStringLiteral("frmAzienda"), WindowManager::Kind::Document,
+                         [](QWidget *parent) { return new frmAzienda(parent); });
     windows.registerForm(QStringLiteral("frmPrfPercorsi"), WindowManager::Kind::Dialog,
                          [](QWidget *parent) { return new frmPrfPercorsi(parent); });
     windows.registerForm(QStringLiteral("frmAboutBox"), WindowManager::Kind::Dialog,
