@@ -71,6 +71,23 @@ int main(int argc, char **argv)
     }
     const double first = times.first();
     std::sort(times.begin(), times.end());
+    // --shots <folder>: pictures of two editors at the smallest and a large screen, with the shipped theme.
+    if (argc > 2 && qstrcmp(argv[1], "--shots") == 0) {
+        const QString images = QStringLiteral(CLINORA_SOURCE_DIR "/assets/ProgramFolder/Images/");
+        AppSettings.ThemeFolder = images + QLatin1String("Themes/Default/");
+        AppSettings.IconsPath = images + QLatin1String("Icons/");
+        for (const char *name : {"frmAliquoteIVA", "frmComuni"})
+            for (const QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
+                area.resize(size);
+                QWidget *form = windows.fnOpenForm(QString::fromLatin1(name));
+                QCoreApplication::processEvents();
+                area.grab().save(QStringLiteral("%1/%2_%3x%4.png").arg(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(name))
+                                     .arg(size.width()).arg(size.height()));
+                windows.fnUnloadForm(form);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+    }
+
     std::printf("bench_open_comuni: %d municipalities; window opened and grid filled: first %.1f ms, median %.1f ms, "
                 "best %.1f ms (goal < 100 ms); archive open at login %.1f ms\n",
                 rows, first, times[times.size() / 2], times.first(), openMs);

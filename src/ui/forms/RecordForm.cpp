@@ -272,7 +272,7 @@ void RecordForm::buildFields()
             if (spec.maxLength > 0 && spec.maxLength <= 6 && spec.width == 0)
                 edit->setFixedWidth(charsWidth(edit, qMax(chars, 4)));
             else
-                edit->setMinimumWidth(charsWidth(edit, qMin(chars, 28)));
+                edit->setFixedWidth(charsWidth(edit, qMin(chars, 36) + 2));
             if (spec.isKey) {
                 edit->setReadOnly(true);
                 edit->setFocusPolicy(Qt::NoFocus);
@@ -285,8 +285,8 @@ void RecordForm::buildFields()
         case FieldSpec::Kind::Memo: {
             auto *edit = new QPlainTextEdit(m_fieldArea);
             edit->setTabChangesFocus(true);
-            edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * 3 + 12);
-            edit->setMinimumWidth(charsWidth(edit, 30));
+            edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 4 + 14);
+            edit->setMinimumWidth(charsWidth(edit, 50));
             if (spec.maxLength > 0) {
                 const int limit = spec.maxLength;
                 connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit] {
@@ -360,9 +360,8 @@ void RecordForm::buildFields()
         }
         m_bound.append(b);
     }
-    // Control columns share the width; labels keep theirs.
-    for (int c = 0; c <= lastColumn; ++c)
-        m_fieldLayout->setColumnStretch(c * 2 + 1, 1);
+    // The pairs keep their natural widths side by side; the room left on wide screens stays on the right.
+    m_fieldLayout->setColumnStretch((lastColumn + 1) * 2 + 4, 1);
 }
 
 void RecordForm::buildGrid()
@@ -390,25 +389,47 @@ void RecordForm::buildGrid()
     grdMain->verticalHeader()->hide();
     grdMain->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grdMain->verticalHeader()->setDefaultSectionSize(grdMain->fontMetrics().height() + 8);
-    grdMain->horizontalHeader()->setStretchLastSection(true);
     grdMain->horizontalHeader()->setHighlightSections(false);
     grdMain->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int i = 0; i < m_spec.gridColumns.size(); ++i) {
-        const GridColumn &c = m_spec.gridColumns[i];
-        int chars = c.chars;
-        if (chars == 0) {
-            chars = 12;
-            for (const FieldSpec &f : std::as_const(m_spec.fields))
-                if (f.field.compare(c.field, Qt::CaseInsensitive) == 0)
-                    chars = f.isKey ? 8 : qBound(8, f.maxLength, 36);
-        }
-        grdMain->setColumnWidth(i, charsWidth(grdMain, chars));
-    }
+    applyColumnWidths();
     connect(grdMain->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { onGridRowChanged(current.row()); });
     connect(&dcMain, &DataSource::rowsReset, this, [this] {
         // The model is reset before the data source moves: the selection follows currentChanged.
     });
+}
+
+void RecordForm::applyColumnWidths()
+{
+    // Each column as wide as its field (and its heading); the widest text column takes the room left.
+    QHeaderView *header = grdMain->horizontalHeader();
+    int widest = -1, widestChars = 0;
+    for (int i = 0; i < m_spec.gridColumns.size() && i < m_model->columnCount(); ++i) {
+        const GridColumn &c = m_spec.gridColumns[i];
+        int chars = c.chars;
+        bool text = false;
+        if (chars == 0) {
+            chars = 10;
+            for (const FieldSpec &f : std::as_const(m_spec.fields))
+                if (f.field.compare(c.field, Qt::CaseInsensitive) == 0) {
+                    chars = f.isKey ? 7 : qBound(4, f.maxLength, 36);
+                    text = !f.isKey && !f.isNumeric;
+                }
+        } else {
+            text = true;
+        }
+        const QString heading = m_model->headerData(i, Qt::Horizontal).toString();
+        const int width = qMax(charsWidth(grdMain, chars), grdMain->fontMetrics().horizontalAdvance(heading) + 24);
+        header->setSectionResizeMode(i, QHeaderView::Interactive);
+        grdMain->setColumnWidth(i, width);
+        if (text && chars > widestChars) {
+            widest = i;
+            widestChars = chars;
+        }
+    }
+    header->setStretchLastSection(widest < 0);
+    if (widest >= 0)
+        header->setSectionResizeMode(widest, QHeaderView::Stretch);
 }
 
 void RecordForm::buildShortcuts()
@@ -517,6 +538,7 @@ void RecordForm::fnApplyLanguage(const QString &languageFile)
             headers << text;
         }
         m_model->setColumns(fields, headers);
+        applyColumnWidths();
     }
 
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {

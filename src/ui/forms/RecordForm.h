@@ -225,6 +225,7 @@ private:
     void buildFields();
     void buildGrid();
     void buildShortcuts();
+    void applyColumnWidths();
     void onButtonClicked(ImageButton *button);
     void onGridRowChanged(int row);
     void onCurrentChanged();
