@@ -39,25 +39,25 @@ FormSpec frmAzienda::spec()
     using F = FieldSpec;
     s.fields = {
         F::key(QStringLiteral("IDAzienda")).hidden(),
-        F::line("txtCognomeRS", "sCognomeRS", "Standard", 60, "CognomeRS", "Cognome o Ragione Sociale").at(0, 0).bold(),
-        F::line("txtNome", "sNome", "Standard", 60, "Nome").at(0, 1),
-        F::line("txtIndirizzo", "sIndirizzo", "Standard", 50, "Indirizzo").at(1, 0),
+        F::line("txtCognomeRS", "sCognomeRS", "Standard", 60, "CognomeRS", "Cognome o Ragione Sociale").chars(6).at(0, 0).bold(),
+        F::line("txtNome", "sNome", "Standard", 60, "Nome").chars(6).at(0, 1),
+        F::line("txtIndirizzo", "sIndirizzo", "Standard", 50, "Indirizzo").chars(6).at(1, 0),
         // Town names come from the municipalities (up to 34 characters): the field takes the archive's width.
-        F::line("txtCitta", "sCitta", "Standard", 50, "Citta", "Città").at(1, 1),
+        F::line("txtCitta", "sCitta", "Standard", 50, "Citta", "Città").chars(6).at(1, 1),
         F::line("txtCap", "sCap", "Integer", 5, "Cap", "C.a.p.").at(2, 0),
         F::line("txtProvincia", "sProvincia", "UCase", 2, "Provincia").at(2, 1),
         F::line("txtRegione", "sRegione", "UCase", 3, "Regione").at(3, 0),
         F::line("txtNazione", "sNazione", "Integer", 3, "Nazione").at(3, 1),
-        F::line("txtTelefono", "sTelefono", "Phone", 30, "Telefono").at(4, 0),
-        F::line("txtTelefax", "sTelefax", "Phone", 30, "Telefax").at(4, 1),
-        F::line("txtCellulare", "sCellulare", "Phone", 30, "Cellulare").at(5, 0),
-        F::line("txtEMail", "sEMail", "Http", 70, "E-Mail").at(5, 1),
-        F::line("txtSitoWeb", "sSitoWeb", "Http", 100, "Sito Web").at(6, 0),
-        F::line("txtCodiceFiscale", "sCodiceFiscale", "CodFisc", 16, "Codice Fiscale").at(6, 1),
-        F::line("txtPartitaIVA", "sPartitaIVA", "CodFisc", 24, "Partita IVA", "Partita I.V.A.").at(7, 0),
-        F::line("txtCCIAA", "sCCIAA", "Integer", 10, "CCIAA", "C.C.I.A.A.").at(7, 1),
-        F::line("txtRegistroIVA", "sRegistroIVA", "Integer", 10, "Registro IVA", "Registro I.V.A.").at(8, 0),
-        F::line("txtUsername", "sUsername", "CodFisc", 10, "Username").at(9, 0),
+        F::line("txtTelefono", "sTelefono", "Phone", 30, "Telefono").chars(6).at(4, 0),
+        F::line("txtTelefax", "sTelefax", "Phone", 30, "Telefax").chars(6).at(4, 1),
+        F::line("txtCellulare", "sCellulare", "Phone", 30, "Cellulare").chars(6).at(5, 0),
+        F::line("txtEMail", "sEMail", "Http", 70, "E-Mail").chars(6).at(5, 1),
+        F::line("txtSitoWeb", "sSitoWeb", "Http", 100, "Sito Web").chars(6).at(6, 0),
+        F::line("txtCodiceFiscale", "sCodiceFiscale", "CodFisc", 16, "Codice Fiscale").chars(6).at(6, 1),
+        F::line("txtPartitaIVA", "sPartitaIVA", "CodFisc", 24, "Partita IVA", "Partita I.V.A.").chars(6).at(7, 0),
+        F::line("txtCCIAA", "sCCIAA", "Integer", 10, "CCIAA", "C.C.I.A.A.").chars(6).at(7, 1),
+        F::line("txtRegistroIVA", "sRegistroIVA", "Integer", 10, "Registro IVA", "Registro I.V.A.").chars(6).at(8, 0),
+        F::line("txtUsername", "sUsername", "CodFisc", 10, "Username").chars(6).at(9, 0),
         F::check("chkAutoLogin", "bAutoLogin", QString(), "Accedi al programma automaticamente").at(11, 0, 1, 2),
     };
     return s;
@@ -98,6 +98,10 @@ frmAzienda::frmAzienda(QWidget *parent)
             [this] { ui::fnShellOpen(line(QStringLiteral("txtSitoWeb"))->text(), QStringLiteral("http://")); });
     for (const char *name : {"txtEMail", "txtSitoWeb"})
         connect(line(QString::fromLatin1(name)), &QLineEdit::textChanged, this, [this] { updateLinkButtons(); });
+
+    // On an 800-pixel screen the work area beside the today panel is under 600 pixels wide: the window
+    // lays its two columns out in less than the record forms' usual minimum.
+    setMinimumSize(540, 420);
 
     // Stampa is never offered in this window.
     if (ImageButton *print = button(QStringLiteral("Stampa")))

@@ -58,7 +58,7 @@ void fnMinimumSize(QWidget *window, int width, int height)
 namespace {
 constexpr int MinimumWidth = 800;
 constexpr int MinimumHeight = 600;
-constexpr int PanelWidth = 230;
+constexpr int PanelWidth = 210;
 
 QString stripAccessKeys(QString caption)
 {
@@ -143,7 +143,6 @@ void mdiMain::buildToolbar()
         tlbMain->addAction(action);
         if (auto *button = qobject_cast<QToolButton *>(tlbMain->widgetForAction(action))) {
             button->setObjectName(name);
-            button->setCursor(Qt::PointingHandCursor);
         }
         m_commands.insert(name, action);
         connect(action, &QAction::triggered, this, [this, name] { fnDispatch(name); });
@@ -175,6 +174,11 @@ void mdiMain::fnInit(const QVariant &)
     resizeDocks({tlbLeft}, {PanelWidth}, Qt::Horizontal);
     m_left->fnInit();
     fnRefreshCommands();
+    m_toolbarTextWidth = 0;
+    fitToolbar();
+    const QCursor hand = app::linkCursor();
+    for (QToolButton *button : tlbMain->findChildren<QToolButton *>())
+        button->setCursor(hand);
 }
 
 void mdiMain::fnApplyLanguage(const QString &languageFile)
@@ -286,4 +290,15 @@ void mdiMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     app::fnMinimumSize(this, MinimumWidth, MinimumHeight);
+    fitToolbar();
+}
+
+void mdiMain::fitToolbar()
+{
+    // Captions beside the icons when they all fit, else the icons alone (the tool tips keep the captions).
+    if (m_toolbarTextWidth == 0) {
+        tlbMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        m_toolbarTextWidth = tlbMain->sizeHint().width();
+    }
+    tlbMain->setToolButtonStyle(width() >= m_toolbarTextWidth ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
 }

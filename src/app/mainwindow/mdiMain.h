@@ -55,6 +55,7 @@ private:
     void buildMenus();
     void buildToolbar();
     void openHelp(const QString &page);
+    void fitToolbar();
 
     QMdiArea *m_workArea;
     QToolBar *tlbMain;
@@ -63,7 +64,7 @@ private:
     QHash<QString, QMenu *> m_menus;            // by menu name (mnuFile ...)
     QMultiHash<QString, QAction *> m_commands;  // by command name, menu and toolbar entries
     QVector<QIcon> m_imlMain;
-    bool m_quitConfirmed = false;
+    int m_toolbarTextWidth = 0; // the toolbar's width with captions beside the icons
 };
 
 namespace app {
