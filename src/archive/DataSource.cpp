@@ -157,6 +157,7 @@ QVariant DataSource::rowValue(int row, const QString &field) const
 void DataSource::addNew()
 {
     m_buffer = QVector<QVariant>(m_columns.size());
+    m_assigned = QVector<bool>(m_columns.size(), false);
     // Yes/no fields are never null.
     for (int i = 0; i < m_columns.size(); ++i)
         if (fieldKind(m_columns[i].name) == FieldKind::Bool)
@@ -170,6 +171,7 @@ void DataSource::edit()
     if (!hasCurrent() || m_deletedRow >= 0)
         return;
     m_buffer = m_rows[m_position];
+    m_assigned = QVector<bool>(m_columns.size(), true);
     m_editMode = EditMode::Editing;
     emit editModeChanged(m_editMode);
 }
@@ -179,8 +181,11 @@ void DataSource::setValue(const QString &field, const QVariant &value)
     if (m_editMode == EditMode::None)
         return;
     const int i = fieldIndex(field);
-    if (i >= 0)
+    if (i >= 0) {
         m_buffer[i] = value;
+        if (i < m_assigned.size())
+            m_assigned[i] = true;
+    }
 }
 
 QVariant DataSource::storedValue(const FieldDef *def, const QVariant &v) const
@@ -268,11 +273,12 @@ bool DataSource::update()
 
     bool ok = false;
     if (m_editMode == EditMode::Adding) {
-        // Fields left empty are not written, so they take the table's defaults.
+        // Fields the window never assigned are not written, so they take the table's defaults (0 for
+        // numbers); a field assigned empty is stored empty.
         QStringList quoted, marks;
         QVariantList written;
         for (int i = 0; i < names.size(); ++i) {
-            if (values[i].isNull())
+            if (values[i].isNull() && !m_assigned.value(fieldIndex(names[i])))
                 continue;
             quoted << QLatin1Char('[') + names[i] + QLatin1Char(']');
             marks << QStringLiteral("?");
@@ -300,7 +306,7 @@ bool DataSource::update()
     QVector<QVariant> row(m_columns.size());
     for (int i = 0; i < m_columns.size(); ++i) {
         QVariant v = stored[i];
-        if (m_editMode == EditMode::Adding && v.isNull()) {
+        if (m_editMode == EditMode::Adding && v.isNull() && !m_assigned.value(i)) {
             const FieldKind k = fieldKind(m_columns[i].name);
             if (k == FieldKind::Long)
                 v = QVariant(0);

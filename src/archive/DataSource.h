@@ -94,6 +94,7 @@ private:
     int m_deletedRow = -1; // the row just deleted: the position stands before it
     EditMode m_editMode = EditMode::None;
     QVector<QVariant> m_buffer;
+    QVector<bool> m_assigned; // fields written into the buffer since addNew
     QString m_error;
 };
 

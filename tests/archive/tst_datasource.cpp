@@ -97,6 +97,18 @@ private slots:
         QCOMPARE(c.scalar(QStringLiteral("SELECT [dPercentuale] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 2")).toDouble(), 12.5);
         QVERIFY(c.scalar(QStringLiteral("SELECT [sNote] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 2")).isNull());
 
+        // Of a new row, a field never assigned takes the table's default (0 for numbers), a field assigned
+        // empty is stored empty.
+        DataSource payments;
+        QVERIFY(fnSetRecordSource(payments, QStringLiteral("tblAcconti")));
+        payments.addNew();
+        payments.setValue(QStringLiteral("IDAcconto"), 1);
+        payments.setValue(QStringLiteral("dImporto"), QString());
+        QVERIFY(payments.update());
+        QCOMPARE(payments.value(QStringLiteral("IDPerAcconto")).toInt(), 0);
+        QVERIFY(payments.value(QStringLiteral("dImporto")).isNull());
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblAcconti] WHERE [IDPerAcconto] = 0 AND [dImporto] IS NULL")).toInt(), 1);
+
         // Edit, then cancel: nothing changes.
         fnFindRecord(ds, QStringLiteral("[IDAliquotaIVA] = 3"));
         ds.edit();

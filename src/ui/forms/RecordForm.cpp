@@ -772,14 +772,12 @@ void RecordForm::fnSalva()
     txtID->setText(QString::number(key));
     dcMain.setValue(dcMain.keyField(), key);
     writeFields();
-    const QStringList emptyNumbers = m_operation == 1 ? emptyNumberFields() : QStringList();
     if (!dcMain.update()) {
         if (m_operation == 1)
             txtID->clear();
         fnMessage(QString::fromLatin1(msg::NonRiuscita), windowTitle(), this);
         return;
     }
-    clearFields(emptyNumbers, key);
     dcMain.refresh();
     m_operation = 0;
     fnFindRecord(dcMain, QLatin1Char('[') + dcMain.keyField() + QLatin1String("] = ") + QString::number(key));
@@ -1008,36 +1006,6 @@ void RecordForm::writeFields()
         }
         dcMain.setValue(b.spec.field, value);
     }
-}
-
-QStringList RecordForm::emptyNumberFields() const
-{
-    QStringList fields;
-    for (const Bound &b : std::as_const(m_bound)) {
-        if (b.spec.isKey || b.spec.isHidden || (b.spec.kind != FieldSpec::Kind::Line && b.spec.kind != FieldSpec::Kind::Memo))
-            continue;
-        const FieldKind kind = dcMain.fieldKind(b.spec.field);
-        if ((kind == FieldKind::Double || kind == FieldKind::Long || kind == FieldKind::Date || kind == FieldKind::Time)
-            && controlText(b.control).trimmed().isEmpty())
-            fields << b.spec.field;
-    }
-    return fields;
-}
-
-void RecordForm::clearFields(const QStringList &fields, qint32 key)
-{
-    // A new row takes the table's defaults for the fields it does not write, 0 for numbers; a number or
-    // date field left empty is stored empty, as it is when an existing row is saved.
-    if (fields.isEmpty() || !dcMain.connection())
-        return;
-    QStringList sets;
-    for (const QString &f : fields)
-        sets << QLatin1Char('[') + f + QLatin1String("] = ?");
-    QVariantList values(fields.size(), QVariant());
-    values << key;
-    dcMain.connection()->execute(QStringLiteral("UPDATE [%1] SET %2 WHERE [%3] = ?")
-                                     .arg(dcMain.tableName(), sets.join(QLatin1String(", ")), dcMain.keyField()),
-                                 values);
 }
 
 bool RecordForm::requery()

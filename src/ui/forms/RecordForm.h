@@ -233,8 +233,6 @@ private:
     QString controlText(const QWidget *control) const;
     void setControlText(QWidget *control, const QString &text);
     void focusFirstField();
-    QStringList emptyNumberFields() const;
-    void clearFields(const QStringList &fields, qint32 key);
 
     FormSpec m_spec;
     int m_operation = 0;
