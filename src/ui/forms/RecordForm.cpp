@@ -166,7 +166,7 @@ RecordForm::RecordForm(const FormSpec &spec, QWidget *parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_StyledBackground, false);
     setStyleSheet(QString::fromLatin1(StyleSheet));
-    setMinimumSize(640, 420);
+    setMinimumSize(540, 380);
     buildLayout();
     buildShortcuts();
     ui::KeyFilter::install(this);
