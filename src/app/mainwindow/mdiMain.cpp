@@ -74,7 +74,8 @@ mdiMain::mdiMain(QWidget *parent)
 
     m_workArea = new QMdiArea(this);
     m_workArea->setObjectName(QStringLiteral("mdiWorkArea"));
-    m_workArea->setBackground(QColor(0x80, 0x80, 0x80));
+    // A calm, light work area in the theme's colours rather than the platform's dark grey.
+    m_workArea->setBackground(QColor(0xE4, 0xEB, 0xF1));
     setCentralWidget(m_workArea);
 
     menuBar()->setObjectName(QStringLiteral("mnuMain"));
