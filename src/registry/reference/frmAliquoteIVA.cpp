@@ -1,5 +1,7 @@
 #include "registry/reference/frmAliquoteIVA.h"
 
+#include "registry/reference/ReferencePrint.h"
+
 FormSpec frmAliquoteIVA::spec()
 {
     FormSpec s;
@@ -23,4 +25,13 @@ FormSpec frmAliquoteIVA::spec()
                      {QStringLiteral("sDescrizione"), QStringLiteral("Descrizione")},
                      {QStringLiteral("dPercentuale"), QStringLiteral("Percentuale")}};
     return s;
+}
+
+// Stampa: every row of the list.
+void frmAliquoteIVA::fnPrint(bool designer)
+{
+    static const registry::ReferencePrint print{
+        reports::printtable::AliquoteIVA, "ALI", registry::ReferencePrint::Rows::All,
+        {{"Descrizione", "sDescrizione"}, {"Percentuale", "dPercentuale"}}};
+    registry::fnPrintReference(*this, print, designer);
 }

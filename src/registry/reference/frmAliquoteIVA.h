@@ -9,4 +9,8 @@ class frmAliquoteIVA : public RecordForm
 public:
     explicit frmAliquoteIVA(QWidget *parent = nullptr) : RecordForm(spec(), parent) {}
     static FormSpec spec();
+
+protected:
+    bool hasPrint() const override { return true; }
+    void fnPrint(bool designer) override;
 };

@@ -1,5 +1,7 @@
 #include "registry/reference/frmClassiVoci.h"
 
+#include "registry/reference/ReferencePrint.h"
+
 FormSpec frmClassiVoci::spec()
 {
     FormSpec s;
@@ -35,4 +37,13 @@ void frmClassiVoci::fnSetButtons()
         setButtonState(QStringLiteral("Modifica"), false);
         setButtonState(QStringLiteral("Elimina"), false);
     }
+}
+
+// Stampa: every row of the list.
+void frmClassiVoci::fnPrint(bool designer)
+{
+    static const registry::ReferencePrint print{
+        reports::printtable::Classi, "CLA", registry::ReferencePrint::Rows::All,
+        {{"Descrizione", "sDescrizione"}}};
+    registry::fnPrintReference(*this, print, designer);
 }

@@ -15,4 +15,8 @@ public:
 
     // The current class carries the lock.
     bool isLocked() const;
+
+protected:
+    bool hasPrint() const override { return true; }
+    void fnPrint(bool designer) override;
 };

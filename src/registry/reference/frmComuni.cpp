@@ -1,6 +1,7 @@
 #include "registry/reference/frmComuni.h"
 
 #include "archive/ArchiveHelpers.h"
+#include "registry/reference/ReferencePrint.h"
 #include "ui/LanguageSection.h"
 #include "ui/pickers/ListHelpers.h"
 
@@ -148,4 +149,15 @@ void frmComuni::fnLockFields()
     RecordForm::fnLockFields();
     cmbSelezione->setEnabled(Operation() == 0);
     cmbOrdinamento->setEnabled(Operation() == 0);
+}
+
+// Stampa: the municipality on screen only.
+void frmComuni::fnPrint(bool designer)
+{
+    static const registry::ReferencePrint print{
+        reports::printtable::Comuni, "COM", registry::ReferencePrint::Rows::Shown,
+        {{"Comune", "sComune"}, {"Provincia", "sProvincia"}, {"Regione", "sRegione"},
+         {"Nazione", "sNazione"}, {"Prefisso", "sPrefisso"}, {"Cap", "sCap"}, {"CapMax", "sCapMax"}, {"Cab", "sCab"},
+         {"CodiceCatastale", "sCodiceCatastale"}}};
+    registry::fnPrintReference(*this, print, designer);
 }

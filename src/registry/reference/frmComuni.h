@@ -22,6 +22,8 @@ public:
     void fnApplySelection();
 
 protected:
+    bool hasPrint() const override { return true; }
+    void fnPrint(bool designer) override;
     void languageApplied(const ui::LanguageSection &lang) override;
 
 private:

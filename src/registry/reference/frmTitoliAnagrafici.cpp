@@ -1,5 +1,7 @@
 #include "registry/reference/frmTitoliAnagrafici.h"
 
+#include "registry/reference/ReferencePrint.h"
+
 FormSpec frmTitoliAnagrafici::spec()
 {
     FormSpec s;
@@ -20,4 +22,13 @@ FormSpec frmTitoliAnagrafici::spec()
     s.gridColumns = {{QStringLiteral("IDTitolo"), QStringLiteral("Codice")},
                      {QStringLiteral("sDescrizione"), QStringLiteral("Descrizione")}};
     return s;
+}
+
+// Stampa: every row of the list.
+void frmTitoliAnagrafici::fnPrint(bool designer)
+{
+    static const registry::ReferencePrint print{
+        reports::printtable::Titoli, "TIT", registry::ReferencePrint::Rows::All,
+        {{"Descrizione", "sDescrizione"}}};
+    registry::fnPrintReference(*this, print, designer);
 }

@@ -1,5 +1,7 @@
 #include "registry/reference/frmUnitaDiMisura.h"
 
+#include "registry/reference/ReferencePrint.h"
+
 FormSpec frmUnitaDiMisura::spec()
 {
     FormSpec s;
@@ -23,4 +25,13 @@ FormSpec frmUnitaDiMisura::spec()
                      {QStringLiteral("sDescrizione"), QStringLiteral("Descrizione")},
                      {QStringLiteral("sAbbreviazione"), QStringLiteral("ABBREVIAZIONE"), QStringLiteral("Abbreviazione")}};
     return s;
+}
+
+// Stampa: every row of the list.
+void frmUnitaDiMisura::fnPrint(bool designer)
+{
+    static const registry::ReferencePrint print{
+        reports::printtable::UnitaDiMisura, "UM", registry::ReferencePrint::Rows::All,
+        {{"Descrizione", "sDescrizione"}, {"Abbreviazione", "sAbbreviazione"}}};
+    registry::fnPrintReference(*this, print, designer);
 }

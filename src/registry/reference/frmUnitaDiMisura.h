@@ -9,4 +9,8 @@ class frmUnitaDiMisura : public RecordForm
 public:
     explicit frmUnitaDiMisura(QWidget *parent = nullptr) : RecordForm(spec(), parent) {}
     static FormSpec spec();
+
+protected:
+    bool hasPrint() const override { return true; }
+    void fnPrint(bool designer) override;
 };
