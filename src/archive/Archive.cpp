@@ -1,10 +1,12 @@
 #include "archive/Archive.h"
 
 #include "app/settings/AppSettings.h"
+#include "archive/ArchiveCreator.h"
 #include "archive/SqlCipherConnection.h"
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -74,12 +76,20 @@ OpenResult openPrintArchive()
     if (!r.connection)
         return r;
     r.connection->setSchema(&schema::printTables());
-    // The print archive is private to printing: its tables are made on first use.
+    // The print archive is private to printing and holds nothing between prints: the first open of a
+    // run makes its tables anew from the schema, so a file left by an older version never mismatches.
+    // Their ID is a plain number under a unique "PrimaryKey" index, so rows come back in the order they
+    // were staged.
+    static QSet<QString> prepared;
     Connection &c = *r.connection;
-    for (const TableDef &t : schema::printTables()) {
-        if (c.tableExists(t.name))
-            continue;
-        c.execute(c.dialect().createTable(t));
+    if (!prepared.contains(c.fileName())) {
+        Transaction tx(c);
+        bool ok = tx.isActive();
+        for (const TableDef &t : schema::printTables())
+            ok = ok && (!c.tableExists(t.name) || c.execute(QStringLiteral("DROP TABLE [%1]").arg(t.name)));
+        ok = ok && createSchema(c, schema::printTables()) && tx.commit();
+        if (ok)
+            prepared.insert(c.fileName());
     }
     return r;
 }

@@ -469,7 +469,7 @@ void addPrintMarks(QList<FieldDef> &fields, std::initializer_list<const char *> 
 
 TableDef printAzienda()
 {
-    QList<FieldDef> fields{keyField("ID")};
+    QList<FieldDef> fields{longField("ID")};
     addPrintTexts(fields, {"CognomeRS", "Nome", "Indirizzo", "Citta", "Cap", "Provincia", "Telefono", "Telefax",
                            "Cellulare", "EMail", "SitoWeb", "CodiceFiscale", "PartitaIVA", "CCIAA", "RegistroIVA",
                            "AppTitle", "AppCopyright"});
@@ -482,7 +482,7 @@ TableDef printAzienda()
 
 TableDef printCodeDescription(const char *name, std::initializer_list<FieldDef> extra = {})
 {
-    QList<FieldDef> fields{keyField("ID"), longField("Codice"), printText("Descrizione")};
+    QList<FieldDef> fields{longField("ID"), longField("Codice"), printText("Descrizione")};
     for (const FieldDef &field : extra)
         fields << field;
     return table(name, "ID", fields);
@@ -490,7 +490,7 @@ TableDef printCodeDescription(const char *name, std::initializer_list<FieldDef> 
 
 TableDef printComuni()
 {
-    QList<FieldDef> fields{keyField("ID"), longField("Codice")};
+    QList<FieldDef> fields{longField("ID"), longField("Codice")};
     addPrintTexts(fields, {"Comune", "Provincia", "Regione", "Nazione", "Prefisso", "Cap", "CapMax", "Cab",
                            "CodiceCatastale"});
     return table("tblComuni", "ID", fields);
@@ -499,12 +499,12 @@ TableDef printComuni()
 TableDef printAppuntamenti()
 {
     return table("tblAppuntamenti", "ID",
-                 {keyField("ID"), dateField("Data"), printText("Ora"), printText("Paziente"), printText("Note")});
+                 {longField("ID"), dateField("Data"), printText("Ora"), printText("Paziente"), printText("Note")});
 }
 
 TableDef printDiario()
 {
-    return table("tblDiario", "ID", {keyField("ID"), printText("Descrizione"), memoField("Note"), dateField("Data")});
+    return table("tblDiario", "ID", {longField("ID"), printText("Descrizione"), memoField("Note"), dateField("Data")});
 }
 
 TableDef printVociDiListino()
@@ -521,7 +521,7 @@ TableDef printVociDiListino()
 
 TableDef printMovimentiCassa()
 {
-    QList<FieldDef> fields{keyField("ID"), longField("Codice"), dateField("Data")};
+    QList<FieldDef> fields{longField("ID"), longField("Codice"), dateField("Data")};
     addPrintTexts(fields, {"Anagrafica", "Collaboratore", "TipoPagamento", "Descrizione"});
     fields << doubleField("Dare") << doubleField("Avere") << printText("Note");
     return table("tblMovimentiCassa", "ID", fields);
@@ -529,7 +529,7 @@ TableDef printMovimentiCassa()
 
 TableDef printDocumentiFiscali()
 {
-    QList<FieldDef> fields{keyField("ID"),          longField("Codice"),       printText("TipoDocumento"),
+    QList<FieldDef> fields{longField("ID"),          longField("Codice"),       printText("TipoDocumento"),
                            longField("Numero"),     dateField("Data"),         doubleField("TotaleRighe"),
                            doubleField("TotaleIVA"), doubleField("Acconti"),   doubleField("Sconto"),
                            doubleField("ImportoDovuto"), printText("TipoPagamento"), printText("CodiceIntestatario")};
@@ -541,7 +541,7 @@ TableDef printDocumentiFiscali()
 
 TableDef printAnagrafiche()
 {
-    QList<FieldDef> fields{keyField("ID"), longField("Codice")};
+    QList<FieldDef> fields{longField("ID"), longField("Codice")};
     addPrintTexts(fields, {"CodiceInterno", "Titolo", "Categoria", "CognomeRS", "Nome", "Indirizzo", "Citta", "Cap",
                            "Provincia", "Regione", "Telefono", "Telefax", "Cellulare", "EMail", "SitoWeb", "Sesso"});
     fields << dateField("DataDiNascita");
@@ -551,7 +551,7 @@ TableDef printAnagrafiche()
 
 TableDef printCartelleCliniche()
 {
-    QList<FieldDef> fields{keyField("ID"), printText("CodiceInterno"), dateField("Data")};
+    QList<FieldDef> fields{longField("ID"), printText("CodiceInterno"), dateField("Data")};
     addPrintTexts(fields, {"Paziente", "Telefono", "Cellulare", "EMail"});
     addArches(fields, "Arcata", FieldKind::Text, PrintText);
     addArches(fields, "Schema", FieldKind::Text, 1);
@@ -562,7 +562,7 @@ TableDef printCartelleCliniche()
 
 TableDef printPrescrizioniMediche()
 {
-    QList<FieldDef> fields{keyField("ID"), dateField("Data")};
+    QList<FieldDef> fields{longField("ID"), dateField("Data")};
     addPrintTexts(fields, {"Paziente", "PazCodice", "PazCodFiscPI", "PazSesso", "PazEta", "Odontotecnico",
                            "OdoIndirizzo", "OdoComune", "OdoProvincia", "OdoCodFiscPI", "OdoRegMinSanita",
                            "OdoRegistroIVA", "OdoREA"});

@@ -66,7 +66,6 @@ PrintCommand::Result PrintCommand::run(Qt::KeyboardModifiers modifiers, QWidget 
         fnShowPrintError(LL_ERR_FILE_READ, open.errorText, owner);
         return Result::Failed;
     }
-    fnPreparePrintArchive(*open.connection);
     auto tableSource = [&](DataSource &ds, const QString &table) {
         ds.setConnection(open.connection);
         ds.setRecordSource(fnPrintTableSource(table));

@@ -8,7 +8,6 @@
 #include "ui/Clock.h"
 
 #include <QDateTime>
-#include <QMutex>
 #include <QSet>
 
 namespace reports {
@@ -27,7 +26,6 @@ const char *const kPracticeFields[][2] = {
 
 QString quoted(const QString &name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
 
-bool isSqlite(const Connection &c) { return c.dialect().name() == QLatin1String("sqlcipher"); }
 
 bool isEmptyValue(const QVariant &v)
 {
@@ -155,7 +153,6 @@ bool stage(const TableDef &def, bool clear, const QVariantList &stored)
     if (!open.connection)
         return false;
     Connection &c = *open.connection;
-    fnPreparePrintArchive(c);
     Transaction tx(c);
     if (!tx.isActive())
         return false;
@@ -173,48 +170,6 @@ bool stage(const TableDef &def, bool clear, const QVariantList &stored)
 }
 
 } // namespace
-
-void fnPreparePrintArchive(Connection &c)
-{
-    // A keyed table whose key is the engine's row number gives its rows back in key order, not in the
-    // order they were staged (a list sorted by name would print sorted by key). Such tables are made
-    // again with ID as a plain whole number under a unique "PrimaryKey" index; the rows are read back by
-    // row number. The print archive holds nothing between prints, so nothing is lost.
-    static QMutex mutex;
-    static QSet<QString> prepared;
-    QMutexLocker lock(&mutex);
-    if (!isSqlite(c) || prepared.contains(c.fileName()))
-        return;
-    bool allDone = true;
-    for (const TableDef &def : schema::printTables()) {
-        if (def.keyField.isEmpty())
-            continue;
-        ResultSet rs;
-        if (!c.query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"), rs,
-                     {def.name})
-            || rs.rows.isEmpty()) {
-            allDone = false;
-            continue;
-        }
-        if (!rs.rows.first().value(0).toString().contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive))
-            continue;
-        TableDef plain = def;
-        plain.keyField.clear();
-        plain.indexes.clear();
-        for (FieldDef &f : plain.fields)
-            if (f.kind == FieldKind::Key)
-                f.kind = FieldKind::Long;
-        Transaction tx(c);
-        const bool ok = tx.isActive() && c.execute(QStringLiteral("DROP TABLE %1").arg(quoted(def.name)))
-                        && c.execute(c.dialect().createTable(plain))
-                        && c.execute(c.dialect().createIndex(
-                            plain, IndexDef{QStringLiteral("PrimaryKey"), {def.keyField}, true}))
-                        && tx.commit();
-        allDone = allDone && ok;
-    }
-    if (allDone)
-        prepared.insert(c.fileName());
-}
 
 QString fnPrintTableSource(const QString &table)
 {
@@ -259,7 +214,6 @@ bool fnStageHeader(bool clear, const std::array<double, 6> &numbers, const std::
     if (!open.connection)
         return false;
     Connection &c = *open.connection;
-    fnPreparePrintArchive(c);
     Transaction tx(c);
     if (!tx.isActive())
         return false;
@@ -341,7 +295,6 @@ bool fnClearPrintTable(const QString &table)
     archive::OpenResult open = archive::openPrintArchive();
     if (!open.connection)
         return false;
-    fnPreparePrintArchive(*open.connection);
     return open.connection->execute(QStringLiteral("DELETE FROM %1").arg(quoted(def->name)));
 }
 

@@ -70,8 +70,5 @@ bool fnClearPrintTable(const QString &table);
 // The SELECT that reads a print table in the order its rows were staged.
 QString fnPrintTableSource(const QString &table);
 
-// Prepares an open print archive: its tables keep their rows in the order they are staged. Called by
-// the staging itself; exposed for the driver, which reads the tables.
-void fnPreparePrintArchive(Connection &connection);
 
 } // namespace reports
