@@ -1,19 +1,23 @@
-#include "ui/pickers/PickerDialog.h"
+#include "ui/DialogForm.h"
 
 #include "app/settings/AppSettings.h"
 #include "app/settings/IniFile.h"
+#include "ui/KeyFilter.h"
 #include "ui/LanguageSection.h"
 #include "ui/Messages.h"
 #include "ui/ShellService.h"
 
+#include <QFileInfo>
 #include <QFont>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 
-PickerDialog::PickerDialog(const QString &name, QWidget *parent)
+DialogForm::DialogForm(const QString &name, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(name);
@@ -37,15 +41,18 @@ PickerDialog::PickerDialog(const QString &name, QWidget *parent)
     cmdAiuto->setAutoDefault(false);
     cmdAiuto->hide();
 
+    // Watches the widgets the derived dialog adds later too.
+    ui::KeyFilter::install(this);
+
     connect(cmdOK, &QPushButton::clicked, this, [this] { onOk(); });
-    connect(cmdAnnulla, &QPushButton::clicked, this, &PickerDialog::fnCallUnload);
+    connect(cmdAnnulla, &QPushButton::clicked, this, &DialogForm::fnCallUnload);
     connect(cmdAiuto, &QPushButton::clicked, this, [this] {
         if (!m_helpPage.isEmpty())
             ui::fnShellOpen(AppSettings.LanguageFolder + QStringLiteral("HELP/") + m_helpPage);
     });
 }
 
-void PickerDialog::fnApplyLanguage(const QString &languageFile)
+void DialogForm::fnApplyLanguage(const QString &languageFile)
 {
     const ui::LanguageSection lang(objectName(), languageFile);
     const QString title = lang.title(m_defaultTitle);
@@ -56,32 +63,115 @@ void PickerDialog::fnApplyLanguage(const QString &languageFile)
     cmdAiuto->setText(QStringLiteral("?"));
 }
 
-void PickerDialog::fnLoadGraphics(const QString &themeFolder)
+void DialogForm::fnLoadGraphics(const QString &themeFolder)
 {
     const QString file = themeFolder + QStringLiteral("jpgToolbar.jpg");
     QPixmap picture;
-    if (!themeFolder.isEmpty() && fnFileExists(file) && picture.load(file)) {
+    const bool loaded = !themeFolder.isEmpty() && fnFileExists(file) && picture.load(file);
+    if (m_fill == BackgroundFill::Stretched) {
+        m_background = picture;
+        update();
+    } else if (loaded) {
         QPalette p = palette();
         p.setBrush(QPalette::Window, QBrush(picture));
         setPalette(p);
         setAutoFillBackground(true);
     }
+    if (imgIcon) {
+        const QString icon = AppSettings.IconsPath + m_bandIconFile;
+        imgIcon->setPixmap(QFileInfo(icon).isFile() ? QPixmap(icon) : QPixmap());
+    }
 }
 
-void PickerDialog::setHelpPage(const QString &page)
+void DialogForm::setHelpPage(const QString &page)
 {
     m_helpPage = page;
     cmdAiuto->setVisible(!page.isEmpty());
 }
 
-void PickerDialog::setIconFile(const QString &file)
+void DialogForm::setIconFile(const QString &file)
 {
     const QString path = AppSettings.IconsPath + file;
     if (!AppSettings.IconsPath.isEmpty() && fnFileExists(path))
         setWindowIcon(QIcon(path));
 }
 
-bool PickerDialog::isPlainName(const QString &name)
+QHBoxLayout *DialogForm::createButtonRow()
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdAiuto);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdAnnulla);
+    return buttons;
+}
+
+void DialogForm::setBodyLayout(QLayout *body, const QString &bandIconFile)
+{
+    m_bandIconFile = bandIconFile;
+    imgIcon = new QLabel(this);
+    imgIcon->setObjectName(QStringLiteral("imgIcon"));
+    imgIcon->setFixedSize(16, 16);
+    QFont title = lblFrmTitle->font();
+    title.setPointSizeF(title.pointSizeF() * 1.2);
+    lblFrmTitle->setFont(title);
+    for (QPushButton *button : {cmdOK, cmdAnnulla}) {
+        button->setProperty("link", true);
+        button->setMinimumWidth(90);
+    }
+
+    auto *band = new QHBoxLayout;
+    band->addWidget(imgIcon);
+    band->addWidget(lblFrmTitle, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 10, 14, 12);
+    layout->setSpacing(10);
+    layout->addLayout(band);
+    layout->addLayout(body);
+    layout->addStretch(1);
+    layout->addLayout(createButtonRow());
+
+    placeButtonsLastInTabOrder();
+}
+
+void DialogForm::placeButtonsLastInTabOrder()
+{
+    const auto isField = [this](const QWidget *w) {
+        return w->focusPolicy() != Qt::NoFocus && w != cmdOK && w != cmdAnnulla && w != cmdAiuto;
+    };
+    QWidget *first = nextInFocusChain();
+    while (first != this && !isField(first))
+        first = first->nextInFocusChain();
+    if (first == this)
+        return; // nothing but the buttons
+    QWidget *last = previousInFocusChain();
+    while (!isField(last))
+        last = last->previousInFocusChain();
+    // The tab order is a ring and setTabOrder leaves alone a widget that already follows the one asked
+    // for around it: the first field goes in front of OK in two steps, then the buttons after the last.
+    setTabOrder(cmdOK, first);
+    setTabOrder(first, cmdOK);
+    setTabOrder(last, cmdOK);
+    setTabOrder(cmdOK, cmdAnnulla);
+    setTabOrder(cmdAnnulla, cmdAiuto);
+}
+
+void DialogForm::centreIn(const QRect &area)
+{
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+void DialogForm::paintEvent(QPaintEvent *event)
+{
+    if (m_fill == BackgroundFill::Stretched && !m_background.isNull()) {
+        QPainter painter(this);
+        painter.drawPixmap(rect(), m_background);
+    }
+    QDialog::paintEvent(event);
+}
+
+bool DialogForm::isPlainName(const QString &name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return re.match(name).hasMatch();

@@ -7,19 +7,15 @@
 #include "archive/ArchiveHelpers.h"
 #include "archive/DataSource.h"
 #include "archive/PasswordHash.h"
-#include "ui/KeyFilter.h"
 #include "ui/KeyValidator.h"
 #include "ui/LanguageSection.h"
 #include "ui/Messages.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int FieldLength = 10;
@@ -62,21 +58,11 @@ AccountRow findAccount(const QString &username, const QString &password)
 } // namespace app
 
 frmLogin::frmLogin(QWidget *parent)
-    : QDialog(parent)
+    : DialogForm(QStringLiteral("frmLogin"), parent)
 {
-    setObjectName(QStringLiteral("frmLogin"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setModal(true);
-
-    imgIcon = new QLabel(this);
-    imgIcon->setObjectName(QStringLiteral("imgIcon"));
-    imgIcon->setFixedSize(16, 16);
-    lblFrmTitle = new QLabel(this);
-    lblFrmTitle->setObjectName(QStringLiteral("lblFrmTitle"));
-    QFont bold = lblFrmTitle->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    lblFrmTitle->setFont(bold);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    setDefaultTitle(QStringLiteral("Login"));
+    setBackgroundFill(BackgroundFill::Stretched);
 
     lblUsername = new QLabel(this);
     lblUsername->setObjectName(QStringLiteral("lblUsername"));
@@ -93,25 +79,7 @@ frmLogin::frmLogin(QWidget *parent)
     }
     lblUsername->setBuddy(txtUsername);
     lblPassword->setBuddy(txtPassword);
-
-    cmdOK = new QPushButton(this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdOK->setAutoDefault(true);
-    cmdAnnulla = new QPushButton(this);
-    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
-    cmdAnnulla->setAutoDefault(false);
-    cmdAiuto = new QPushButton(QStringLiteral("?"), this);
-    cmdAiuto->setObjectName(QStringLiteral("cmdAiuto"));
-    cmdAiuto->setVisible(false);
-    for (QPushButton *button : {cmdOK, cmdAnnulla}) {
-        button->setProperty("link", true);
-        button->setMinimumWidth(90);
-    }
-
-    auto *title = new QHBoxLayout;
-    title->addWidget(imgIcon);
-    title->addWidget(lblFrmTitle, 1);
+    cmdAnnulla->setAutoDefault(false); // Enter on a focused Annulla still means OK
 
     auto *fields = new QGridLayout;
     fields->setHorizontalSpacing(12);
@@ -120,25 +88,8 @@ frmLogin::frmLogin(QWidget *parent)
     fields->addWidget(lblPassword, 1, 0);
     fields->addWidget(txtPassword, 1, 1);
     fields->setColumnStretch(1, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdAiuto);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdAnnulla);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(14, 10, 14, 12);
-    layout->setSpacing(10);
-    layout->addLayout(title);
-    layout->addLayout(fields);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
+    setBodyLayout(fields, QStringLiteral("gifAzienda.gif"));
     setFixedSize(340, 170);
-
-    ui::KeyFilter::install(this);
-    connect(cmdOK, &QPushButton::clicked, this, &frmLogin::onOK);
-    connect(cmdAnnulla, &QPushButton::clicked, this, &frmLogin::fnCallUnload);
 }
 
 void frmLogin::fnInit(const QVariant &)
@@ -147,29 +98,16 @@ void frmLogin::fnInit(const QVariant &)
     fnLoadGraphics(AppSettings.ThemeFolder);
     app::applyLinkCursor(this);
     // Centred on the screen.
-    if (const QScreen *screen = this->screen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+    if (const QScreen *screen = this->screen())
+        centreIn(screen->geometry());
 }
 
 void frmLogin::fnApplyLanguage(const QString &languageFile)
 {
+    DialogForm::fnApplyLanguage(languageFile);
     const ui::LanguageSection lang(objectName(), languageFile);
-    const QString title = lang.title(QStringLiteral("Login"));
-    setWindowTitle(title);
-    lblFrmTitle->setText(title);
     lblUsername->setText(lang.text(QStringLiteral("Username"), QStringLiteral("Username")));
     lblPassword->setText(lang.text(QStringLiteral("Password"), QStringLiteral("Password")));
-    cmdOK->setText(fnButtonText(QStringLiteral("OK")));
-    cmdAnnulla->setText(fnButtonText(QStringLiteral("Annulla")));
-}
-
-void frmLogin::fnLoadGraphics(const QString &themeFolder)
-{
-    m_background = app::loadPicture(themeFolder + QLatin1String("jpgToolbar.jpg"));
-    imgIcon->setPixmap(app::loadPicture(AppSettings.IconsPath + QLatin1String("gifAzienda.gif")));
-    update();
 }
 
 bool frmLogin::fnAutoLogin()
@@ -188,12 +126,7 @@ bool frmLogin::fnAutoLogin()
     return true;
 }
 
-void frmLogin::fnCallUnload()
-{
-    reject();
-}
-
-void frmLogin::onOK()
+void frmLogin::onOk()
 {
     if (fnCheckCredentials())
         accept();
@@ -222,15 +155,6 @@ bool frmLogin::fnCheckCredentials()
     }
     app::setCurrentUser(account);
     return true;
-}
-
-void frmLogin::paintEvent(QPaintEvent *event)
-{
-    if (!m_background.isNull()) {
-        QPainter painter(this);
-        painter.drawPixmap(rect(), m_background);
-    }
-    QDialog::paintEvent(event);
 }
 
 bool fnLogin()

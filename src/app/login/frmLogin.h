@@ -1,47 +1,34 @@
 #pragma once
 
-#include "ui/FormProtocol.h"
-
-#include <QDialog>
-#include <QPixmap>
+#include "ui/DialogForm.h"
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // The login window: user name and password checked against the accounts of tblAzienda. Closing it in
 // any way other than a successful OK leaves CurrentUser logged out.
-class frmLogin : public QDialog, public FormProtocol
+class frmLogin : public DialogForm
 {
     Q_OBJECT
 public:
     explicit frmLogin(QWidget *parent = nullptr);
 
     void fnInit(const QVariant &argument = QVariant()) override;
-    void fnApplyLanguage(const QString &languageFile);
-    void fnLoadGraphics(const QString &themeFolder);
+    void fnApplyLanguage(const QString &languageFile) override;
     // When the first account row asks for the automatic login, logs in as that row's user and returns
     // true (the stored password is a hash, so the check of the typed credentials is not run for it).
     bool fnAutoLogin();
-    void fnCallUnload() override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void onOk() override;
 
 private:
-    void onOK();
     bool fnCheckCredentials();
 
-    QLabel *lblFrmTitle;
-    QLabel *imgIcon;
     QLabel *lblUsername;
     QLabel *lblPassword;
     QLineEdit *txtUsername;
     QLineEdit *txtPassword;
-    QPushButton *cmdOK;
-    QPushButton *cmdAnnulla;
-    QPushButton *cmdAiuto;
-    QPixmap m_background;
 };
 
 // Runs the login of the start-up: clears CurrentUser, tries the automatic login, else shows the login

@@ -11,7 +11,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -43,15 +42,12 @@ QString platformText()
 } // namespace
 
 frmAboutBox::frmAboutBox(QWidget *parent)
-    : QDialog(parent)
+    : DialogForm(QStringLiteral("frmAboutBox"), parent)
 {
-    setObjectName(QStringLiteral("frmAboutBox"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setModal(true);
-
-    lblFrmTitle = new QLabel(this);
-    lblFrmTitle->setObjectName(QStringLiteral("lblFrmTitle"));
+    setDefaultTitle(QStringLiteral("Informazioni su..."));
+    setBackgroundFill(BackgroundFill::Stretched);
     lblFrmTitle->setVisible(false); // the caption carries the title; the box shows the program title
+    cmdAnnulla->setVisible(false);
     imgAbout = new QLabel(this);
     imgAbout->setObjectName(QStringLiteral("imgAbout"));
     imgAbout->setFixedSize(160, 220);
@@ -77,9 +73,6 @@ frmAboutBox::frmAboutBox(QWidget *parent)
     txtCopyright->setObjectName(QStringLiteral("txtCopyright"));
     txtCopyright->setReadOnly(true);
     txtCopyright->setMinimumHeight(130);
-    cmdOK = new QPushButton(this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
     cmdOK->setMinimumWidth(90);
     cmdOK->setProperty("link", true);
 
@@ -99,17 +92,12 @@ frmAboutBox::frmAboutBox(QWidget *parent)
     top->addWidget(imgAbout, 0, Qt::AlignTop);
     top->addLayout(texts, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 12);
     layout->addLayout(top, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(createButtonRow()); // "?" and Annulla stay hidden
     setFixedSize(560, 320);
-
-    connect(cmdOK, &QPushButton::clicked, this, &frmAboutBox::fnCallUnload);
+    placeButtonsLastInTabOrder();
 }
 
 void frmAboutBox::fnInit(const QVariant &)
@@ -117,18 +105,14 @@ void frmAboutBox::fnInit(const QVariant &)
     fnApplyLanguage(AppSettings.LanguageFile);
     fnLoadGraphics(AppSettings.ThemeFolder);
     app::applyLinkCursor(this);
-    if (QWidget *main = WindowManager::instance().mainWindow()) {
-        const QRect frame = main->frameGeometry();
-        move(frame.x() + (frame.width() - width()) / 2, frame.y() + (frame.height() - height()) / 2);
-    }
+    if (QWidget *main = WindowManager::instance().mainWindow())
+        centreIn(main->frameGeometry());
 }
 
 void frmAboutBox::fnApplyLanguage(const QString &languageFile)
 {
+    DialogForm::fnApplyLanguage(languageFile);
     const ui::LanguageSection lang(objectName(), languageFile);
-    const QString title = lang.title(QStringLiteral("Informazioni su..."));
-    setWindowTitle(title);
-    lblFrmTitle->setText(title);
     lblPerWindows->setText(lang.text(QStringLiteral("Per Windows"), platformText()));
     lblAutore->setText(lang.text(QStringLiteral("Autore"), QStringLiteral("Autore")) + QLatin1String(": ")
                        + QString::fromUtf8(Author));
@@ -138,26 +122,10 @@ void frmAboutBox::fnApplyLanguage(const QString &languageFile)
     txtCopyright->setPlainText(lang.text(QStringLiteral("Copyright1"), QString::fromUtf8(Copyright1)) + QLatin1Char(' ')
                                + lang.text(QStringLiteral("Copyright2"), QString::fromUtf8(Copyright2)) + QLatin1Char(' ')
                                + lang.text(QStringLiteral("Copyright3"), QString::fromUtf8(Copyright3)));
-    cmdOK->setText(fnButtonText(QStringLiteral("OK")));
 }
 
 void frmAboutBox::fnLoadGraphics(const QString &themeFolder)
 {
-    m_background = app::loadPicture(themeFolder + QLatin1String("jpgToolbar.jpg"));
+    DialogForm::fnLoadGraphics(themeFolder);
     imgAbout->setPixmap(app::loadPicture(AppSettings.CreditsPath + QLatin1String("jpgAboutBox.jpg")));
-    update();
-}
-
-void frmAboutBox::fnCallUnload()
-{
-    reject();
-}
-
-void frmAboutBox::paintEvent(QPaintEvent *event)
-{
-    if (!m_background.isNull()) {
-        QPainter painter(this);
-        painter.drawPixmap(rect(), m_background);
-    }
-    QDialog::paintEvent(event);
 }

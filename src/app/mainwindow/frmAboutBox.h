@@ -1,31 +1,26 @@
 #pragma once
 
-#include "ui/FormProtocol.h"
-
-#include <QDialog>
-#include <QPixmap>
+#include "ui/DialogForm.h"
 
 class QLabel;
 class QPlainTextEdit;
-class QPushButton;
 
 // The about box: program title, platform, author, legal notice, version and the licence paragraphs.
-class frmAboutBox : public QDialog, public FormProtocol
+// Only OK is shown, and it closes the box.
+class frmAboutBox : public DialogForm
 {
     Q_OBJECT
 public:
     explicit frmAboutBox(QWidget *parent = nullptr);
 
     void fnInit(const QVariant &argument = QVariant()) override;
-    void fnApplyLanguage(const QString &languageFile);
-    void fnLoadGraphics(const QString &themeFolder);
-    void fnCallUnload() override;
+    void fnApplyLanguage(const QString &languageFile) override;
+    void fnLoadGraphics(const QString &themeFolder) override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void onOk() override { fnCallUnload(); }
 
 private:
-    QLabel *lblFrmTitle;
     QLabel *imgAbout;
     QLabel *lblTitolo;
     QLabel *lblPerWindows;
@@ -33,6 +28,4 @@ private:
     QLabel *lblNotaLegale;
     QLabel *lblVersione;
     QPlainTextEdit *txtCopyright;
-    QPushButton *cmdOK;
-    QPixmap m_background;
 };

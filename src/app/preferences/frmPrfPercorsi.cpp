@@ -5,7 +5,6 @@
 #include "ui/system/SystemUtilities.h"
 #include "app/system/Pictures.h"
 #include "archive/Archive.h"
-#include "ui/KeyFilter.h"
 #include "ui/KeyValidator.h"
 #include "ui/LanguageSection.h"
 #include "ui/Messages.h"
@@ -16,12 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 const QString Section = QStringLiteral("PERCORSI");
@@ -36,25 +31,10 @@ QString defaultDocumentTemplate()
 }
 
 frmPrfPercorsi::frmPrfPercorsi(QWidget *parent)
-    : QDialog(parent)
+    : DialogForm(QStringLiteral("frmPrfPercorsi"), parent)
 {
-    setObjectName(QStringLiteral("frmPrfPercorsi"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setModal(true);
-
-    imgIcon = new QLabel(this);
-    imgIcon->setObjectName(QStringLiteral("imgIcon"));
-    imgIcon->setFixedSize(16, 16);
-    lblFrmTitle = new QLabel(this);
-    lblFrmTitle->setObjectName(QStringLiteral("lblFrmTitle"));
-    QFont bold = lblFrmTitle->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    lblFrmTitle->setFont(bold);
-
-    auto *title = new QHBoxLayout;
-    title->addWidget(imgIcon);
-    title->addWidget(lblFrmTitle, 1);
+    setDefaultTitle(QStringLiteral("Preferenze Percorsi"));
+    setBackgroundFill(BackgroundFill::Stretched);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
@@ -78,38 +58,9 @@ frmPrfPercorsi::frmPrfPercorsi(QWidget *parent)
         connect(button, &ImageButton::clicked, this, [this, row] { browse(row); });
     }
     grid->setColumnStretch(1, 1);
-
-    cmdOK = new QPushButton(this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdAnnulla = new QPushButton(this);
-    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
-    cmdAiuto = new QPushButton(QStringLiteral("?"), this);
-    cmdAiuto->setObjectName(QStringLiteral("cmdAiuto"));
-    cmdAiuto->setVisible(false);
-    for (QPushButton *button : {cmdOK, cmdAnnulla}) {
-        button->setMinimumWidth(90);
-        button->setProperty("link", true);
-    }
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdAiuto);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdAnnulla);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(14, 10, 14, 12);
-    layout->setSpacing(10);
-    layout->addLayout(title);
-    layout->addLayout(grid);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
+    setBodyLayout(grid, QStringLiteral("gifPercorsi.gif"));
     resize(620, 330);
     setMinimumSize(480, 300);
-
-    ui::KeyFilter::install(this);
-    connect(cmdOK, &QPushButton::clicked, this, &frmPrfPercorsi::onOK);
-    connect(cmdAnnulla, &QPushButton::clicked, this, &frmPrfPercorsi::fnCallUnload);
 }
 
 void frmPrfPercorsi::fnInit(const QVariant &)
@@ -143,32 +94,24 @@ void frmPrfPercorsi::fnInit(const QVariant &)
             txtFile[row]->setText(fnReadIni(Section, lblFile[row]->text(), app::defaultDocumentTemplate(), AppSettings.IniFile));
     }
 
-    if (QWidget *main = WindowManager::instance().mainWindow()) {
-        const QRect frame = main->frameGeometry();
-        move(frame.x() + (frame.width() - width()) / 2, frame.y() + (frame.height() - height()) / 2);
-    }
+    if (QWidget *main = WindowManager::instance().mainWindow())
+        centreIn(main->frameGeometry());
 }
 
 void frmPrfPercorsi::fnApplyLanguage(const QString &languageFile)
 {
+    DialogForm::fnApplyLanguage(languageFile);
     const ui::LanguageSection lang(objectName(), languageFile);
-    const QString title = lang.title(QStringLiteral("Preferenze Percorsi"));
-    setWindowTitle(title);
-    lblFrmTitle->setText(title);
     lblFile[0]->setText(lang.text(QStringLiteral("Archivio"), QStringLiteral("Archivio")));
-    cmdOK->setText(fnButtonText(QStringLiteral("OK")));
-    cmdAnnulla->setText(fnButtonText(QStringLiteral("Annulla")));
     for (ImageButton *button : std::as_const(imgBtnFile))
         button->setToolTip(fnButtonText(QStringLiteral("Seleziona")));
 }
 
 void frmPrfPercorsi::fnLoadGraphics(const QString &themeFolder)
 {
-    m_background = app::loadPicture(themeFolder + QLatin1String("jpgToolbar.jpg"));
-    imgIcon->setPixmap(app::loadPicture(AppSettings.IconsPath + QLatin1String("gifPercorsi.gif")));
+    DialogForm::fnLoadGraphics(themeFolder);
     for (ImageButton *button : std::as_const(imgBtnFile))
         button->update(); // the buttons paint the theme's "Combo" pictures themselves
-    update();
 }
 
 void frmPrfPercorsi::browse(int row)
@@ -180,7 +123,7 @@ void frmPrfPercorsi::browse(int row)
         txtFile[row]->setText(chosen);
 }
 
-void frmPrfPercorsi::onOK()
+void frmPrfPercorsi::onOk()
 {
     for (QLineEdit *field : std::as_const(txtFile))
         field->setText(field->text().trimmed());
@@ -202,18 +145,4 @@ void frmPrfPercorsi::onOK()
     }
     fnMessage(QLatin1String(msg::Riavviare), QString(), this);
     fnCallUnload();
-}
-
-void frmPrfPercorsi::fnCallUnload()
-{
-    reject();
-}
-
-void frmPrfPercorsi::paintEvent(QPaintEvent *event)
-{
-    if (!m_background.isNull()) {
-        QPainter painter(this);
-        painter.drawPixmap(rect(), m_background);
-    }
-    QDialog::paintEvent(event);
 }

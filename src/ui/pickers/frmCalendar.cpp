@@ -81,7 +81,7 @@ QString capitalised(const QString &text)
 } // namespace
 
 frmCalendar::frmCalendar(QWidget *parent)
-    : PickerDialog(QStringLiteral("frmCalendar"), parent)
+    : DialogForm(QStringLiteral("frmCalendar"), parent)
 {
     setDefaultTitle(QStringLiteral("Calendario"));
     lblFrmTitle->hide(); // the calendar is too small for a title band; its caption carries the title
@@ -159,7 +159,7 @@ void frmCalendar::fnInit(const QVariant &argument)
 
 void frmCalendar::fnApplyLanguage(const QString &languageFile)
 {
-    PickerDialog::fnApplyLanguage(languageFile);
+    DialogForm::fnApplyLanguage(languageFile);
     const QLocale locale;
     for (int i = 0; i < 7; ++i) {
         const int qtDay = i == 0 ? 7 : i; // the grid starts on Sunday
@@ -169,7 +169,7 @@ void frmCalendar::fnApplyLanguage(const QString &languageFile)
 
 void frmCalendar::fnLoadGraphics(const QString &themeFolder)
 {
-    PickerDialog::fnLoadGraphics(themeFolder);
+    DialogForm::fnLoadGraphics(themeFolder);
     const auto load = [&themeFolder](QLabel *img, const QString &file, const QString &fallback) {
         QPixmap picture;
         if (!themeFolder.isEmpty() && fnFileExists(themeFolder + file) && picture.load(themeFolder + file))
@@ -255,5 +255,5 @@ bool frmCalendar::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return PickerDialog::eventFilter(watched, event);
+    return DialogForm::eventFilter(watched, event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/pickers/PickerDialog.h"
+#include "ui/DialogForm.h"
 
 #include <QDate>
 #include <QPointer>
@@ -15,7 +15,7 @@ class QLineEdit;
 // selected day circled), the weekday initials `lblSettimana_0` ... `lblSettimana_6`, the month label
 // `lblMese` ("Dicembre 2004"), the date label `lblData` (dd/mm/yyyy), the month images `imgPrecedente` and
 // `imgSuccessivo`. A click on a day selects it; OK writes the date label into the text box and closes.
-class frmCalendar : public PickerDialog
+class frmCalendar : public DialogForm
 {
     Q_OBJECT
 public:

@@ -2,13 +2,11 @@
 
 #include "app/settings/AppSettings.h"
 #include "archive/ArchiveHelpers.h"
-#include "ui/KeyFilter.h"
 #include "ui/KeyValidator.h"
 #include "ui/LanguageSection.h"
 #include "ui/Messages.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,7 +34,7 @@ QString leadingNumber(const QString &text)
 } // namespace
 
 frmCerca::frmCerca(QWidget *parent)
-    : PickerDialog(QStringLiteral("frmCerca"), parent)
+    : DialogForm(QStringLiteral("frmCerca"), parent)
 {
     setDefaultTitle(QStringLiteral("Cerca"));
     lblCerca = new QLabel(this);
@@ -50,15 +48,9 @@ frmCerca::frmCerca(QWidget *parent)
     grid->addWidget(lblFrmTitle, 0, 0, 1, 2);
     grid->addWidget(lblCerca, 1, 0);
     grid->addWidget(txtCerca, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdAiuto);
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdAnnulla);
-    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->addLayout(createButtonRow(), 2, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     setMinimumWidth(320);
-    ui::KeyFilter::install(this);
 }
 
 void frmCerca::fnInit(const QVariant &)
@@ -72,7 +64,7 @@ void frmCerca::fnInit(const QVariant &)
 
 void frmCerca::fnApplyLanguage(const QString &languageFile)
 {
-    PickerDialog::fnApplyLanguage(languageFile);
+    DialogForm::fnApplyLanguage(languageFile);
     const ui::LanguageSection lang(objectName(), languageFile);
     lblCerca->setText(lang.text(QStringLiteral("Cerca"), QStringLiteral("Cerca")));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/DataSource.h"
-#include "ui/pickers/PickerDialog.h"
+#include "ui/DialogForm.h"
 
 #include <QPointer>
 
@@ -21,7 +21,7 @@ class QLineEdit;
 //     dlg.ValType = frmCerca::Numeric;
 //     dlg.fnInit();
 //     dlg.exec();
-class frmCerca : public PickerDialog
+class frmCerca : public DialogForm
 {
     Q_OBJECT
 public:

@@ -7,14 +7,13 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 
 frmInserisci::frmInserisci(QWidget *parent)
-    : PickerDialog(QStringLiteral("frmInserisci"), parent)
+    : DialogForm(QStringLiteral("frmInserisci"), parent)
 {
     setDefaultTitle(QStringLiteral("Inserisci"));
     lstMain = new QListWidget(this);
@@ -38,12 +37,7 @@ frmInserisci::frmInserisci(QWidget *parent)
     grid->addWidget(lblSelezione, 1, 0);
     grid->addWidget(cmbSelezione, 1, 1);
     grid->addWidget(lstMain, 2, 0, 1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdAiuto);
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdAnnulla);
-    grid->addLayout(buttons, 3, 0, 1, 2);
+    grid->addLayout(createButtonRow(), 3, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     resize(380, 420);
 
@@ -63,7 +57,7 @@ void frmInserisci::fnInit(const QVariant &)
 
 void frmInserisci::fnApplyLanguage(const QString &languageFile)
 {
-    PickerDialog::fnApplyLanguage(languageFile);
+    DialogForm::fnApplyLanguage(languageFile);
     const ui::LanguageSection lang(objectName(), languageFile);
     lblSelezione->setText(lang.text(QStringLiteral("Selezione"), QStringLiteral("Selezione")));
 }
@@ -145,5 +139,5 @@ bool frmInserisci::eventFilter(QObject *watched, QEvent *event)
         fnSelectAll();
         return true;
     }
-    return PickerDialog::eventFilter(watched, event);
+    return DialogForm::eventFilter(watched, event);
 }

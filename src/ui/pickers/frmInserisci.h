@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/DataSource.h"
-#include "ui/pickers/PickerDialog.h"
+#include "ui/DialogForm.h"
 
 #include <QPointer>
 
@@ -23,7 +23,7 @@ public:
 // `prCmbLst` (a QComboBox or QListWidget whose item data are keys) come checked. OK empties `prCmbLst` and
 // hands every checked key, in list order, to `prForm`'s fnAddItem (when `prForm` is no InsertReceiver,
 // the items are added to `prCmbLst` directly); Annulla leaves the caller untouched.
-class frmInserisci : public PickerDialog
+class frmInserisci : public DialogForm
 {
     Q_OBJECT
 public:
