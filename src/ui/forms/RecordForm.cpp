@@ -71,6 +71,24 @@ QString labelName(const QString &labelKey)
     return QLatin1String("lbl") + n;
 }
 
+// A line edit whose preferred width is the width of the text it holds, not the platform's default.
+class FieldLineEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+    void setNaturalWidth(int width) { m_natural = width; }
+    QSize sizeHint() const override
+    {
+        QSize s = QLineEdit::sizeHint();
+        if (m_natural > 0)
+            s.setWidth(m_natural);
+        return s;
+    }
+
+private:
+    int m_natural = 0;
+};
+
 int charsWidth(const QWidget *w, int chars)
 {
     return w->fontMetrics().averageCharWidth() * chars + 18;
@@ -264,15 +282,20 @@ void RecordForm::buildFields()
         QWidget *control = nullptr;
         switch (spec.kind) {
         case FieldSpec::Kind::Line: {
-            auto *edit = new QLineEdit(m_fieldArea);
+            auto *edit = new FieldLineEdit(m_fieldArea);
             if (spec.maxLength > 0)
                 edit->setMaxLength(spec.maxLength);
             edit->setAlignment(spec.alignment);
             const int chars = spec.width > 0 ? spec.width : qBound(3, spec.maxLength, 40);
-            if (spec.maxLength > 0 && spec.maxLength <= 6 && spec.width == 0)
+            if (spec.maxLength > 0 && spec.maxLength <= 6 && spec.width == 0) {
                 edit->setFixedWidth(charsWidth(edit, qMax(chars, 4)));
-            else
-                edit->setFixedWidth(charsWidth(edit, qMin(chars, 36) + 2));
+            } else {
+                // Longer fields show their natural width where there is room and give way on a narrow screen.
+                edit->setNaturalWidth(charsWidth(edit, qMin(chars, 36) + 2));
+                edit->setMinimumWidth(charsWidth(edit, qMin(chars, 10)));
+                edit->setMaximumWidth(charsWidth(edit, qMin(chars, 36) + 2));
+                edit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+            }
             if (spec.isKey) {
                 edit->setReadOnly(true);
                 edit->setFocusPolicy(Qt::NoFocus);
@@ -351,7 +374,7 @@ void RecordForm::buildFields()
                 m_fieldLayout->addLayout(cell, row, col + 1, spec.rowSpan, spec.columnSpan * 2 - 1);
             } else {
                 const bool shortField = qobject_cast<QLineEdit *>(control)
-                                        && control->maximumWidth() < QWIDGETSIZE_MAX;
+                                        && control->minimumWidth() == control->maximumWidth();
                 m_fieldLayout->addWidget(control, row, col + 1, spec.rowSpan, spec.columnSpan * 2 - 1,
                                          shortField ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment());
             }
