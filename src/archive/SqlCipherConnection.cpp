@@ -560,7 +560,7 @@ bool SqlCipherConnection::query(const QString &sql, ResultSet &out, const QVaria
     sqlite3_stmt *stmt = prepare(sql, params);
     if (!stmt)
         return false;
-    const int n = sqlite3_column_count(stmt);
+    const int n = qMax(0, sqlite3_column_count(stmt));
     out.columns.resize(n);
     for (int c = 0; c < n; ++c) {
         out.columns[c].name = QString::fromUtf8(sqlite3_column_name(stmt, c));
