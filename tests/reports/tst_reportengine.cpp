@@ -112,6 +112,10 @@ void TestReportEngine::expression_data()
     QTest::newRow("literal only") << "Elenco pazienti" << "Elenco pazienti";
     QTest::newRow("unclosed brace is text") << "a {b" << "a {b";
     QTest::newRow("current page") << "Pagina {LL_Page}" << "Pagina 4";
+    QTest::newRow("optional group with a value") << "[Tel. {ANA_Nome}] x" << "Tel. Mario x";
+    QTest::newRow("optional group without a value") << "[C.a.p. {ANA_Cap}] [Città {ANA_Citta}]" << "Città Roma";
+    QTest::newRow("every group empty") << "[Tel. {ANA_Cap}]   [Fax {ANA_Nessuno}]" << "";
+    QTest::newRow("brackets without placeholder print") << "[x] {ANA_Citta}" << "[x] Roma";
 }
 
 void TestReportEngine::expression()

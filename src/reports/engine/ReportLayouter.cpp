@@ -1,9 +1,11 @@
 #include "reports/engine/ReportLayouter.h"
 
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 
 namespace reports {
 
@@ -41,8 +43,33 @@ const ReportValue *ValueScope::find(const QString &key) const
 
 Expression::Expression(const QString &source, const QString &defaultFormat)
 {
+    // "[Tel. {INT_Telefono}]" is an optional group: it prints only when a placeholder inside it has a
+    // value, so a label never stands alone. Brackets without a placeholder inside print as they are.
+    static const QRegularExpression group(QStringLiteral("\\[([^\\[\\]]*\\{[^{}]*\\}[^\\[\\]]*)\\]"));
+    int pos = 0;
+    int groupId = 0;
+    for (auto it = group.globalMatch(source); it.hasNext();) {
+        const auto m = it.next();
+        parse(source.mid(pos, m.capturedStart(0) - pos), defaultFormat, 0);
+        parse(m.captured(1), defaultFormat, ++groupId);
+        pos = m.capturedEnd(0);
+    }
+    parse(source.mid(pos), defaultFormat, 0);
+}
+
+void Expression::parse(const QString &source, const QString &defaultFormat, int groupId)
+{
     int pos = 0;
     QString literal;
+    auto addLiteral = [&] {
+        if (!literal.isEmpty()) {
+            Segment s;
+            s.literal = literal;
+            s.group = groupId;
+            m_segments.append(s);
+            literal.clear();
+        }
+    };
     while (pos < source.size()) {
         const int open = source.indexOf(QLatin1Char('{'), pos);
         const int close = open < 0 ? -1 : source.indexOf(QLatin1Char('}'), open + 1);
@@ -57,54 +84,66 @@ Expression::Expression(const QString &source, const QString &defaultFormat)
             literal += QStringLiteral("{}");
             continue;
         }
-        if (!literal.isEmpty()) {
-            m_segments.append({literal, {}, {}, {}});
-            literal.clear();
-        }
+        addLiteral();
         const int bar = inner.indexOf(QLatin1Char('|'));
         Segment s;
         s.name = (bar < 0 ? inner : inner.left(bar)).trimmed();
         s.key = s.name.toLower();
         s.format = bar < 0 ? defaultFormat : inner.mid(bar + 1).trimmed();
+        s.group = groupId;
         m_segments.append(s);
     }
-    if (!literal.isEmpty())
-        m_segments.append({literal, {}, {}, {}});
+    addLiteral();
 }
 
 QString Expression::evaluate(const ValueScope &scope, const Context &ctx, bool *deferred) const
 {
     QString out;
+    QString groupText;   // the optional group being read
+    bool groupHasValue = false;
+    int group = 0;
+    auto closeGroup = [&] {
+        if (group != 0 && groupHasValue)
+            out += groupText;
+        groupText.clear();
+        groupHasValue = false;
+    };
     for (const Segment &s : m_segments) {
+        if (s.group != group) {
+            closeGroup();
+            group = s.group;
+        }
+        QString &target = group != 0 ? groupText : out;
         if (s.key.isEmpty()) {
-            out += s.literal;
+            target += s.literal;
             continue;
         }
-        if (s.key.startsWith(QLatin1String("ll_"))) {
-            if (s.key == QLatin1String("ll_page")) {
-                out += QString::number(ctx.page);
-                continue;
-            }
-            if (s.key == QLatin1String("ll_pages")) {
-                out += ReportDocument::kPagesMark;
-                if (deferred)
-                    *deferred = true;
-                continue;
-            }
-            if (s.key == QLatin1String("ll_date")) {
-                out += ctx.date;
-                continue;
-            }
-            if (s.key == QLatin1String("ll_time")) {
-                out += ctx.time;
-                continue;
-            }
-        }
-        if (const ReportValue *v = scope.find(s.key))
-            out += formatValue(*v, s.format, ctx.locale);
+        const int before = target.size();
+        appendValue(target, s, scope, ctx, deferred);
+        if (target.size() > before)
+            groupHasValue = true;
     }
+    closeGroup();
     // Literals around empty values ("{Cap} {Citta}") leave no stray spaces.
     return m_segments.size() > 1 ? out.trimmed() : out;
+}
+
+void Expression::appendValue(QString &out, const Segment &s, const ValueScope &scope, const Context &ctx,
+                             bool *deferred) const
+{
+    if (s.key == QLatin1String("ll_page")) {
+        out += QString::number(ctx.page);
+    } else if (s.key == QLatin1String("ll_pages")) {
+        out += ReportDocument::kPagesMark;
+        if (deferred)
+            *deferred = true;
+    } else if (s.key == QLatin1String("ll_date")) {
+        out += ctx.date;
+    } else if (s.key == QLatin1String("ll_time")) {
+        out += ctx.time;
+    } else if (const ReportValue *v = scope.find(s.key)) {
+        out += formatValue(*v, s.format, ctx.locale);
+    }
 }
 
 const ReportValue *Expression::singleValue(const ValueScope &scope) const

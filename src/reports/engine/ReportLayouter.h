@@ -23,6 +23,7 @@ struct ValueScope {
 
 // A text with {NAME} or {NAME|FORMAT} placeholders, parsed once.
 // Built-in names: LL_Page (current page), LL_Pages (pages of the job), LL_Date and LL_Time (of the print).
+// "[Tel. {INT_Telefono}]" is an optional group: it prints only when a placeholder inside has a value.
 class Expression {
 public:
     Expression() = default;
@@ -47,7 +48,11 @@ private:
         QString key;      // lower case; empty for a literal
         QString name;     // as written
         QString format;
+        int group = 0;    // the optional "[...]" group it belongs to; 0 for none
     };
+    void parse(const QString &source, const QString &defaultFormat, int groupId);
+    void appendValue(QString &out, const Segment &s, const ValueScope &scope, const Context &ctx,
+                     bool *deferred) const;
     QVector<Segment> m_segments;
 };
 
