@@ -20,8 +20,7 @@ function(clinora_add_test name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
   target_compile_definitions(${name} PRIVATE
       CLINORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      CLINORA_PROGRAM_DIR="${CLINORA_PROGRAM_DIR}"
-      CLINORA_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
+      CLINORA_PROGRAM_DIR="${CLINORA_PROGRAM_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
       TIMEOUT 300
