@@ -629,17 +629,22 @@ void RecordForm::fnCancelUpdate()
     fnLockFields();
 }
 
+bool RecordForm::confirmDropEdit()
+{
+    if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Annulla")), this) != 6)
+        return false;
+    dcMain.cancelUpdate();
+    m_operation = 0;
+    showCurrentRow();
+    fnSetButtons();
+    fnLockFields();
+    return true;
+}
+
 void RecordForm::fnCallFindRecord(const QVariant &key)
 {
-    if (m_operation != 0) {
-        if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Annulla")), this) != 6)
-            return;
-        dcMain.cancelUpdate();
-        m_operation = 0;
-        showCurrentRow();
-        fnSetButtons();
-        fnLockFields();
-    }
+    if (m_operation != 0 && !confirmDropEdit())
+        return;
     bool ok = false;
     const qlonglong id = key.toLongLong(&ok);
     if (!ok)
@@ -770,13 +775,7 @@ void RecordForm::fnModifica()
 
 void RecordForm::fnAnnulla()
 {
-    if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Annulla")), this) != 6)
-        return;
-    dcMain.cancelUpdate();
-    m_operation = 0;
-    showCurrentRow();
-    fnSetButtons();
-    fnLockFields();
+    confirmDropEdit();
 }
 
 void RecordForm::fnSalva()

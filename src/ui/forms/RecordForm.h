@@ -233,6 +233,8 @@ private:
     QString controlText(const QWidget *control) const;
     void setControlText(QWidget *control, const QString &text);
     void focusFirstField();
+    // Asks "Confermi" titled Annulla; on Yes drops the pending edit and returns to browse.
+    bool confirmDropEdit();
 
     FormSpec m_spec;
     int m_operation = 0;
