@@ -20,9 +20,9 @@ PreviewHandler &previewHandler()
     return handler;
 }
 
-QString numberText(const QVariant &v)
+bool isWholeNumberType(int type)
 {
-    switch (v.typeId()) {
+    switch (type) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -31,7 +31,22 @@ QString numberText(const QVariant &v)
     case QMetaType::UShort:
     case QMetaType::Long:
     case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNumberType(int type)
+{
+    return isWholeNumberType(type) || type == QMetaType::Double || type == QMetaType::Float;
+}
+
+QString numberText(const QVariant &v)
+{
+    if (isWholeNumberType(v.typeId()))
         return QString::number(v.toLongLong());
+    switch (v.typeId()) {
     case QMetaType::QString: {
         double d = 0;
         return parseNumber(v.toString(), &d) ? QString::number(d, 'g', 15) : v.toString();
@@ -60,25 +75,6 @@ QString yesNoText(const QVariant &v)
     if (v.typeId() == QMetaType::QString)
         return parseYesNo(v.toString()) ? QStringLiteral("True") : QStringLiteral("False");
     return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-bool isNumberType(int type)
-{
-    switch (type) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Ends a job that failed half-way (the engine keeps nothing of it) and shows the error.
