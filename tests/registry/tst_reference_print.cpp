@@ -3,6 +3,8 @@
 // modifier, a column added in the designer, cancelling, broken templates and the print archive.
 
 #include "archive/ArchiveFixture.h"
+#include "reports/PrintArchiveSupport.h"
+#include "reports/ReportTestSupport.h"
 #include "archive/DataSource.h"
 #include "registry/RegistryWindows.h"
 #include "reports/driver/PrintStaging.h"
@@ -30,49 +32,10 @@ namespace {
 
 const QString kPractice = QStringLiteral("Studio Dentistico Aurora");
 
-// The rows of a print table, in staging order.
-QList<QVariantHash> stagedRows(const QString &table)
-{
-    QList<QVariantHash> out;
-    auto open = archive::openPrintArchive();
-    if (!open.connection)
-        return out;
-    ResultSet rs;
-    if (!open.connection->query(fnPrintTableSource(table), rs))
-        return out;
-    for (const auto &values : rs.rows) {
-        QVariantHash row;
-        for (int c = 0; c < rs.columns.size(); ++c)
-            row.insert(rs.columns[c].name, values[c]);
-        out << row;
-    }
-    return out;
-}
 
-QString runTool(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The text of one page (1-based) or of the whole file (0).
-QString pdfText(const QString &pdf, int page = 0)
-{
-    QStringList args{QStringLiteral("-layout")};
-    if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
-    return runTool(QStringLiteral("pdftotext"), args << pdf << QStringLiteral("-"));
-}
-
-int pdfPages(const QString &pdf)
-{
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
-            .match(runTool(QStringLiteral("pdfinfo"), {pdf}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
+using reporttest::pdfPages;
+using reporttest::pdfText;
+using reporttest::stagedRows;
 
 // Print column -> field of the window's table, as the window stages them besides ID and Codice.
 using ColumnMap = QList<QPair<QString, QString>>;

@@ -1,6 +1,7 @@
 // Print staging into the print archive and the report driver over it: the practice header, rows of
 // one print only, page count, value kinds, designer, cancel, errors, and every shipped template.
 
+#include "PrintArchiveSupport.h"
 #include "ReportTestSupport.h"
 #include "archive/ArchiveFixture.h"
 
@@ -24,24 +25,6 @@ using namespace reporttest;
 
 namespace {
 
-// The rows of a print table, in staging order.
-QList<QVariantHash> stagedRows(const QString &table)
-{
-    QList<QVariantHash> out;
-    auto open = archive::openPrintArchive();
-    if (!open.connection)
-        return out;
-    ResultSet rs;
-    if (!open.connection->query(fnPrintTableSource(table), rs))
-        return out;
-    for (int r = 0; r < rs.rows.size(); ++r) {
-        QVariantHash row;
-        for (int c = 0; c < rs.columns.size(); ++c)
-            row.insert(rs.columns[c].name, rs.rows[r][c]);
-        out << row;
-    }
-    return out;
-}
 
 QVariantHash vatRow(int key, const QVariant &description, double rate)
 {
