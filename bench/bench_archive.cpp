@@ -5,7 +5,7 @@
 
 #include "LargeArchive.h"
 
-#include "app/settings/AppSettings.h"
+#include "base/AppSettings.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
 #include "archive/DataSource.h"

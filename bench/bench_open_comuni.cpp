@@ -1,7 +1,7 @@
 // Opening the municipalities' window over a fresh archive with every Italian municipality: the time from
 // the command (fnOpenForm) to the grid filled and painted, offscreen.
 
-#include "app/settings/AppSettings.h"
+#include "base/AppSettings.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveCreator.h"
 #include "registry/RegistryWindows.h"

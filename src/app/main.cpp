@@ -1,4 +1,4 @@
-#include "app/settings/AppSettings.h"
+#include "base/AppSettings.h"
 #include "app/startup/CreateArchiveCommand.h"
 #include "app/mainwindow/AppWindows.h"
 #include "app/startup/Startup.h"

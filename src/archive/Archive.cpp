@@ -1,6 +1,6 @@
 #include "archive/Archive.h"
 
-#include "app/settings/AppSettings.h"
+#include "base/AppSettings.h"
 #include "archive/ArchiveCreator.h"
 #include "archive/SqlCipherConnection.h"
 

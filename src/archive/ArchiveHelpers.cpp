@@ -1,7 +1,7 @@
 #include "archive/ArchiveHelpers.h"
 
-#include "app/settings/AppSettings.h"
-#include "app/settings/IniFile.h"
+#include "base/AppSettings.h"
+#include "base/IniFile.h"
 #include "archive/Archive.h"
 #include "archive/DataSource.h"
 #include "archive/SqlDialect.h"

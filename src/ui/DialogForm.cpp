@@ -1,7 +1,7 @@
 #include "ui/DialogForm.h"
 
-#include "app/settings/AppSettings.h"
-#include "app/settings/IniFile.h"
+#include "base/AppSettings.h"
+#include "base/IniFile.h"
 #include "ui/KeyFilter.h"
 #include "ui/LanguageSection.h"
 #include "ui/Messages.h"

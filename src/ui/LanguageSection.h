@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "ui/Messages.h"
 
-#include "app/settings/IniFile.h"
+#include "base/IniFile.h"
 #include "ui/MessageService.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
 #include "app/mainwindow/AppWindows.h"
-#include "app/settings/IniFile.h"
+#include "base/IniFile.h"
 #include "app/mainwindow/Commands.h"
 #include "app/mainwindow/mdiMain.h"
 #include "app/startup/Startup.h"

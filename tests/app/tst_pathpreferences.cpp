@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
 #include "app/preferences/frmPrfPercorsi.h"
-#include "app/settings/IniFile.h"
+#include "base/IniFile.h"
 #include "ui/system/SystemServices.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "../archive/ArchiveFixture.h"
 
-#include "app/settings/IniFile.h"
+#include "base/IniFile.h"
 #include "app/startup/Startup.h"
 #include "ui/testing/ScriptedMessageService.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings/AppSettings.h"
+#include "base/AppSettings.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveCreator.h"
 

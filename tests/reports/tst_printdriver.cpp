@@ -5,7 +5,7 @@
 #include "ReportTestSupport.h"
 #include "archive/ArchiveFixture.h"
 
-#include "app/settings/IniFile.h"
+#include "base/IniFile.h"
 #include "archive/DataSource.h"
 #include "archive/Schema.h"
 #include "reports/driver/PrintCommand.h"

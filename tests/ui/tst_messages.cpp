@@ -1,4 +1,4 @@
-#include "app/settings/IniFile.h"
+#include "base/IniFile.h"
 #include "ui/LanguageSection.h"
 #include "ui/Messages.h"
 #include "ui/testing/ScriptedMessageService.h"

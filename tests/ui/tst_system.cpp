@@ -1,5 +1,5 @@
-#include "app/settings/AppSettings.h"
-#include "app/settings/IniFile.h"
+#include "base/AppSettings.h"
+#include "base/IniFile.h"
 #include "ui/system/SystemServices.h"
 #include "ui/system/SystemUtilities.h"
 

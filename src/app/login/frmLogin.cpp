@@ -1,7 +1,7 @@
 #include "app/login/frmLogin.h"
 
 #include "app/login/CurrentUser.h"
-#include "app/settings/AppSettings.h"
+#include "base/AppSettings.h"
 #include "app/system/Pictures.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"

@@ -1,7 +1,7 @@
 #include "app/mainwindow/frmAboutBox.h"
 
 #include "app/mainwindow/mdiMain.h"
-#include "app/settings/AppSettings.h"
+#include "base/AppSettings.h"
 #include "app/system/Pictures.h"
 #include "ui/LanguageSection.h"
 #include "ui/Messages.h"

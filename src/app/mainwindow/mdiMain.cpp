@@ -2,7 +2,7 @@
 
 #include "app/liveupdate/LiveUpdateCommand.h"
 #include "app/mainwindow/Commands.h"
-#include "app/settings/AppSettings.h"
+#include "base/AppSettings.h"
 #include "app/system/Pictures.h"
 #include "app/system/PrinterSetup.h"
 #include "ui/ShellService.h"

@@ -1,7 +1,7 @@
 #include "app/preferences/frmPrfPercorsi.h"
 
-#include "app/settings/AppSettings.h"
-#include "app/settings/IniFile.h"
+#include "base/AppSettings.h"
+#include "base/IniFile.h"
 #include "ui/system/SystemUtilities.h"
 #include "app/system/Pictures.h"
 #include "archive/Archive.h"

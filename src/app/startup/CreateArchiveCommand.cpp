@@ -1,6 +1,6 @@
 #include "app/startup/CreateArchiveCommand.h"
 
-#include "app/settings/AppSettings.h"
+#include "base/AppSettings.h"
 #include "archive/ArchiveCreator.h"
 
 #include <QCommandLineParser>

@@ -1,7 +1,7 @@
 #include "app/startup/Startup.h"
 
-#include "app/settings/AppSettings.h"
-#include "app/settings/IniFile.h"
+#include "base/AppSettings.h"
+#include "base/IniFile.h"
 #include "archive/ArchiveHelpers.h"
 #include "ui/MessageService.h"
 #include "ui/Messages.h"

@@ -1,6 +1,6 @@
 #include "app/startup/frmSplashScreen.h"
 
-#include "app/settings/AppSettings.h"
+#include "base/AppSettings.h"
 #include "app/system/Pictures.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/system/Pictures.h"
 
-#include "app/settings/AppSettings.h"
+#include "base/AppSettings.h"
 #include "ui/forms/ImageButton.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "reports/driver/PrintStaging.h"
 
-#include "app/settings/AppSettings.h"
+#include "base/AppSettings.h"
 #include "archive/Archive.h"
 #include "archive/Schema.h"
 #include "archive/SqlDialect.h"

@@ -1,7 +1,7 @@
 #include "reports/driver/ReportDriver.h"
 
-#include "app/settings/AppSettings.h"
-#include "app/settings/IniFile.h"
+#include "base/AppSettings.h"
+#include "base/IniFile.h"
 #include "archive/DataSource.h"
 #include "reports/driver/PrintStaging.h"
 #include "reports/engine/ReportValue.h"

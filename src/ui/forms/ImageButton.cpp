@@ -1,6 +1,6 @@
 #include "ui/forms/ImageButton.h"
 
-#include "app/settings/AppSettings.h"
+#include "base/AppSettings.h"
 #include "ui/Messages.h"
 
 #include <QEnterEvent>

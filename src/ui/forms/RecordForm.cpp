@@ -1,6 +1,6 @@
 #include "ui/forms/RecordForm.h"
 
-#include "app/settings/AppSettings.h"
+#include "base/AppSettings.h"
 #include "archive/ArchiveHelpers.h"
 #include "ui/KeyFilter.h"
 #include "ui/KeyValidator.h"

@@ -1,7 +1,7 @@
 #include "ui/pickers/frmCalendar.h"
 
-#include "app/settings/AppSettings.h"
-#include "app/settings/IniFile.h"
+#include "base/AppSettings.h"
+#include "base/IniFile.h"
 #include "ui/Clock.h"
 #include "ui/LanguageSection.h"
 

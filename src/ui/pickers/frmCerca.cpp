@@ -1,6 +1,6 @@
 #include "ui/pickers/frmCerca.h"
 
-#include "app/settings/AppSettings.h"
+#include "base/AppSettings.h"
 #include "archive/ArchiveHelpers.h"
 #include "ui/KeyValidator.h"
 #include "ui/LanguageSection.h"

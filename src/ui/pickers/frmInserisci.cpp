@@ -1,6 +1,6 @@
 #include "ui/pickers/frmInserisci.h"
 
-#include "app/settings/AppSettings.h"
+#include "base/AppSettings.h"
 #include "archive/ArchiveHelpers.h"
 #include "ui/LanguageSection.h"
 #include "ui/pickers/ListHelpers.h"

@@ -1,7 +1,7 @@
 #include "ui/system/SystemUtilities.h"
 
-#include "app/settings/AppSettings.h"
-#include "app/settings/IniFile.h"
+#include "base/AppSettings.h"
+#include "base/IniFile.h"
 #include "ui/system/SystemServices.h"
 
 #include <QCoreApplication>

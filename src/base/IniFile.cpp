@@ -1,4 +1,4 @@
-#include "app/settings/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>

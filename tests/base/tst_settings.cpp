@@ -1,5 +1,5 @@
-#include "app/settings/AppSettings.h"
-#include "app/settings/IniFile.h"
+#include "base/AppSettings.h"
+#include "base/IniFile.h"
 
 #include <QDir>
 #include <QFile>

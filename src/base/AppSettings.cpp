@@ -1,6 +1,6 @@
-#include "app/settings/AppSettings.h"
+#include "base/AppSettings.h"
 
-#include "app/settings/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
