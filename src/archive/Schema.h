@@ -9,16 +9,7 @@
 // (see SqlDialect), the schema update creates what is missing from them, and the record sets take the
 // key field and the kind of every field from them.
 
-enum class FieldKind {
-    Key,     // the table's 32-bit key, "ID" + entity
-    Long,    // whole number (prefix l, and references to other tables' keys)
-    Double,  // number with decimals (prefix d)
-    Text,    // text of a given width (prefix s)
-    Memo,    // long text (prefix s)
-    Date,    // date (prefix dt), stored as ISO YYYY-MM-DD
-    Time,    // time (prefix tm), stored as HH:MM:SS
-    Bool,    // yes/no (prefix b), stored as 1/0, never null
-};
+#include "base/FieldKind.h"
 
 struct FieldDef
 {
