@@ -1,20 +1,15 @@
 #include "ui/ValueHelpers.h"
 
+#include "base/Values.h"
 #include "ui/Clock.h"
 
 #include <QLineEdit>
-#include <QLocale>
 
 #include <cmath>
 
 double fnToNumber(const QString &value)
 {
-    const QString text = value.trimmed();
-    if (text.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double number = QLocale().toDouble(text, &ok);
-    return ok && std::isfinite(number) ? number : 0.0;
+    return values::parseNumber(value);
 }
 
 double fnRoundHalfEven(double value, int decimals)
@@ -49,9 +44,8 @@ double fnNetOfVat(const QString &grossAmount, const QString &vatRate)
     if (gross == 0.0)
         return 0.0;
     bool ok = false;
-    const QString rateText = vatRate.trimmed();
-    const double rate = QLocale().toDouble(rateText, &ok);
-    if (rateText.isEmpty() || !ok || !std::isfinite(rate))
+    const double rate = values::parsePercent(vatRate, &ok);
+    if (!ok)
         return gross;
     return fnNetOfVat(gross, rate);
 }

@@ -35,7 +35,7 @@ const QString kPractice = QStringLiteral("Studio Dentistico Aurora");
 
 using reporttest::pdfPages;
 using reporttest::pdfText;
-using reporttest::stagedRows;
+using reporttest::printedRows;
 
 // Print column -> field of the window's table, as the window stages them besides ID and Codice.
 using ColumnMap = QList<QPair<QString, QString>>;
@@ -123,11 +123,13 @@ void tst_ReferencePrint::init()
     m_pdf.clear();
     m_printedVariables.clear();
     m_printedFields.clear();
+    reporttest::forgetPrintedRows();
     ReportEngine::setDialogHook([](QDialog *) {});
     setPreviewHandler([this](ReportEngine &engine, const QString &, QWidget *) {
         ++m_previews;
         m_printedVariables = engine.variableNames();
         m_printedFields = engine.fieldNames();
+        reporttest::keepPrintedRows();
         return m_pdf.isEmpty() ? LL_OK : engine.exportPdf(m_pdf);
     });
 }
@@ -213,7 +215,7 @@ void tst_ReferencePrint::printsTheListOrTheShownRow()
     } else {
         expected << shownRow;
     }
-    const auto staged = stagedRows(table);
+    const auto staged = printedRows(table);
     QCOMPARE(staged.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         const QVariant key = dc.rowValue(expected[i], dc.keyField());
@@ -222,7 +224,7 @@ void tst_ReferencePrint::printsTheListOrTheShownRow()
         for (const auto &[column, field] : columns)
             QCOMPARE(staged[i].value(column).toString(), dc.rowValue(expected[i], field).toString());
     }
-    QCOMPARE(stagedRows(printtable::Azienda).value(0).value("CognomeRS").toString(), kPractice);
+    QCOMPARE(printedRows(printtable::Azienda).value(0).value("CognomeRS").toString(), kPractice);
 
     keepPdf(m_pdf);
     const QString text = pdfText(m_pdf);
@@ -286,7 +288,7 @@ void tst_ReferencePrint::pageCountOnTheLastPage()
     clickStampa(form);
     QCOMPARE(m_previews, 1);
     QCOMPARE(m_boxes->count(), 0);
-    QCOMPARE(stagedRows(printtable::Azienda).value(0).value("nPagine").toInt(), 3);
+    QCOMPARE(printedRows(printtable::Azienda).value(0).value("nPagine").toInt(), 3);
     QCOMPARE(pdfPages(m_pdf), 3);
     const QString first = pdfText(m_pdf, 1);
     QVERIFY2(first.contains(kPractice) && first.contains("Pagina 1 di 3") && first.contains("Riga 10")
@@ -306,7 +308,7 @@ void tst_ReferencePrint::lockedClassPrints()
     QVERIFY(!form->button("Modifica")->isEnabled());
     clickStampa(form);
     QCOMPARE(m_previews, 1);
-    QCOMPARE(stagedRows(printtable::Classi).size(), form->dcMain.recordCount());
+    QCOMPARE(printedRows(printtable::Classi).size(), form->dcMain.recordCount());
 }
 
 // ---- the designer -------------------------------------------------------------------------------
@@ -479,13 +481,13 @@ void tst_ReferencePrint::printArchiveHoldsOnlyTheLastPrint()
     QVERIFY(vat);
     const int before = vat->dcMain.recordCount();
     clickStampa(vat);
-    QCOMPARE(stagedRows(printtable::AliquoteIVA).size(), before);
+    QCOMPARE(printedRows(printtable::AliquoteIVA).size(), before);
     const int deleted = vat->dcMain.value("IDAliquotaIVA").toInt();
     m_boxes->enqueue(ui::AnswerYes);
     QTest::mouseClick(vat->button("Elimina"), Qt::LeftButton);
     QCOMPARE(vat->dcMain.recordCount(), before - 1);
     clickStampa(vat);
-    auto rows = stagedRows(printtable::AliquoteIVA);
+    auto rows = printedRows(printtable::AliquoteIVA);
     QCOMPARE(rows.size(), before - 1);
     for (const auto &row : rows)
         QVERIFY(row.value("ID").toInt() != deleted);
@@ -496,15 +498,15 @@ void tst_ReferencePrint::printArchiveHoldsOnlyTheLastPrint()
     QVERIFY(towns);
     clickStampa(towns);
     const QString first = towns->dcMain.value("sComune").toString();
-    QCOMPARE(stagedRows(printtable::Comuni).value(0).value("Comune").toString(), first);
+    QCOMPARE(printedRows(printtable::Comuni).value(0).value("Comune").toString(), first);
     towns->fnMove(2);
     const QString last = towns->dcMain.value("sComune").toString();
     QVERIFY(last != first);
     clickStampa(towns);
-    rows = stagedRows(printtable::Comuni);
+    rows = printedRows(printtable::Comuni);
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].value("Comune").toString(), last);
-    QCOMPARE(stagedRows(printtable::Azienda).size(), 1);
+    QCOMPARE(printedRows(printtable::Azienda).size(), 1);
     QCOMPARE(m_previews, 4);
 }
 

@@ -4,6 +4,7 @@
 #include "archive/Archive.h"
 #include "reports/driver/PrintStaging.h"
 
+#include <QHash>
 #include <QList>
 #include <QVariantHash>
 
@@ -27,5 +28,25 @@ inline QList<QVariantHash> stagedRows(const QString &table)
     }
     return out;
 }
+
+// The print archive empties its tables when a job ends; a test's preview handler keeps what the job
+// read with keepPrintedRows(), and printedRows() gives it back after the job: the rows of `table` at the
+// last preview.
+inline QHash<QString, QList<QVariantHash>> &keptRows()
+{
+    static QHash<QString, QList<QVariantHash>> rows;
+    return rows;
+}
+
+inline void keepPrintedRows()
+{
+    keptRows().clear();
+    for (const TableDef &t : schema::printTables())
+        keptRows().insert(t.name.toLower(), stagedRows(t.name));
+}
+
+inline void forgetPrintedRows() { keptRows().clear(); }
+
+inline QList<QVariantHash> printedRows(const QString &table) { return keptRows().value(table.toLower()); }
 
 } // namespace reporttest

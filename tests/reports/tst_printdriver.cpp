@@ -5,6 +5,7 @@
 #include "ReportTestSupport.h"
 #include "archive/ArchiveFixture.h"
 
+#include "base/AppSettings.h"
 #include "base/IniFile.h"
 #include "archive/DataSource.h"
 #include "archive/Schema.h"
@@ -66,6 +67,8 @@ private slots:
     void emptyIdIsNotStaged();
     void headerSlotsAndToday();
     void headerShowsTheFirstPractice();
+    void printIsOneTransactionAndLeavesNoRows_data();
+    void printIsOneTransactionAndLeavesNoRows();
 
     void engineValueKinds_data();
     void engineValueKinds();
@@ -105,10 +108,12 @@ void TestPrintDriver::init()
     m_previews = 0;
     m_lastDoc.reset();
     m_pdf.clear();
+    forgetPrintedRows();
     ReportEngine::setDialogHook([](QDialog *) {});
     setPreviewHandler([this](ReportEngine &engine, const QString &, QWidget *) {
         ++m_previews;
         m_lastDoc = engine.document();
+        keepPrintedRows();
         return m_pdf.isEmpty() ? LL_OK : engine.exportPdf(m_pdf);
     });
 }
@@ -256,6 +261,51 @@ void TestPrintDriver::headerShowsTheFirstPractice()
     QCOMPARE(header[0].value("ID").toInt(), 1);
 }
 
+void TestPrintDriver::printIsOneTransactionAndLeavesNoRows_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("printed") << int(Qt::NoModifier);
+    QTest::newRow("designer") << int(Qt::ShiftModifier);
+}
+
+// Another connection on the print archive file (a real second reader) sees the previous print's rows
+// until the job starts, never part of a print, and no row once the job has ended.
+void TestPrintDriver::printIsOneTransactionAndLeavesNoRows()
+{
+    QFETCH(int, modifiers);
+    ConnectionPtr other = archive::createConnection();
+    QVERIFY(fnStageRow(printtable::AliquoteIVA, true, vatRow(99, QStringLiteral("Precedente"), 4)));
+    QVERIFY(other->open(AppSettings.PrintDatabaseFile, AppSettings.archivePassword(), OpenMode::ReadOnly));
+    auto count = [&](const char *table) {
+        return other->scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(QLatin1String(table))).toInt();
+    };
+
+    const QString file = writeTemplate(listTemplate(10), "transazione.lst");
+    PrintCommand cmd(file, printtable::VociDiListino, QStringLiteral("RIG"));
+    cmd.setExtraTable(printtable::DocumentiFiscali, QStringLiteral("DOC"));
+    QVERIFY(cmd.begin());
+    QVERIFY(cmd.setExtraRow(QVariantHash{{"ID", 5}, {"Numero", 12}, {"CognomeRS", "Verdi"}}));
+    for (int i = 1; i <= 50; ++i)
+        QVERIFY(cmd.addRow(QVariantHash{{"ID", i}, {"Descrizione", QStringLiteral("Riga %1").arg(i)}}));
+    QCOMPARE(count(printtable::AliquoteIVA), 1);
+    QCOMPARE(count(printtable::VociDiListino), 0);
+    QCOMPARE(count(printtable::DocumentiFiscali), 0);
+
+    int seenInJob = -1;
+    ReportEngine::setDialogHook([&](QDialog *) { seenInJob = count(printtable::VociDiListino); });
+    setPreviewHandler([&](ReportEngine &, const QString &, QWidget *) {
+        seenInJob = count(printtable::VociDiListino);
+        return LL_OK;
+    });
+    const auto result = print(cmd, QString(), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(result, modifiers ? PrintCommand::Result::Designer : PrintCommand::Result::Printed);
+    QCOMPARE(seenInJob, 50);
+    for (const TableDef &t : schema::printTables())
+        QVERIFY2(other->scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(t.name)).toInt() == 0,
+                 qPrintable(t.name));
+    QCOMPARE(m_boxes->count(), 0);
+}
+
 void TestPrintDriver::engineValueKinds_data()
 {
     QTest::addColumn<QVariant>("value");
@@ -316,7 +366,7 @@ void TestPrintDriver::pageCount()
     QCOMPARE(print(cmd, pdf), PrintCommand::Result::Printed);
     QCOMPARE(m_previews, 1);
     QCOMPARE(m_boxes->count(), 0);
-    QCOMPARE(stagedRows(printtable::Azienda).value(0).value("nPagine").toInt(), pages);
+    QCOMPARE(printedRows(printtable::Azienda).value(0).value("nPagine").toInt(), pages);
     const int shown = qMax(1, pages);
     QCOMPARE(pdfPages(pdf), shown);
     const QString last = pdfText(pdf, shown);

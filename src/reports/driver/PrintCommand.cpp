@@ -10,10 +10,40 @@
 
 namespace reports {
 
+namespace {
+
+// Empties the print archive when a job ends, however it ends.
+struct EmptiedAtEnd
+{
+    ConnectionPtr connection;
+    ~EmptiedAtEnd()
+    {
+        if (!PrintStaging::clearAll(*connection))
+            qWarning("The print archive could not be emptied: %s", qPrintable(connection->lastErrorText()));
+    }
+};
+
+} // namespace
+
 PrintCommand::PrintCommand(const QString &reportFile, const QString &dataTable, const QString &dataPrefix,
                            bool dataAsVariables)
     : m_reportFile(reportFile), m_dataTable(dataTable), m_dataPrefix(dataPrefix), m_dataAsVariables(dataAsVariables)
 {
+}
+
+PrintCommand::~PrintCommand() = default;
+
+PrintCommand &PrintCommand::setPrintArchive(ConnectionPtr connection)
+{
+    m_printArchive = std::move(connection);
+    return *this;
+}
+
+PrintStaging &PrintCommand::staging()
+{
+    if (!m_staging)
+        m_staging = m_printArchive ? std::make_unique<PrintStaging>(m_printArchive) : std::make_unique<PrintStaging>();
+    return *m_staging;
 }
 
 PrintCommand &PrintCommand::setExtraTable(const QString &table, const QString &prefix)
@@ -31,17 +61,22 @@ PrintCommand &PrintCommand::setEngine(ReportEngine *engine)
 
 bool PrintCommand::begin(const HeaderValues &values)
 {
-    bool ok = fnStageHeader(true, values, 1);
-    ok = fnClearPrintTable(m_dataTable) && ok;
+    // A command begun again starts a new print.
+    m_staging.reset();
+    m_stagingFailed = false;
+    PrintStaging &s = staging();
+    bool ok = s.stageHeader(true, values, 1);
+    ok = s.clearTable(m_dataTable) && ok;
     if (!m_extraTable.isEmpty())
-        ok = fnClearPrintTable(m_extraTable) && ok;
+        ok = s.clearTable(m_extraTable) && ok;
+    m_stagingFailed = !s.isOpen();
     return ok;
 }
 
-bool PrintCommand::addRow(const QVariantHash &values) { return fnStageRow(m_dataTable, false, values); }
-bool PrintCommand::addRow(const QVariantList &values) { return fnStageRow(m_dataTable, false, values); }
-bool PrintCommand::setExtraRow(const QVariantHash &values) { return fnStageRow(m_extraTable, true, values); }
-bool PrintCommand::setExtraRow(const QVariantList &values) { return fnStageRow(m_extraTable, true, values); }
+bool PrintCommand::addRow(const QVariantHash &values) { return staging().stageRow(m_dataTable, false, values); }
+bool PrintCommand::addRow(const QVariantList &values) { return staging().stageRow(m_dataTable, false, values); }
+bool PrintCommand::setExtraRow(const QVariantHash &values) { return staging().stageRow(m_extraTable, true, values); }
+bool PrintCommand::setExtraRow(const QVariantList &values) { return staging().stageRow(m_extraTable, true, values); }
 
 QString PrintCommand::reportFile() const
 {
@@ -61,13 +96,32 @@ PrintCommand::Result PrintCommand::run(Qt::KeyboardModifiers modifiers, QWidget 
     engine.LlDefineVariableStart();
     engine.LlDefineFieldStart();
 
-    archive::OpenResult open = archive::openPrintArchive();
-    if (!open.connection) {
-        fnShowPrintError(LL_ERR_FILE_READ, open.errorText, owner);
+    // The staged rows become visible to the job here; a print with nothing staged reads the archive.
+    ConnectionPtr connection;
+    QString error;
+    if (m_staging) {
+        connection = m_staging->connection();
+        if (!connection || !m_staging->commit() || m_stagingFailed) {
+            error = m_staging->errorText();
+            connection.reset();
+        }
+        m_staging.reset();
+    } else if (m_printArchive) {
+        connection = m_printArchive;
+    } else {
+        archive::OpenResult open = archive::openPrintArchive();
+        connection = open.connection;
+        error = open.errorText;
+    }
+    if (!connection) {
+        fnShowPrintError(LL_ERR_FILE_READ, error, owner);
         return Result::Failed;
     }
+    // However the job ends, its rows go.
+    const EmptiedAtEnd emptied{connection};
+
     auto tableSource = [&](DataSource &ds, const QString &table) {
-        ds.setConnection(open.connection);
+        ds.setConnection(connection);
         ds.setRecordSource(fnPrintTableSource(table));
         ds.refresh();
         ds.moveFirst();

@@ -9,6 +9,10 @@
 //     print.run(QGuiApplication::keyboardModifiers(), this);
 //
 // run() opens the designer on the template instead of printing when Shift, Ctrl or Alt is held.
+//
+// Everything from begin() to run() is staged in one transaction on the print archive, opened once; the
+// rows become visible when run() starts the job, and the print tables are emptied when the job ends
+// (printed, cancelled, failed or designed): they hold patient data.
 
 #include "reports/driver/PrintStaging.h"
 
@@ -16,6 +20,8 @@
 #include <QVariantHash>
 #include <QVariantList>
 #include <Qt>
+
+#include <memory>
 
 class QWidget;
 
@@ -37,11 +43,16 @@ public:
     // `dataAsVariables`: the data rows are defined as variables rather than fields.
     PrintCommand(const QString &reportFile, const QString &dataTable, const QString &dataPrefix,
                  bool dataAsVariables = false);
+    ~PrintCommand();
+    PrintCommand(const PrintCommand &) = delete;
+    PrintCommand &operator=(const PrintCommand &) = delete;
 
     // A table printed beside the data (its first row, as variables): the document under its lines.
     PrintCommand &setExtraTable(const QString &table, const QString &prefix);
     // The engine to print with; by default the program's engine (fnReportEngine()).
     PrintCommand &setEngine(ReportEngine *engine);
+    // The print archive to stage into; by default the configured one. Set before begin().
+    PrintCommand &setPrintArchive(ConnectionPtr connection);
 
     // Stages the practice header (new print, page count 1) with the window's free values and empties the
     // data and extra tables, so a print without rows shows none of an earlier one. False on error.
@@ -69,6 +80,11 @@ private:
     QString m_extraTable, m_extraPrefix;
     bool m_dataAsVariables = false;
     ReportEngine *m_engine = nullptr;
+    ConnectionPtr m_printArchive;
+    std::unique_ptr<PrintStaging> m_staging;
+    bool m_stagingFailed = false;
+
+    PrintStaging &staging();
 };
 
 } // namespace reports

@@ -1,6 +1,7 @@
 #include "reports/driver/PrintStaging.h"
 
 #include "base/AppSettings.h"
+#include "base/Values.h"
 #include "archive/Archive.h"
 #include "archive/Schema.h"
 #include "archive/SqlDialect.h"
@@ -43,11 +44,8 @@ QDate dateOf(const QVariant &v)
     case QMetaType::QDateTime: return v.toDateTime().date();
     case QMetaType::QString: {
         const QString s = v.toString().trimmed();
-        for (const char *pattern : {"yyyy-MM-dd", "dd/MM/yyyy", "d/M/yyyy", "dd/MM/yy"}) {
-            const QDate d = QDate::fromString(s.left(10), QLatin1String(pattern));
-            if (d.isValid())
-                return d;
-        }
+        if (const QDate d = values::parseDate(s); d.isValid())
+            return d;
         double day = 0;
         if (parseNumber(s, &day))
             return dateTimeFromDayNumber(day).date();
@@ -96,9 +94,7 @@ QVariant storedValue(const QVariant &value, FieldKind kind)
             return value;
         if (value.typeId() == QMetaType::QDateTime)
             return value.toDateTime().time();
-        QTime t = QTime::fromString(value.toString().trimmed(), QStringLiteral("HH:mm:ss"));
-        if (!t.isValid())
-            t = QTime::fromString(value.toString().trimmed(), QStringLiteral("H:mm"));
+        const QTime t = values::parseTime(value.toString());
         return t.isValid() ? QVariant(t) : QVariant();
     }
     case FieldKind::Bool:
@@ -106,7 +102,7 @@ QVariant storedValue(const QVariant &value, FieldKind kind)
     case FieldKind::Text:
     case FieldKind::Memo:
         if (value.typeId() == QMetaType::QDate)
-            return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+            return values::formatDate(value.toDate());
         return value.toString();
     }
     return value;
@@ -146,29 +142,6 @@ bool insertRow(Connection &c, const TableDef &def, const QStringList &fields, co
                      values);
 }
 
-// Writes one staged row: the values already in field order and stored form.
-bool stage(const TableDef &def, bool clear, const QVariantList &stored)
-{
-    archive::OpenResult open = archive::openPrintArchive();
-    if (!open.connection)
-        return false;
-    Connection &c = *open.connection;
-    Transaction tx(c);
-    if (!tx.isActive())
-        return false;
-    if (clear && !c.execute(QStringLiteral("DELETE FROM %1").arg(quoted(def.name))))
-        return false;
-    const bool hasId = !stored.isEmpty() && !stored.first().isNull();
-    if (hasId) {
-        QStringList fields;
-        for (const FieldDef &f : def.fields)
-            fields << f.name;
-        if (!insertRow(c, def, fields, stored))
-            return false;
-    }
-    return tx.commit() && hasId;
-}
-
 } // namespace
 
 QString fnPrintTableSource(const QString &table)
@@ -176,11 +149,45 @@ QString fnPrintTableSource(const QString &table)
     return QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoted(table));
 }
 
-bool fnStageHeader(bool clear, const std::array<double, 6> &numbers, const std::array<QString, 6> &texts,
-                   const std::array<QVariant, 6> &dates, int pageCount)
+// ---- PrintStaging ----------------------------------------------------------------------------------
+
+PrintStaging::PrintStaging() : PrintStaging(archive::openPrintArchive()) {}
+
+PrintStaging::PrintStaging(const archive::OpenResult &open) : PrintStaging(open.connection)
+{
+    if (!open.connection)
+        m_error = open.errorText;
+}
+
+PrintStaging::PrintStaging(ConnectionPtr connection) : m_connection(std::move(connection))
+{
+    if (!m_connection)
+        return;
+    m_tx = std::make_unique<Transaction>(*m_connection);
+    if (!m_tx->isActive()) {
+        m_error = m_connection->lastErrorText();
+        m_tx.reset();
+    }
+}
+
+PrintStaging::~PrintStaging() = default;
+
+bool PrintStaging::commit()
+{
+    if (!m_tx)
+        return false;
+    const bool ok = m_tx->commit();
+    if (!ok)
+        m_error = m_connection->lastErrorText();
+    m_tx.reset();
+    return ok;
+}
+
+bool PrintStaging::stageHeader(bool clear, const std::array<double, 6> &numbers, const std::array<QString, 6> &texts,
+                               const std::array<QVariant, 6> &dates, int pageCount)
 {
     const TableDef *def = printTable(QString::fromLatin1(printtable::Azienda));
-    if (!def)
+    if (!def || !isOpen())
         return false;
 
     // The practice: the first account of the archive, whoever is logged in.
@@ -210,14 +217,6 @@ bool fnStageHeader(bool clear, const std::array<double, 6> &numbers, const std::
         }
     }
 
-    archive::OpenResult open = archive::openPrintArchive();
-    if (!open.connection)
-        return false;
-    Connection &c = *open.connection;
-    Transaction tx(c);
-    if (!tx.isActive())
-        return false;
-
     QStringList fields;
     QVariantList values;
     for (auto it = row.cbegin(); it != row.cend(); ++it) {
@@ -228,6 +227,10 @@ bool fnStageHeader(bool clear, const std::array<double, 6> &numbers, const std::
         values << (f->name.startsWith(QLatin1String("dtField")) ? it.value() : storedValue(it.value(), f->kind));
     }
 
+    Connection &c = *m_connection;
+    Transaction step(c);
+    if (!step.isActive())
+        return false;
     bool ok = false;
     if (clear) {
         ok = c.execute(QStringLiteral("DELETE FROM [tblAzienda]")) && insertRow(c, *def, fields, values);
@@ -246,29 +249,47 @@ bool fnStageHeader(bool clear, const std::array<double, 6> &numbers, const std::
                            values);
         }
     }
-    return ok && tx.commit();
+    return ok && step.commit();
 }
 
-bool fnStageHeader(bool clear, const HeaderValues &values, int pageCount)
+bool PrintStaging::stageHeader(bool clear, const HeaderValues &values, int pageCount)
 {
-    return fnStageHeader(clear, values.numbers, values.texts, values.dates, pageCount);
+    return stageHeader(clear, values.numbers, values.texts, values.dates, pageCount);
 }
 
-bool fnStageRow(const QString &table, bool clear, const QVariantList &values)
+bool PrintStaging::stageRow(const QString &table, bool clear, const QVariantList &values)
 {
     const TableDef *def = printTable(table);
     if (!def || def->name.compare(QLatin1String(printtable::Azienda), Qt::CaseInsensitive) == 0
-        || values.size() > def->fields.size())
+        || values.size() > def->fields.size() || !isOpen())
         return false;
     QVariantList stored;
+    stored.reserve(def->fields.size());
     for (int i = 0; i < def->fields.size(); ++i)
         stored << storedValue(values.value(i), def->fields[i].kind);
-    if (!values.isEmpty() && isEmptyValue(values.first()))
-        stored[0] = QVariant();
-    return stage(*def, clear, stored);
+    const bool hasId = !values.isEmpty() && !isEmptyValue(values.first()) && !stored.first().isNull();
+
+    Connection &c = *m_connection;
+    if (clear && !clearTable(def->name))
+        return false;
+    if (!hasId)
+        return false;
+    QString &sql = m_insertSql[def->name];
+    if (sql.isEmpty()) {
+        QStringList names, marks;
+        for (const FieldDef &f : def->fields) {
+            names << quoted(f.name);
+            marks << QStringLiteral("?");
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quoted(def->name), names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    }
+    // A refused row (a key staged twice) leaves the rows staged before it.
+    Transaction step(c);
+    return step.isActive() && c.execute(sql, stored) && step.commit();
 }
 
-bool fnStageRow(const QString &table, bool clear, const QVariantHash &values)
+bool PrintStaging::stageRow(const QString &table, bool clear, const QVariantHash &values)
 {
     const TableDef *def = printTable(table);
     if (!def)
@@ -284,18 +305,57 @@ bool fnStageRow(const QString &table, bool clear, const QVariantHash &values)
         }
         ordered[i] = it.value();
     }
-    return fnStageRow(table, clear, ordered);
+    return stageRow(table, clear, ordered);
+}
+
+bool PrintStaging::clearTable(const QString &table)
+{
+    const TableDef *def = printTable(table);
+    return def && isOpen() && m_connection->execute(QStringLiteral("DELETE FROM %1").arg(quoted(def->name)));
+}
+
+bool PrintStaging::clearAll(Connection &connection)
+{
+    Transaction tx(connection);
+    bool ok = tx.isActive();
+    for (const TableDef &t : schema::printTables())
+        ok = ok && connection.execute(QStringLiteral("DELETE FROM %1").arg(quoted(t.name)));
+    return ok && tx.commit();
+}
+
+// ---- one step, one transaction ----------------------------------------------------------------------
+
+bool fnStageHeader(bool clear, const std::array<double, 6> &numbers, const std::array<QString, 6> &texts,
+                   const std::array<QVariant, 6> &dates, int pageCount)
+{
+    PrintStaging staging;
+    return staging.stageHeader(clear, numbers, texts, dates, pageCount) && staging.commit();
+}
+
+bool fnStageHeader(bool clear, const HeaderValues &values, int pageCount)
+{
+    return fnStageHeader(clear, values.numbers, values.texts, values.dates, pageCount);
+}
+
+bool fnStageRow(const QString &table, bool clear, const QVariantList &values)
+{
+    PrintStaging staging;
+    const bool staged = staging.stageRow(table, clear, values);
+    // With `clear` the table is emptied even when the row is refused.
+    return staging.commit() && staged;
+}
+
+bool fnStageRow(const QString &table, bool clear, const QVariantHash &values)
+{
+    PrintStaging staging;
+    const bool staged = staging.stageRow(table, clear, values);
+    return staging.commit() && staged;
 }
 
 bool fnClearPrintTable(const QString &table)
 {
-    const TableDef *def = printTable(table);
-    if (!def)
-        return false;
-    archive::OpenResult open = archive::openPrintArchive();
-    if (!open.connection)
-        return false;
-    return open.connection->execute(QStringLiteral("DELETE FROM %1").arg(quoted(def->name)));
+    PrintStaging staging;
+    return staging.clearTable(table) && staging.commit();
 }
 
 } // namespace reports

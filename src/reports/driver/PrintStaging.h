@@ -8,9 +8,15 @@
 #include <QVariantHash>
 #include <QVariantList>
 
+#include "archive/Archive.h"
+
+#include <QHash>
+
 #include <array>
+#include <memory>
 
 class Connection;
+class Transaction;
 
 namespace reports {
 
@@ -45,6 +51,53 @@ struct HeaderValues
     std::array<QString, 6> texts;
     std::array<QVariant, 6> dates{QVariant(1), QVariant(1), QVariant(1), QVariant(1), QVariant(1), QVariant(1)};
 };
+
+// One print's staging: the print archive opened once and one transaction around everything a print
+// stages (header, rows, extra row), so a print costs one commit however many rows it has, and a print
+// that fails half-way leaves the print archive as it was. Nothing is visible to a reader of another
+// connection until commit(); a PrintStaging destroyed uncommitted rolls its work back.
+class PrintStaging
+{
+public:
+    // On the print archive of the configured settings.
+    PrintStaging();
+    // On `connection` (tests hand in a fault-injecting one).
+    explicit PrintStaging(ConnectionPtr connection);
+    ~PrintStaging();
+    PrintStaging(const PrintStaging &) = delete;
+    PrintStaging &operator=(const PrintStaging &) = delete;
+
+    // The archive is open and the transaction active: staging may go on.
+    bool isOpen() const { return m_connection && m_tx; }
+    const ConnectionPtr &connection() const { return m_connection; }
+    QString errorText() const { return m_error; }
+
+    // As fnStageHeader / fnStageRow / fnClearPrintTable below, inside this print's transaction.
+    bool stageHeader(bool clear, const std::array<double, 6> &numbers, const std::array<QString, 6> &texts,
+                     const std::array<QVariant, 6> &dates, int pageCount);
+    bool stageHeader(bool clear, const HeaderValues &values = {}, int pageCount = 1);
+    bool stageRow(const QString &table, bool clear, const QVariantList &values);
+    bool stageRow(const QString &table, bool clear, const QVariantHash &values);
+    bool clearTable(const QString &table);
+
+    // Ends the transaction; false (and everything rolled back) when the engine refused the commit.
+    bool commit();
+
+    // Empties every print table, in one transaction on `connection`: the rows of a print hold patient
+    // data and are kept no longer than the print job.
+    static bool clearAll(Connection &connection);
+
+private:
+    explicit PrintStaging(const archive::OpenResult &open);
+
+    ConnectionPtr m_connection;
+    std::unique_ptr<Transaction> m_tx;
+    QHash<QString, QString> m_insertSql; // by table: the INSERT of a whole row
+    QString m_error;
+};
+
+// The functions below each stage one step in a transaction of its own, on the configured print
+// archive; a print stages through one PrintStaging (PrintCommand does).
 
 // Writes the practice header, one row: the first practice of the archive's tblAzienda (lowest key),
 // AppTitle, AppCopyright, nPagine = `pageCount`, and, with `clear` (a new print), the free slots.

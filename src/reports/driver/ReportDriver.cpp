@@ -205,7 +205,13 @@ int fnPrintList(int destination, DataSource &header, const QString &headerPrefix
     const int pages = fnPageCount(rows, items);
 
     // The page count goes into the staged header, and from there to the report.
-    fnStageHeader(false, HeaderValues(), pages);
+    if (header.connection()) {
+        PrintStaging staging(header.connection());
+        staging.stageHeader(false, HeaderValues(), pages);
+        staging.commit();
+    } else {
+        fnStageHeader(false, HeaderValues(), pages);
+    }
     header.refresh();
     defineHeaderAndExtra();
     engine.LlDefineVariableExt(headerPrefix + QStringLiteral("_nPagine"), QString::number(pages), LL_NUMERIC);

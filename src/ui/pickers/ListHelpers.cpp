@@ -1,6 +1,7 @@
 #include "ui/pickers/ListHelpers.h"
 
 #include "archive/DataSource.h"
+#include "base/Values.h"
 #include "ui/MessageService.h"
 #include "ui/ValueHelpers.h"
 
@@ -49,11 +50,11 @@ QString displayText(const QVariant &value)
         return QString();
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return values::formatDate(value.toDate());
     case QMetaType::QTime:
-        return value.toTime().toString(QStringLiteral("hh.mm"));
+        return values::formatTime(value.toTime());
     case QMetaType::Double:
-        return QLocale().toString(value.toDouble(), 'g', 15);
+        return values::formatNumber(value.toDouble());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     default:
