@@ -29,31 +29,18 @@ const TableDef *Connection::tableDef(const QString &table) const
     return m_schema ? schema::findTable(*m_schema, table) : nullptr;
 }
 
-Transaction::Transaction(Connection &connection) : m_connection(connection)
+void Connection::afterCommit(std::function<void()> hook)
 {
-    if (m_connection.inTransaction()) {
-        m_active = true; // joins the caller's transaction
-    } else {
-        m_owner = m_connection.beginTransaction();
-        m_active = m_owner;
-    }
+    if (!hook)
+        return;
+    if (m_levels.empty())
+        hook();
+    else
+        m_levels.back().afterCommit.push_back(std::move(hook));
 }
 
-Transaction::~Transaction()
+void Connection::onRollback(std::function<void()> hook)
 {
-    if (m_owner && m_active)
-        m_connection.rollback();
-}
-
-bool Transaction::commit()
-{
-    if (!m_active)
-        return false;
-    m_active = false;
-    if (!m_owner)
-        return true;
-    if (m_connection.commit())
-        return true;
-    m_connection.rollback();
-    return false;
+    if (hook && !m_levels.empty())
+        m_levels.back().onRollback.push_back(std::move(hook));
 }

@@ -7,7 +7,9 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class SqlDialect;
 
@@ -83,29 +85,34 @@ public:
     // The declared tables of this archive (the practice archive's or the print archive's), from which
     // record sets take keys and field kinds.
     void setSchema(const QList<TableDef> *tables) { m_schema = tables; }
+    const QList<TableDef> *schemaTables() const { return m_schema; }
     const TableDef *tableDef(const QString &table) const;
 
+    // Hooks of the levels opened with Transaction (archive/Transaction.h), registered on the innermost
+    // open level. afterCommit: runs once the outer transaction has committed (at once when no level is
+    // open). onRollback: runs when that level is rolled back, savepoint or outer (dropped when no level is
+    // open or once the outer transaction commits).
+    void afterCommit(std::function<void()> hook);
+    void onRollback(std::function<void()> hook);
+    // The open Transaction levels: 0 none, 1 the outer transaction, 2.. savepoints inside it.
+    int transactionDepth() const { return int(m_levels.size()); }
+
 private:
+    friend class Transaction;
+    struct TransactionLevel
+    {
+        QString savepoint; // empty for the outer transaction
+        unsigned long long serial = 0;
+        std::vector<std::function<void()>> afterCommit;
+        std::vector<std::function<void()>> onRollback;
+    };
+
     const QList<TableDef> *m_schema = nullptr;
+    std::vector<TransactionLevel> m_levels;
+    unsigned long long m_levelSerial = 0;
+    bool m_doomed = false; // a savepoint could not be rolled back: the outer commit is refused
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;
 
-// Starts a transaction and rolls it back when it goes out of scope uncommitted, so a save that fails
-// half-way leaves the archive as it was. Nested guards on a connection already in a transaction join it.
-class Transaction
-{
-public:
-    explicit Transaction(Connection &connection);
-    ~Transaction();
-    Transaction(const Transaction &) = delete;
-    Transaction &operator=(const Transaction &) = delete;
-
-    bool isActive() const { return m_active; }
-    bool commit();
-
-private:
-    Connection &m_connection;
-    bool m_owner = false;
-    bool m_active = false;
-};
+#include "archive/Transaction.h"
