@@ -109,6 +109,7 @@ int main(int argc, char *argv[])
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/clinora-bench");
     QDir().mkpath(folder + QStringLiteral("/Data"));
     fnLoadPreferences(folder);
+    archive::configureFiles(AppSettings.DatabaseFile, AppSettings.PrintDatabaseFile, AppSettings.archivePassword());
     const QString file = AppSettings.DatabaseFile;
     if (!QFileInfo::exists(file)) {
         std::printf("Generating %s ...\n", qPrintable(file));

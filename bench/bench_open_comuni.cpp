@@ -27,6 +27,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("Data"));
     fnLoadPreferences(dir.path());
+    archive::configureFiles(AppSettings.DatabaseFile, AppSettings.PrintDatabaseFile, AppSettings.archivePassword());
     archive::NewArchive spec;
     spec.file = AppSettings.DatabaseFile;
     spec.archivePassword = AppSettings.archivePassword();

@@ -1,7 +1,6 @@
 #include "archive/Archive.h"
 
-#include "base/AppSettings.h"
-#include "archive/ArchiveCreator.h"
+#include "archive/SchemaUpdate.h"
 #include "archive/SqlCipherConnection.h"
 
 #include <QFileInfo>
@@ -22,57 +21,134 @@ QHash<QString, CachedConnection> &cache()
     return connections;
 }
 
-QString cacheKey(const QString &file, OpenMode mode)
+struct Configured
 {
-    const QFileInfo info(file);
-    const QString path = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    return path + (mode == OpenMode::ReadOnly ? QLatin1String("|ro") : QLatin1String("|rw"));
+    archive::ConnectionSettings practice;
+    archive::ConnectionSettings print;
+};
+
+Configured &configured()
+{
+    static Configured settings;
+    return settings;
+}
+
+// One entry per archive, whatever the mode it was asked for in.
+QString cacheKey(const archive::ConnectionSettings &settings)
+{
+    if (!settings.isFileEngine())
+        return settings.engine + QLatin1Char('|') + settings.location();
+    const QFileInfo info(settings.file);
+    return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
 }
 
 } // namespace
 
 namespace archive {
 
-ConnectionPtr createConnection()
+void configure(const ConnectionSettings &practice, const ConnectionSettings &print)
 {
-    return std::make_shared<SqlCipherConnection>();
+    Configured &c = configured();
+    if (c.practice == practice && c.print == print)
+        return;
+    closeAll();
+    c.practice = practice;
+    c.print = print;
 }
 
-OpenResult open(const QString &file, const QString &password, OpenMode mode)
+void configureFiles(const QString &archiveFile, const QString &printFile, const QString &password)
+{
+    configure(ConnectionSettings::forFile(archiveFile, password), ConnectionSettings::forFile(printFile, password));
+}
+
+const ConnectionSettings &practiceSettings()
+{
+    return configured().practice;
+}
+
+const ConnectionSettings &printSettings()
+{
+    return configured().print;
+}
+
+ConnectionPtr createConnection(const ConnectionSettings &settings)
+{
+    if (settings.isFileEngine())
+        return std::make_shared<SqlCipherConnection>();
+    return nullptr; // the server engine is not part of this build
+}
+
+ConnectionPtr createConnection()
+{
+    return createConnection(practiceSettings());
+}
+
+OpenResult open(const ConnectionSettings &settings, OpenMode mode)
 {
     OpenResult result;
-    const bool exists = QFileInfo(file).isFile();
-    const QString key = cacheKey(file, mode);
+    const bool exists = !settings.isFileEngine() || QFileInfo(settings.file).isFile();
+    const QString key = cacheKey(settings);
     auto it = cache().find(key);
     if (it != cache().end()) {
-        if (exists && it->password == password && it->connection->isOpen()) {
+        const bool usable = exists && it->password == settings.password && it->connection->isOpen()
+                            && (mode == OpenMode::ReadOnly || !it->connection->isReadOnly());
+        if (usable) {
             result.connection = it->connection;
             return result;
         }
-        cache().erase(it); // the file went away or another password is asked for
+        // The file went away, another password is asked for, or a write is wanted on a read-only
+        // connection: the next open replaces it.
+        cache().erase(it);
     }
-    ConnectionPtr connection = createConnection();
-    if (!connection->open(file, password, mode)) {
-        result.error = connection->lastError();
-        result.errorText = describeOpenError(OpenResult{nullptr, connection->lastError(), connection->lastErrorText()}, file);
+    ConnectionPtr connection = createConnection(settings);
+    if (!connection) {
+        result.error = ArchiveError::Statement;
+        result.errorText = QStringLiteral("Motore di archivio non disponibile: %1").arg(settings.engine);
         return result;
     }
-    cache().insert(cacheKey(file, mode), CachedConnection{connection, password});
+    // Read-only users share the read-write connection; a file that cannot be written is opened read-only.
+    OpenMode engineMode = mode == OpenMode::ReadOnly ? OpenMode::ReadWrite : mode;
+    if (settings.isFileEngine() && mode == OpenMode::ReadOnly && exists && !QFileInfo(settings.file).isWritable())
+        engineMode = OpenMode::ReadOnly;
+    if (!connection->open(settings, engineMode)) {
+        result.error = connection->lastError();
+        result.errorText = describeOpenError(OpenResult{nullptr, connection->lastError(), connection->lastErrorText()},
+                                             settings.location());
+        return result;
+    }
+    cache().insert(cacheKey(settings), CachedConnection{connection, settings.password});
     result.connection = connection;
     return result;
 }
 
+OpenResult open(const QString &file, const QString &password, OpenMode mode)
+{
+    return open(ConnectionSettings::forFile(file, password), mode);
+}
+
 OpenResult openArchive(OpenMode mode)
 {
-    OpenResult r = open(AppSettings.DatabaseFile, AppSettings.archivePassword(), mode);
-    if (r.connection)
-        r.connection->setSchema(&schema::archiveTables());
+    const ConnectionSettings &settings = practiceSettings();
+    OpenResult r = open(settings, mode);
+    if (!r.connection)
+        return r;
+    r.connection->setSchema(&schema::archiveTables());
+    // The practice's archive has always held these two; an empty file or another program's database
+    // does not, and is never filled with tables.
+    if (!r.connection->tableExists(QStringLiteral("tblAzienda")) || !r.connection->tableExists(QStringLiteral("tblAnagrafiche"))) {
+        const ArchiveError readError = r.connection->lastError();
+        r.connection->close();
+        cache().remove(cacheKey(settings));
+        r.connection.reset();
+        r.error = readError == ArchiveError::None ? ArchiveError::NotAnArchive : readError;
+        r.errorText = describeOpenError(r, settings.location());
+    }
     return r;
 }
 
 OpenResult openPrintArchive()
 {
-    OpenResult r = open(AppSettings.PrintDatabaseFile, AppSettings.archivePassword(), OpenMode::Create);
+    OpenResult r = open(printSettings(), OpenMode::Create);
     if (!r.connection)
         return r;
     r.connection->setSchema(&schema::printTables());
@@ -83,11 +159,15 @@ OpenResult openPrintArchive()
     static QSet<QString> prepared;
     Connection &c = *r.connection;
     if (!prepared.contains(c.fileName())) {
-        Transaction tx(c);
-        bool ok = tx.isActive();
-        for (const TableDef &t : schema::printTables())
-            ok = ok && (!c.tableExists(t.name) || c.execute(QStringLiteral("DROP TABLE [%1]").arg(t.name)));
-        ok = ok && createSchema(c, schema::printTables()) && tx.commit();
+        bool ok = true;
+        {
+            Transaction tx(c);
+            ok = tx.isActive();
+            for (const TableDef &t : schema::printTables())
+                ok = ok && (!c.tableExists(t.name) || c.execute(QStringLiteral("DROP TABLE [%1]").arg(t.name)));
+            ok = ok && tx.commit();
+        }
+        ok = ok && updateSchema(c, schema::printTables()).ok;
         if (ok)
             prepared.insert(c.fileName());
     }

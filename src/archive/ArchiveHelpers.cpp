@@ -1,9 +1,9 @@
 #include "archive/ArchiveHelpers.h"
 
-#include "base/AppSettings.h"
 #include "base/IniFile.h"
 #include "archive/Archive.h"
 #include "archive/DataSource.h"
+#include "archive/SchemaUpdate.h"
 #include "archive/SqlDialect.h"
 
 bool fnSetRecordSource(DataSource &dataSource, const QString &source, const QString &order)
@@ -141,30 +141,12 @@ void fnUpdateSchema()
     const archive::OpenResult r = archive::openArchive();
     if (!r.connection)
         return; // a missing or unreadable archive is reported by the cleaning step
-    Connection &c = *r.connection;
-    Transaction tx(c);
-    if (!tx.isActive())
-        return;
-    for (const TableDef &t : schema::archiveTables()) {
-        if (!c.tableExists(t.name)) {
-            if (!c.execute(c.dialect().createTable(t)))
-                return;
-        }
-        if (!t.keyField.isEmpty() && !c.indexExists(t.name, QStringLiteral("PrimaryKey"))) {
-            if (!c.execute(c.dialect().createIndex(t, c.dialect().primaryKeyIndex(t))))
-                return;
-        }
-        for (const IndexDef &i : t.indexes) {
-            if (!c.indexExists(t.name, i.name) && !c.execute(c.dialect().createIndex(t, i)))
-                return;
-        }
-    }
-    tx.commit();
+    archive::updateSchema(*r.connection, schema::archiveTables());
 }
 
 CleanResult fnCleanArchive(QString *errorText)
 {
-    if (!fnFileExists(AppSettings.DatabaseFile))
+    if (!fnFileExists(archive::practiceSettings().file))
         return CleanResult::ArchiveMissing;
     const archive::OpenResult r = archive::openArchive();
     if (!r.connection) {

@@ -7,7 +7,7 @@
 
 class DataSource;
 
-// Connects `source` to the archive (AppSettings.DatabaseFile with ConnectString), sets its record source
+// Connects `source` to the configured archive (archive::configure), sets its record source
 // to `source`, or `source` + " ORDER BY " + `order` when an order is given, and refreshes it. Any error
 // returns false; nothing is shown.
 bool fnSetRecordSource(DataSource &dataSource, const QString &source, const QString &order = QString());
@@ -36,8 +36,8 @@ QString fnSqlLike(const QString &text);
 // "#mm/dd/yyyy#", the date literal of the archive's SQL.
 QString fnSqlDate(const QDate &date);
 
-// Start-up: creates every table and "PrimaryKey" index of the schema that the archive lacks; an existing
-// table is left untouched. Never fails the start.
+// Start-up: creates every table, column and index of the schema that the archive lacks (archive::
+// updateSchema); what is stored is left untouched. Never fails the start.
 void fnUpdateSchema();
 
 enum class CleanResult {

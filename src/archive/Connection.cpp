@@ -1,5 +1,7 @@
 #include "archive/Connection.h"
 
+#include "archive/SqlDialect.h"
+
 int ResultSet::columnIndex(const QString &name) const
 {
     for (int i = 0; i < columns.size(); ++i)
@@ -22,6 +24,43 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
     if (!query(sql, rs, params) || rs.rows.isEmpty() || rs.rows.first().isEmpty())
         return {};
     return rs.rows.first().first();
+}
+
+bool Connection::open(const archive::ConnectionSettings &settings, OpenMode mode)
+{
+    return open(settings.file, settings.password, mode);
+}
+
+QString Connection::quickCheck()
+{
+    ResultSet rs;
+    if (!query(dialect().quickCheck(), rs))
+        return lastErrorText().isEmpty() ? QStringLiteral("the check could not run") : lastErrorText();
+    QStringList lines;
+    for (const auto &row : std::as_const(rs.rows))
+        lines << row.value(0).toString();
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool Connection::rekey(const QString &)
+{
+    return false;
+}
+
+bool Connection::migrateStorage()
+{
+    return true;
+}
+
+QStringList Connection::columnNames(const QString &table)
+{
+    ResultSet rs;
+    if (!query(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(dialect().quoteIdentifier(table)), rs))
+        return {};
+    QStringList names;
+    for (const ColumnInfo &c : std::as_const(rs.columns))
+        names << c.name;
+    return names;
 }
 
 const TableDef *Connection::tableDef(const QString &table) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/ArchiveError.h"
+#include "archive/ConnectionSettings.h"
 #include "archive/Schema.h"
 
 #include <QString>
@@ -12,17 +14,6 @@
 #include <vector>
 
 class SqlDialect;
-
-// Why an archive could not be opened or a statement failed.
-enum class ArchiveError {
-    None,
-    FileMissing,   // the file does not exist
-    NotAnArchive,  // wrong password, not an archive, truncated or corrupt
-    NoCipher,      // the engine is not the encrypting one
-    ReadOnly,      // a write on an archive opened read-only
-    Statement,     // the statement failed (bad SQL, constraint, ...)
-    Busy,          // another process holds the archive locked
-};
 
 enum class OpenMode {
     ReadWrite, // the file must exist
@@ -59,12 +50,17 @@ public:
     virtual ~Connection() = default;
 
     virtual bool open(const QString &file, const QString &password, OpenMode mode) = 0;
+    // Opens the archive the settings name (a file engine: the file with the password). Engines with a
+    // server override it.
+    virtual bool open(const archive::ConnectionSettings &settings, OpenMode mode);
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual QString fileName() const = 0;
     virtual bool isReadOnly() const = 0;
 
     virtual bool execute(const QString &sql, const QVariantList &params = {}) = 0;
+    // The rows the last successful execute() inserted, changed or deleted; -1 when the engine cannot tell.
+    virtual int changedRows() const { return -1; }
     virtual bool query(const QString &sql, ResultSet &out, const QVariantList &params = {}) = 0;
     // The first column of the first row, or a null QVariant.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
@@ -81,6 +77,16 @@ public:
     virtual ArchiveError lastError() const = 0;
     virtual QString lastErrorText() const = 0;
     virtual const SqlDialect &dialect() const = 0;
+
+    // The engine's quick integrity check: "ok", or the engine's account of what is wrong.
+    virtual QString quickCheck();
+    // Encrypts the archive with a new password (outside any transaction). False when the engine cannot.
+    virtual bool rekey(const QString &newPassword);
+    // Brings the engine's own storage of an older archive up to date (run by the schema update, before
+    // anything is read through indexes). True when nothing was left to do.
+    virtual bool migrateStorage();
+    // The columns the stored table has (empty when it cannot be read).
+    QStringList columnNames(const QString &table);
 
     // The declared tables of this archive (the practice archive's or the print archive's), from which
     // record sets take keys and field kinds.

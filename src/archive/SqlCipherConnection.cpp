@@ -1,7 +1,10 @@
 #include "archive/SqlCipherConnection.h"
 
+#include "archive/TextOrder.h"
+
 #include <QDate>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <cstring>
@@ -11,57 +14,15 @@
 #endif
 #include <sqlite3.h>
 
-namespace {
+static_assert(SqlCipherConnection::OpenFlags == SQLITE_OPEN_NOMUTEX);
 
-constexpr int kStatementCacheLimit = 64;
+namespace {
 
 // ---- text comparison ---------------------------------------------------------------------------
 
-// Lower case without accents: the primary key of the archive's text order, so that "Èrcole" sorts
-// among the E's.
-QChar baseLetter(QChar c)
+int textCollation(void *, int len1, const void *p1, int len2, const void *p2)
 {
-    if (c.unicode() < 0x80)
-        return c.toLower();
-    const QString decomposed = QString(c).normalized(QString::NormalizationForm_D);
-    return decomposed.isEmpty() ? c.toCaseFolded() : decomposed.at(0).toCaseFolded();
-}
-
-int compareUnicodeNoCase(const QString &a, const QString &b)
-{
-    const int n = qMin(a.size(), b.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar ca = baseLetter(a[i]);
-        const QChar cb = baseLetter(b[i]);
-        if (ca != cb)
-            return ca.unicode() < cb.unicode() ? -1 : 1;
-    }
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    // Same letters apart from accents: accents still tell the texts apart, letter case does not.
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0 ? -1 : (QString::compare(a, b, Qt::CaseInsensitive) > 0 ? 1 : 0);
-}
-
-int nocaseCollation(void *, int len1, const void *p1, int len2, const void *p2)
-{
-    const auto *a = static_cast<const unsigned char *>(p1);
-    const auto *b = static_cast<const unsigned char *>(p2);
-    const int n = qMin(len1, len2);
-    int i = 0;
-    for (; i < n; ++i) {
-        const unsigned char ca = a[i];
-        const unsigned char cb = b[i];
-        if ((ca | cb) & 0x80)
-            break; // not plain ASCII from here on
-        const int la = (ca >= 'A' && ca <= 'Z') ? ca + 32 : ca;
-        const int lb = (cb >= 'A' && cb <= 'Z') ? cb + 32 : cb;
-        if (la != lb)
-            return la < lb ? -1 : 1;
-    }
-    if (i == n)
-        return len1 == len2 ? 0 : (len1 < len2 ? -1 : 1);
-    return compareUnicodeNoCase(QString::fromUtf8(reinterpret_cast<const char *>(a + i), len1 - i),
-                                QString::fromUtf8(reinterpret_cast<const char *>(b + i), len2 - i));
+    return textorder::compareUtf8(static_cast<const char *>(p1), len1, static_cast<const char *>(p2), len2);
 }
 
 // ---- Jet's LIKE --------------------------------------------------------------------------------
@@ -103,11 +64,11 @@ bool jetLike(const QString &pattern, const QString &text)
                 ++k;
             }
             bool hit = false;
-            const QChar lc = baseLetter(c);
+            const QChar lc = textorder::baseLetter(c);
             while (k < close) {
                 if (k + 2 < close && pattern[k + 1] == QLatin1Char('-')) {
-                    const QChar lo = baseLetter(pattern[k]);
-                    const QChar hi = baseLetter(pattern[k + 2]);
+                    const QChar lo = textorder::baseLetter(pattern[k]);
+                    const QChar hi = textorder::baseLetter(pattern[k + 2]);
                     if (lc >= lo && lc <= hi)
                         hit = true;
                     k += 3;
@@ -323,7 +284,7 @@ QVariant columnValue(sqlite3_stmt *stmt, int col, FieldKind kind)
 
 } // namespace
 
-SqlCipherConnection::SqlCipherConnection() : m_translator(m_dialect) {}
+SqlCipherConnection::SqlCipherConnection() : EngineConnection(std::make_unique<SqliteDialect>()) {}
 
 SqlCipherConnection::~SqlCipherConnection()
 {
@@ -332,13 +293,31 @@ SqlCipherConnection::~SqlCipherConnection()
 
 void SqlCipherConnection::installFunctions(sqlite3 *db)
 {
-    sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, nocaseCollation);
+    // Under its own name: the built-in NOCASE stays what every SQLite client knows.
+    sqlite3_create_collation(db, SqliteDialect::Collation, SQLITE_UTF8, nullptr, textCollation);
     sqlite3_create_function(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "year", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, yearFunction, nullptr, nullptr);
     static int upperTag = 1;
     sqlite3_create_function(db, "ucase", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &upperTag, caseFunction, nullptr, nullptr);
     sqlite3_create_function(db, "lcase", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, caseFunction, nullptr, nullptr);
+}
+
+qint64 SqlCipherConnection::cacheKiB(qint64 fileBytes)
+{
+    // The whole archive and a quarter more for the indexes' work, at least 8 MiB, at most 256 MiB.
+    const qint64 wanted = fileBytes / 1024 + fileBytes / 4096;
+    return qBound<qint64>(8 * 1024, wanted, MaxCacheBytes / 1024);
+}
+
+bool SqlCipherConnection::exec(const char *sql)
+{
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        setEngineError(sqlite3_extended_errcode(m_db));
+        return false;
+    }
+    return true;
 }
 
 bool SqlCipherConnection::open(const QString &file, const QString &password, OpenMode mode)
@@ -348,11 +327,10 @@ bool SqlCipherConnection::open(const QString &file, const QString &password, Ope
     m_file = file;
     const QFileInfo info(file);
     if (mode != OpenMode::Create && !info.isFile()) {
-        m_error = ArchiveError::FileMissing;
-        m_errorText = QStringLiteral("File non trovato: %1").arg(file);
+        setError(ArchiveError::FileMissing, QStringLiteral("File non trovato: %1").arg(file));
         return false;
     }
-    int flags = SQLITE_OPEN_NOMUTEX;
+    int flags = OpenFlags;
     if (mode == OpenMode::ReadOnly)
         flags |= SQLITE_OPEN_READONLY;
     else
@@ -362,19 +340,26 @@ bool SqlCipherConnection::open(const QString &file, const QString &password, Ope
     sqlite3 *db = nullptr;
     const QByteArray path = QFile::encodeName(file);
     int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
+    m_db = db;
     if (rc != SQLITE_OK) {
-        m_db = db;
-        setError(rc, file);
-        sqlite3_close(db);
-        m_db = nullptr;
+        setEngineError(rc, file);
+        const ArchiveError e = lastError();
+        const QString t = lastErrorText();
+        close();
+        setError(e, t);
         return false;
     }
-    m_db = db;
+    // Before the first read: a start while another workstation commits waits for it.
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
     const QByteArray key = password.toUtf8();
     rc = sqlite3_key(db, key.constData(), key.size());
     if (rc != SQLITE_OK) {
-        setError(rc, file);
+        setEngineError(rc, file);
+        const ArchiveError e = lastError();
+        const QString t = lastErrorText();
         close();
+        setError(e, t);
         return false;
     }
 
@@ -386,84 +371,53 @@ bool SqlCipherConnection::open(const QString &file, const QString &password, Ope
         sqlite3_finalize(stmt);
     }
     if (!cipher) {
-        m_error = ArchiveError::NoCipher;
-        m_errorText = QStringLiteral("Il motore dell'archivio non cifra i dati: %1").arg(file);
         close();
-        m_error = ArchiveError::NoCipher;
+        setError(ArchiveError::NoCipher, QStringLiteral("Il motore dell'archivio non cifra i dati: %1").arg(file));
         return false;
     }
+    installFunctions(db);
 
     // Reading the schema proves the key: a wrong password, a file that is not an archive or a damaged
     // one all fail here, before anything is written.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        setError(rc, file);
-        const ArchiveError e = m_error;
-        const QString t = m_errorText;
+        setEngineError(sqlite3_extended_errcode(db), file);
+        const ArchiveError e = lastError();
+        const QString t = lastErrorText();
         close();
-        m_error = e;
-        m_errorText = t;
+        setError(e, t);
         return false;
     }
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
-    installFunctions(db);
+    const QByteArray cache = "PRAGMA cache_size = -" + QByteArray::number(cacheKiB(QFileInfo(file).size()));
+    sqlite3_exec(db, cache.constData(), nullptr, nullptr, nullptr);
     return true;
 }
 
-void SqlCipherConnection::finalizeAll()
+void SqlCipherConnection::releaseStatement(void *statement)
 {
-    for (sqlite3_stmt *s : std::as_const(m_statements))
-        sqlite3_finalize(s);
-    m_statements.clear();
+    sqlite3_finalize(static_cast<sqlite3_stmt *>(statement));
 }
 
 void SqlCipherConnection::close()
 {
     if (!m_db)
         return;
-    finalizeAll();
+    clearStatements();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
 
-void SqlCipherConnection::clearError()
+void SqlCipherConnection::setEngineError(int code, const QString &context)
 {
-    m_error = ArchiveError::None;
-    m_errorText.clear();
-}
-
-void SqlCipherConnection::setError(int code, const QString &context)
-{
-    const int primary = code & 0xFF;
-    switch (primary) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-    case SQLITE_FORMAT:
-        m_error = ArchiveError::NotAnArchive;
-        break;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        m_error = ArchiveError::Busy;
-        break;
-    case SQLITE_READONLY:
-        m_error = ArchiveError::ReadOnly;
-        break;
-    case SQLITE_CANTOPEN:
-        m_error = ArchiveError::FileMissing;
-        break;
-    default:
-        m_error = ArchiveError::Statement;
-    }
     const QString engineText = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code));
-    m_errorText = context.isEmpty() ? engineText : context + QLatin1String(": ") + engineText;
+    setError(dialect().errorKind(code), context.isEmpty() ? engineText : context + QLatin1String(": ") + engineText);
 }
 
 sqlite3_stmt *SqlCipherConnection::prepared(const QString &engineSql)
 {
     if (!m_db)
         return nullptr;
-    if (sqlite3_stmt *s = m_statements.value(engineSql)) {
+    if (auto *s = static_cast<sqlite3_stmt *>(cachedStatement(engineSql))) {
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
         return s;
@@ -473,7 +427,7 @@ sqlite3_stmt *SqlCipherConnection::prepared(const QString &engineSql)
     const char *tail = nullptr;
     const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), utf8.size(), &stmt, &tail);
     if (rc != SQLITE_OK) {
-        setError(rc);
+        setEngineError(sqlite3_extended_errcode(m_db));
         return nullptr;
     }
     if (tail && *tail) {
@@ -482,19 +436,15 @@ sqlite3_stmt *SqlCipherConnection::prepared(const QString &engineSql)
             ++tail;
         if (*tail) {
             sqlite3_finalize(stmt);
-            m_error = ArchiveError::Statement;
-            m_errorText = QStringLiteral("more than one statement");
+            setError(ArchiveError::Statement, QStringLiteral("more than one statement"));
             return nullptr;
         }
     }
     if (!stmt) { // an empty statement
-        m_error = ArchiveError::Statement;
-        m_errorText = QStringLiteral("empty statement");
+        setError(ArchiveError::Statement, QStringLiteral("empty statement"));
         return nullptr;
     }
-    if (m_statements.size() >= kStatementCacheLimit)
-        finalizeAll();
-    m_statements.insert(engineSql, stmt);
+    cacheStatement(engineSql, stmt);
     return stmt;
 }
 
@@ -502,32 +452,20 @@ sqlite3_stmt *SqlCipherConnection::prepare(const QString &sql, const QVariantLis
 {
     clearError();
     if (!m_db) {
-        m_error = ArchiveError::Statement;
-        m_errorText = QStringLiteral("archive not open");
+        setError(ArchiveError::Statement, QStringLiteral("archive not open"));
         return nullptr;
     }
-    auto it = m_translations.constFind(sql);
-    QString engineSql;
-    if (it != m_translations.constEnd()) {
-        engineSql = it.value();
-    } else {
-        engineSql = m_translator.translate(sql);
-        if (m_translations.size() > 512)
-            m_translations.clear();
-        m_translations.insert(sql, engineSql);
-    }
-    sqlite3_stmt *stmt = prepared(engineSql);
+    sqlite3_stmt *stmt = prepared(engineSql(sql));
     if (!stmt)
         return nullptr;
     if (params.size() != sqlite3_bind_parameter_count(stmt)) {
-        m_error = ArchiveError::Statement;
-        m_errorText = QStringLiteral("wrong number of parameters");
+        setError(ArchiveError::Statement, QStringLiteral("wrong number of parameters"));
         return nullptr;
     }
     for (int i = 0; i < params.size(); ++i) {
         const int rc = bindValue(stmt, i + 1, params[i]);
         if (rc != SQLITE_OK) {
-            setError(rc);
+            setEngineError(rc);
             return nullptr;
         }
     }
@@ -544,13 +482,16 @@ bool SqlCipherConnection::execute(const QString &sql, const QVariantList &params
     }
     const bool ok = rc == SQLITE_DONE;
     if (!ok)
-        setError(rc);
+        setEngineError(rc);
     sqlite3_reset(stmt);
-    if (sql.trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)
-        || sql.trimmed().startsWith(QLatin1String("DROP"), Qt::CaseInsensitive)
-        || sql.trimmed().startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive))
-        finalizeAll(); // the schema changed: prepared statements must be prepared again
+    if (changesSchema(sql))
+        clearStatements(); // prepared statements must be prepared again
     return ok;
+}
+
+int SqlCipherConnection::changedRows() const
+{
+    return m_db ? sqlite3_changes(m_db) : -1;
 }
 
 bool SqlCipherConnection::query(const QString &sql, ResultSet &out, const QVariantList &params)
@@ -588,7 +529,7 @@ bool SqlCipherConnection::query(const QString &sql, ResultSet &out, const QVaria
     }
     const bool ok = rc == SQLITE_DONE;
     if (!ok) {
-        setError(rc);
+        setEngineError(rc);
         out.rows.clear();
     }
     sqlite3_reset(stmt);
@@ -597,7 +538,7 @@ bool SqlCipherConnection::query(const QString &sql, ResultSet &out, const QVaria
 
 bool SqlCipherConnection::beginTransaction()
 {
-    return execute(QStringLiteral("BEGIN IMMEDIATE"));
+    return execute(dialect().beginWriteTransaction());
 }
 
 bool SqlCipherConnection::commit()
@@ -638,4 +579,82 @@ bool SqlCipherConnection::indexExists(const QString &table, const QString &index
     return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE "
                                  "AND (name = ? COLLATE NOCASE OR name = ? COLLATE NOCASE)"),
                   {table, index, table + QLatin1Char('_') + index}).toInt() > 0;
+}
+
+bool SqlCipherConnection::rekey(const QString &newPassword)
+{
+    clearError();
+    if (!m_db || m_readOnly || inTransaction() || newPassword.isEmpty()) {
+        setError(m_readOnly ? ArchiveError::ReadOnly : ArchiveError::Statement,
+                 QStringLiteral("the archive cannot take a new password now"));
+        return false;
+    }
+    clearStatements();
+    const QByteArray key = newPassword.toUtf8();
+    const int rc = sqlite3_rekey(m_db, key.constData(), key.size());
+    if (rc != SQLITE_OK) {
+        setEngineError(rc, m_file);
+        return false;
+    }
+    return true;
+}
+
+bool SqlCipherConnection::migrateStorage()
+{
+    // Archives written before the program's comparison had its own name declare their text columns
+    // "COLLATE NOCASE", with indexes ordered by the program's comparison under that name. Each such table
+    // is made anew with the program's collation and its rows copied; its indexes are built again.
+    if (!m_db || m_readOnly)
+        return true;
+    static const QRegularExpression oldCollation(QStringLiteral("COLLATE\\s+NOCASE\\b"), QRegularExpression::CaseInsensitiveOption);
+    const QString replacement = QLatin1String("COLLATE ") + dialect().textCollation();
+    ResultSet tables;
+    if (!query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND sql IS NOT NULL"), tables))
+        return false;
+    ResultSet indexes;
+    if (!query(QStringLiteral("SELECT tbl_name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), indexes))
+        return false;
+    QStringList toMigrate;
+    for (const auto &row : std::as_const(tables.rows))
+        if (row.value(1).toString().contains(oldCollation))
+            toMigrate << row.value(0).toString();
+    if (toMigrate.isEmpty())
+        return true;
+
+    const bool ownTransaction = !inTransaction();
+    if (ownTransaction && !exec("BEGIN IMMEDIATE"))
+        return false;
+    bool ok = true;
+    for (const auto &row : std::as_const(tables.rows)) {
+        const QString name = row.value(0).toString();
+        if (!ok || !toMigrate.contains(name))
+            continue;
+        const QString quoted = dialect().quoteIdentifier(name);
+        const QString old = dialect().quoteIdentifier(name + QLatin1String("__old"));
+        QString ddl = row.value(1).toString();
+        ddl.replace(oldCollation, replacement);
+        ok = exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted, old).toUtf8().constData())
+             && exec(ddl.toUtf8().constData())
+             && exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(quoted, old).toUtf8().constData())
+             && exec(QStringLiteral("DROP TABLE %1").arg(old).toUtf8().constData());
+        for (const auto &index : std::as_const(indexes.rows)) {
+            if (!ok || index.value(0).toString().compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            QString indexDdl = index.value(1).toString();
+            indexDdl.replace(oldCollation, replacement);
+            ok = exec(indexDdl.toUtf8().constData());
+        }
+    }
+    clearStatements();
+    if (ownTransaction) {
+        if (ok)
+            ok = exec("COMMIT");
+        if (!ok) {
+            const ArchiveError e = lastError();
+            const QString t = lastErrorText();
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            setError(e, t);
+        }
+    }
+    return ok;
 }

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "archive/Connection.h"
-#include "archive/JetTranslator.h"
-#include "archive/SqlDialect.h"
-
-#include <QHash>
+#include "archive/EngineConnection.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -12,12 +8,19 @@ struct sqlite3_stmt;
 // The embedded engine: SQLite inside SQLCipher, the file encrypted with the archive password.
 // Every open checks that the cipher answers, so a build linked against a plain SQLite fails to open
 // instead of writing the archive in the clear.
-class SqlCipherConnection final : public Connection
+class SqlCipherConnection final : public EngineConnection
 {
 public:
+    // The flags every open of an archive file passes (besides read-only / read-write / create).
+    static constexpr int OpenFlags = 0x00008000; // SQLITE_OPEN_NOMUTEX: one thread per connection
+    // The most the page cache takes for a large archive (bytes).
+    static constexpr qint64 MaxCacheBytes = 256LL * 1024 * 1024;
+    static constexpr int BusyTimeoutMs = 5000;
+
     SqlCipherConnection();
     ~SqlCipherConnection() override;
 
+    using Connection::open;
     bool open(const QString &file, const QString &password, OpenMode mode) override;
     void close() override;
     bool isOpen() const override { return m_db != nullptr; }
@@ -25,6 +28,7 @@ public:
     bool isReadOnly() const override { return m_readOnly; }
 
     bool execute(const QString &sql, const QVariantList &params = {}) override;
+    int changedRows() const override;
     bool query(const QString &sql, ResultSet &out, const QVariantList &params = {}) override;
 
     bool beginTransaction() override;
@@ -36,31 +40,28 @@ public:
     bool tableExists(const QString &table) override;
     bool indexExists(const QString &table, const QString &index) override;
 
-    ArchiveError lastError() const override { return m_error; }
-    QString lastErrorText() const override { return m_errorText; }
-    const SqlDialect &dialect() const override { return m_dialect; }
+    bool rekey(const QString &newPassword) override;
+    bool migrateStorage() override;
 
     // The engine handle, for the engine-specific fast paths of this folder (key search, benchmarks).
     sqlite3 *handle() const { return m_db; }
     // A prepared statement for engine SQL (already translated), kept for reuse; null on error.
     sqlite3_stmt *prepared(const QString &engineSql);
 
-    // Installs the archive's text comparison, LIKE and YEAR() on a raw handle.
+    // Installs the archive's text comparison, LIKE, YEAR(), UCASE() and LCASE() on a raw handle.
     static void installFunctions(sqlite3 *db);
+    // The page cache for an archive file of this size (KiB, as PRAGMA cache_size takes it negated).
+    static qint64 cacheKiB(qint64 fileBytes);
+
+protected:
+    void releaseStatement(void *statement) override;
 
 private:
     sqlite3_stmt *prepare(const QString &sql, const QVariantList &params);
-    void setError(int code, const QString &context = QString());
-    void clearError();
-    void finalizeAll();
+    void setEngineError(int code, const QString &context = QString());
+    bool exec(const char *sql);
 
     sqlite3 *m_db = nullptr;
     QString m_file;
     bool m_readOnly = false;
-    SqliteDialect m_dialect;
-    JetTranslator m_translator;
-    QHash<QString, sqlite3_stmt *> m_statements; // translated SQL -> prepared statement
-    QHash<QString, QString> m_translations;      // Jet SQL -> translated SQL
-    ArchiveError m_error = ArchiveError::None;
-    QString m_errorText;
 };

@@ -1,6 +1,13 @@
 #include "archive/SqlDialect.h"
 
+#include "archive/TextOrder.h"
+
 #include <QStringList>
+
+#ifndef SQLITE_HAS_CODEC
+#define SQLITE_HAS_CODEC 1
+#endif
+#include <sqlite3.h>
 
 QString SqlDialect::quoteIdentifier(const QString &identifier) const
 {
@@ -9,9 +16,22 @@ QString SqlDialect::quoteIdentifier(const QString &identifier) const
     return QLatin1Char('[') + id + QLatin1Char(']');
 }
 
+QString SqlDialect::textLiteral(const QString &text) const
+{
+    QString s = text;
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
 IndexDef SqlDialect::primaryKeyIndex(const TableDef &table) const
 {
     return IndexDef{QStringLiteral("PrimaryKey"), {table.keyField}, true};
+}
+
+QString SqlDialect::indexName(const TableDef &table, const IndexDef &index) const
+{
+    // Index names are per table in Jet ("PrimaryKey" on every table) but global in most engines.
+    return index.name == QLatin1String("PrimaryKey") ? table.name + QLatin1String("_PrimaryKey") : index.name;
 }
 
 QString SqlDialect::createTable(const TableDef &table) const
@@ -27,13 +47,35 @@ QString SqlDialect::createIndex(const TableDef &table, const IndexDef &index) co
     QStringList fields;
     for (const QString &f : index.fields)
         fields << quoteIdentifier(f);
-    // Index names are per table in Jet ("PrimaryKey" on every table) but global in most engines.
-    const QString indexName = index.name == QLatin1String("PrimaryKey")
-                                  ? table.name + QLatin1String("_PrimaryKey")
-                                  : index.name;
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(indexName),
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(indexName(table, index)),
              quoteIdentifier(table.name), fields.join(QLatin1String(", ")));
+}
+
+QString SqlDialect::addColumn(const TableDef &table, const FieldDef &field) const
+{
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+        .arg(quoteIdentifier(table.name), quoteIdentifier(field.name), columnType(field));
+}
+
+QString SqlDialect::nullAsEmpty(const QString &expression) const
+{
+    return QStringLiteral("COALESCE(%1, '')").arg(expression);
+}
+
+QString SqlDialect::prefixRange(const QString &, const QString &) const
+{
+    return {};
+}
+
+QString SqlDialect::yearEquals(const QString &operand, int year) const
+{
+    // Up to the first day of the next year; the last year a date can hold has no next one.
+    if (year >= 9999)
+        return QStringLiteral("(%1 >= %2 AND %1 <= %3)")
+            .arg(operand, dateLiteral(QDate(year, 1, 1)), dateLiteral(QDate(year, 12, 31)));
+    return QStringLiteral("(%1 >= %2 AND %1 < %3)")
+        .arg(operand, dateLiteral(QDate(year, 1, 1)), dateLiteral(QDate(year + 1, 1, 1)));
 }
 
 QString SqliteDialect::columnType(const FieldDef &field) const
@@ -48,8 +90,7 @@ QString SqliteDialect::columnType(const FieldDef &field) const
         return QStringLiteral("REAL DEFAULT 0");
     case FieldKind::Text:
     case FieldKind::Memo:
-        // Text compares without letter case; the connection installs a NOCASE that folds accents too.
-        return QStringLiteral("TEXT COLLATE NOCASE");
+        return QStringLiteral("TEXT COLLATE ") + textCollation();
     case FieldKind::Date:
         return QStringLiteral("DATE");
     case FieldKind::Time:
@@ -70,6 +111,25 @@ QString SqliteDialect::booleanLiteral(bool value) const
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+QString SqliteDialect::like(const QString &operand, const QString &jetPattern) const
+{
+    // The connection's like() speaks Jet's patterns and compares as the archive does.
+    return operand + QLatin1String(" LIKE '") + jetPattern + QLatin1Char('\'');
+}
+
+QString SqliteDialect::prefixRange(const QString &operand, const QString &prefix) const
+{
+    const QString lower = textorder::lowerBound(prefix);
+    if (lower.isEmpty())
+        return {};
+    const QString collate = QLatin1String(" COLLATE ") + textCollation();
+    const QString upper = textorder::upperBound(prefix);
+    QString range = operand + QLatin1String(" >= ") + textLiteral(lower) + collate;
+    if (!upper.isEmpty())
+        range += QLatin1String(" AND ") + operand + QLatin1String(" < ") + textLiteral(upper) + collate;
+    return range;
+}
+
 QString SqliteDialect::jetType(const QString &jetTypeName, int width) const
 {
     Q_UNUSED(width);
@@ -79,7 +139,7 @@ QString SqliteDialect::jetType(const QString &jetTypeName, int width) const
         return QStringLiteral("INTEGER");
     if (t == QLatin1String("TEXT") || t == QLatin1String("MEMO") || t == QLatin1String("CHAR")
         || t == QLatin1String("VARCHAR") || t == QLatin1String("LONGTEXT"))
-        return QStringLiteral("TEXT COLLATE NOCASE");
+        return QStringLiteral("TEXT COLLATE ") + textCollation();
     if (t == QLatin1String("DOUBLE") || t == QLatin1String("SINGLE") || t == QLatin1String("CURRENCY")
         || t == QLatin1String("FLOAT") || t == QLatin1String("REAL"))
         return QStringLiteral("REAL");
@@ -90,4 +150,29 @@ QString SqliteDialect::jetType(const QString &jetTypeName, int width) const
     if (t == QLatin1String("YESNO") || t == QLatin1String("BIT") || t == QLatin1String("LOGICAL"))
         return QStringLiteral("BOOLEAN NOT NULL DEFAULT 0");
     return jetTypeName;
+}
+
+ArchiveError SqliteDialect::errorKind(int code) const
+{
+    if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)
+        return ArchiveError::Duplicate;
+    switch (code & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+        return ArchiveError::None;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+        return ArchiveError::NotAnArchive;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ArchiveError::Busy;
+    case SQLITE_READONLY:
+        return ArchiveError::ReadOnly;
+    case SQLITE_CANTOPEN:
+        return ArchiveError::FileMissing;
+    default:
+        return ArchiveError::Statement;
+    }
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "archive/ArchiveError.h"
 #include "archive/Schema.h"
 
 #include <QDate>
 #include <QString>
 
-// Everything that differs between database engines: the data definition generated from the schema and
-// the pieces the Jet-dialect translator writes in place of Jet's own forms.
+// Everything that differs between database engines: the data definition generated from the schema, the
+// pieces the Jet-dialect translator writes in place of Jet's own forms, how a save takes its keys under
+// a lock, and what an engine's error code means.
 class SqlDialect
 {
 public:
@@ -18,27 +20,70 @@ public:
     virtual QString columnType(const FieldDef &field) const = 0;
     virtual QString createTable(const TableDef &table) const;
     virtual QString createIndex(const TableDef &table, const IndexDef &index) const;
-    // The unique "PrimaryKey" index on the table's key.
+    // Adds a column an older archive lacks, with the default a new row would take.
+    virtual QString addColumn(const TableDef &table, const FieldDef &field) const;
+    // The unique "PrimaryKey" index on the table's key, and the engine's (global) name of an index.
     IndexDef primaryKeyIndex(const TableDef &table) const;
+    QString indexName(const TableDef &table, const IndexDef &index) const;
+
+    virtual QString quoteIdentifier(const QString &identifier) const;
+    // The n-th (from 1) bound value.
+    virtual QString placeholder(int n) const = 0;
+
+    // Text compares without letter case, and orders without accents: the name of that comparison.
+    virtual QString textCollation() const = 0;
 
     // Jet forms rewritten by the translator.
     virtual QString dateLiteral(const QDate &date) const = 0;   // #mm/dd/yyyy#
     virtual QString booleanLiteral(bool value) const = 0;       // True / False
     virtual QString concatOperator() const = 0;                 // &
+    // An operand of Jet's &, which reads a null as empty text.
+    virtual QString nullAsEmpty(const QString &expression) const;
     // A Jet type name inside CREATE TABLE (LONG, TEXT(50), MEMO, DATE, YESNO, ...).
     virtual QString jetType(const QString &jetTypeName, int width) const = 0;
+    // `operand LIKE 'jetPattern'` (the pattern as written between the quotes, quotes doubled).
+    virtual QString like(const QString &operand, const QString &jetPattern) const = 0;
+    // A condition true for every text that starts with `prefix` under the archive's comparison, which
+    // an index on `operand` serves; empty when the engine cannot write one.
+    virtual QString prefixRange(const QString &operand, const QString &prefix) const;
+    // YEAR(operand) = year, as a range on the stored dates.
+    virtual QString yearEquals(const QString &operand, int year) const;
+    // A string literal.
+    QString textLiteral(const QString &text) const;
 
-    virtual QString quoteIdentifier(const QString &identifier) const;
+    // Saves take their keys inside the transaction this statement opens, under the archive's write lock.
+    virtual QString beginWriteTransaction() const = 0;
+    // Inside that transaction, the statement that serialises key taking on `table`; empty when the
+    // transaction already holds the lock.
+    virtual QString lockKeys(const QString &table) const = 0;
+
+    // The statement of the engine's quick integrity check; its rows read "ok" when nothing is wrong.
+    virtual QString quickCheck() const = 0;
+
+    // What an engine error code means (the extended code where the engine has one).
+    virtual ArchiveError errorKind(int engineCode) const = 0;
 };
 
 // SQLite as built into SQLCipher (SQL of SQLite 3.15).
 class SqliteDialect : public SqlDialect
 {
 public:
+    // The connection installs the program's comparison under this name. It is not NOCASE: a built-in
+    // collation replaced by another order makes the indexes look damaged to every other SQLite client.
+    static constexpr auto Collation = "CLINORA_NOCASE";
+
     QString name() const override { return QStringLiteral("sqlcipher"); }
     QString columnType(const FieldDef &field) const override;
+    QString placeholder(int) const override { return QStringLiteral("?"); }
+    QString textCollation() const override { return QString::fromLatin1(Collation); }
     QString dateLiteral(const QDate &date) const override;
     QString booleanLiteral(bool value) const override;
     QString concatOperator() const override { return QStringLiteral("||"); }
     QString jetType(const QString &jetTypeName, int width) const override;
+    QString like(const QString &operand, const QString &jetPattern) const override;
+    QString prefixRange(const QString &operand, const QString &prefix) const override;
+    QString beginWriteTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    QString lockKeys(const QString &) const override { return {}; }
+    QString quickCheck() const override { return QStringLiteral("PRAGMA quick_check"); }
+    ArchiveError errorKind(int engineCode) const override;
 };

@@ -16,6 +16,7 @@ public:
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("Data"));
         fnLoadPreferences(m_dir.path());
+        configureArchive();
         archive::NewArchive spec;
         spec.file = AppSettings.DatabaseFile;
         spec.archivePassword = AppSettings.archivePassword();
@@ -29,6 +30,12 @@ public:
             qWarning() << error;
     }
     ~ArchiveFixture() { archive::closeAll(); }
+
+    // Points the archive layer at the files the settings name (after fnLoadPreferences).
+    static void configureArchive()
+    {
+        archive::configureFiles(AppSettings.DatabaseFile, AppSettings.PrintDatabaseFile, AppSettings.archivePassword());
+    }
 
     bool ok() const { return m_ok; }
     QString folder() const { return m_dir.path(); }

@@ -100,7 +100,7 @@ private slots:
         QTest::newRow("not an archive") << "text";
         QTest::newRow("truncated") << "truncated";
         QTest::newRow("corrupt") << "corrupt";
-        QTest::newRow("plain sqlite file") << "empty";
+        QTest::newRow("empty file") << "empty";
     }
     void badArchives()
     {
@@ -131,17 +131,14 @@ private slots:
         f.close();
         const QByteArray before = fileHash(file);
 
-        const archive::OpenResult r = archive::open(file, password);
-        if (kind == QLatin1String("empty")) {
-            // An empty file is a valid, empty database: opening works but it holds no tables.
-            QVERIFY(r.connection);
-            QVERIFY(!r.connection->tableExists(QStringLiteral("tblAzienda")));
-        } else {
-            QVERIFY(!r.connection);
-            QCOMPARE(r.error, ArchiveError::NotAnArchive);
-            QVERIFY2(r.errorText.contains(file), qPrintable(r.errorText));
-            QVERIFY(!r.errorText.contains(password) || password.isEmpty());
-        }
+        archive::configureFiles(file, AppSettings.PrintDatabaseFile, password);
+        const archive::OpenResult r = archive::openArchive();
+        QVERIFY(!r.connection);
+        QCOMPARE(r.error, ArchiveError::NotAnArchive);
+        QVERIFY2(r.errorText.contains(file), qPrintable(r.errorText));
+        QVERIFY(!r.errorText.contains(password) || password.isEmpty());
+        // The start-up's schema step makes nothing of it either.
+        fnUpdateSchema();
         archive::closeAll();
         QCOMPARE(fileHash(file), before);
     }
@@ -154,6 +151,7 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.mdb"))));
 
         fnLoadPreferences(dir.path());
+        ArchiveFixture::configureArchive();
         QCOMPARE(fnCleanArchive(), CleanResult::ArchiveMissing);
         fnUpdateSchema(); // makes nothing
         QVERIFY(!QFile::exists(AppSettings.DatabaseFile));

@@ -32,14 +32,14 @@ private slots:
         QTest::newRow("true inside brackets") << "[True]" << "[True]";
         QTest::newRow("quote doubled") << "[sCognomeRS] = 'D''Angelo' AND [b] = True" << "[sCognomeRS] = 'D''Angelo' AND [b] = 1";
         QTest::newRow("address book range") << "[sCognomeRS] LIKE '[H-K]*'" << "[sCognomeRS] LIKE '[H-K]*'";
-        QTest::newRow("concatenation") << "[sCognomeRS] & ' ' & [sNome]" << "[sCognomeRS]  ||  ' '  ||  [sNome]";
+        QTest::newRow("concatenation") << "[sCognomeRS] & ' ' & [sNome]" << "COALESCE([sCognomeRS], '') || ' ' || COALESCE([sNome], '')";
         QTest::newRow("double-quoted literal") << "[s] = \"it's\"" << "[s] = 'it''s'";
         QTest::newRow("identifier with true in it") << "[x] = trueValue" << "[x] = trueValue";
         QTest::newRow("create table") << "CREATE TABLE [tblDiario] ([IDDiario] LONG PRIMARY KEY, [IDPaziente] LONG, "
                                          "[IDCartellaClinica] LONG, [dtData] DATE, [sDescrizione] TEXT(255), [sNote] MEMO)"
                                       << "CREATE TABLE [tblDiario] ([IDDiario] INTEGER PRIMARY KEY, [IDPaziente] INTEGER, "
-                                         "[IDCartellaClinica] INTEGER, [dtData] DATE, [sDescrizione] TEXT COLLATE NOCASE, "
-                                         "[sNote] TEXT COLLATE NOCASE)";
+                                         "[IDCartellaClinica] INTEGER, [dtData] DATE, [sDescrizione] TEXT COLLATE CLINORA_NOCASE, "
+                                         "[sNote] TEXT COLLATE CLINORA_NOCASE)";
     }
     void translate()
     {

@@ -1,0 +1,59 @@
+#include "archive/SchemaUpdate.h"
+
+#include "archive/Connection.h"
+#include "archive/SqlDialect.h"
+#include "archive/Transaction.h"
+
+namespace archive {
+
+SchemaUpdateResult updateSchema(Connection &c, const QList<TableDef> &tables)
+{
+    SchemaUpdateResult result;
+    auto fail = [&] {
+        result.ok = false;
+        result.errorText = c.lastErrorText();
+        result.tablesCreated.clear();
+        result.columnsAdded.clear();
+        result.indexesCreated.clear();
+        return result;
+    };
+    if (!c.migrateStorage())
+        return fail();
+    Transaction tx(c);
+    if (!tx.isActive())
+        return fail();
+    const SqlDialect &d = c.dialect();
+    for (const TableDef &t : tables) {
+        if (!c.tableExists(t.name)) {
+            if (!c.execute(d.createTable(t)))
+                return fail();
+            result.tablesCreated << t.name;
+        } else {
+            const QStringList stored = c.columnNames(t.name);
+            if (stored.isEmpty())
+                return fail();
+            for (const FieldDef &f : t.fields) {
+                if (f.kind == FieldKind::Key || stored.contains(f.name, Qt::CaseInsensitive))
+                    continue;
+                if (!c.execute(d.addColumn(t, f)))
+                    return fail();
+                result.columnsAdded << t.name + QLatin1Char('.') + f.name;
+            }
+        }
+        QList<IndexDef> indexes = t.indexes;
+        if (!t.keyField.isEmpty())
+            indexes.prepend(d.primaryKeyIndex(t));
+        for (const IndexDef &i : std::as_const(indexes)) {
+            if (c.indexExists(t.name, i.name))
+                continue;
+            if (!c.execute(d.createIndex(t, i)))
+                return fail();
+            result.indexesCreated << d.indexName(t, i);
+        }
+    }
+    if (!tx.commit())
+        return fail();
+    return result;
+}
+
+} // namespace archive

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "archive/Schema.h"
+
+#include <QList>
+#include <QString>
+
+class Connection;
+
+// Brings a stored archive up to its declared tables: what an older archive lacks is added, nothing
+// stored is changed or dropped.
+namespace archive {
+
+struct SchemaUpdateResult
+{
+    bool ok = true;
+    QStringList tablesCreated;
+    QStringList columnsAdded; // "table.field"
+    QStringList indexesCreated;
+    QString errorText;        // the engine's text when !ok
+};
+
+// In one transaction: creates the missing tables and indexes, and adds the columns a table lacks, with
+// the default a new row takes. The engine's own storage is migrated first (Connection::migrateStorage).
+// On failure the archive is left as it was.
+SchemaUpdateResult updateSchema(Connection &connection, const QList<TableDef> &tables);
+
+} // namespace archive
