@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -56,6 +59,8 @@ private slots:
     void designerEditsAndTheNextPrintShowsIt();
     void designerStartsANewTemplate();
     void designerLeavesADamagedFileAlone();
+    void previewIsNotCoveredByTheProgressBox_data();
+    void previewIsNotCoveredByTheProgressBox();
 
 private:
     QString writeTemplate(const QString &name);
@@ -312,3 +317,89 @@ void TestReportWindows::designerLeavesADamagedFileAlone()
 
 QTEST_MAIN(TestReportWindows)
 #include "tst_reportwindows.moc"
+
+void TestReportWindows::previewIsNotCoveredByTheProgressBox_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("quick job (box never shown)") << 3;
+    QTest::newRow("long job (box shown)") << 4000;
+}
+
+// The whole job as the program runs it: started from a slot of the running program (an event loop
+// below it), with the progress box and the preview's own modal loop (no dialog hook). Once the preview
+// is up, no progress box comes back over it, and its buttons answer.
+void TestReportWindows::previewIsNotCoveredByTheProgressBox()
+{
+    QFETCH(int, rows);
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    const QString file = writeTemplate("box.lst");
+    ReportEngine e;
+
+    QString modal;
+    bool boxVisible = true;
+    int pageBefore = -1, pageAfter = -1, pages = 0, shown = -1;
+    auto job = [&] {
+        e.LlDefineVariableStart();
+        e.LlDefineFieldStart();
+        defineRow(e);
+        if (e.LlPrintWithBoxStart(LL_PROJECT_LIST, file, LL_PRINT_PREVIEW, LL_BOXTYPE_PROGRESS, &owner, "Stampa") != LL_OK)
+            return;
+        e.LlPrint();
+        QElapsedTimer slow;
+        slow.start();
+        for (int i = 0; i < rows; ++i) {
+            e.LlPrintSetBoxText("Stampa", 100 * (i + 1) / rows);
+            defineRow(e);
+            while (e.LlPrintFields() == LL_WRN_REPEAT_DATA)
+                e.LlPrint();
+            if (rows > 100)
+                while (slow.elapsed() < i / 5) // long enough for the box to show
+                    QCoreApplication::processEvents();
+        }
+        while (e.LlPrintFieldsEnd() == LL_WRN_REPEAT_DATA) {
+        }
+        if (e.LlPrintEnd(0) != LL_OK)
+            return;
+        pages = e.document()->pageCount();
+
+        QTimer::singleShot(0, [&] {
+            auto *preview = qobject_cast<ReportPreview *>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            // Longer than the box's delay before it shows itself, in the preview's loop.
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 700)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (QWidget *w = QApplication::activeModalWidget())
+                modal = QString::fromLatin1(w->metaObject()->className());
+            boxVisible = false;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (qobject_cast<QProgressDialog *>(w) && w->isVisible())
+                    boxVisible = true;
+            auto *pageBox = preview->findChild<QSpinBox *>("txtPagina");
+            pageBefore = pageBox->value();
+            QTest::mouseClick(preview->findChild<QToolButton *>("btnUltimaPagina"), Qt::LeftButton);
+            pageAfter = pageBox->value();
+            QTest::mouseClick(preview->findChild<QToolButton *>("btnChiudi"), Qt::LeftButton);
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
+                    d->reject(); // never leave the test in a modal loop
+        });
+        shown = e.LlPreviewDisplay(file, QString(), &owner);
+    };
+    QEventLoop program;
+    QTimer::singleShot(0, [&] {
+        job();
+        program.quit();
+    });
+    program.exec();
+
+    QCOMPARE(shown, LL_OK);
+    QCOMPARE(modal, QStringLiteral("reports::ReportPreview"));
+    QVERIFY(!boxVisible);
+    QCOMPARE(pageBefore, 1);
+    QCOMPARE(pageAfter, pages);
+}

@@ -287,11 +287,16 @@ int ReportEngine::LlPrintFieldsEnd()
 
 void ReportEngine::closeBox()
 {
-    if (m_box) {
-        m_box->hide();
-        m_box->deleteLater();
-    }
+    // Gone at once: a box only hidden keeps the timer that shows it after its delay, and a deferred
+    // delete waits for the loop the print was started from, so a quick job's box would come back,
+    // application-modal, over the preview that follows. Never called from the box's own signals.
+    QProgressDialog *box = m_box;
     m_box = nullptr;
+    if (box) {
+        box->disconnect(this);
+        box->hide();
+        delete box;
+    }
 }
 
 int ReportEngine::LlPrintEnd(int /*flags*/)
