@@ -61,14 +61,15 @@ QString lowerBound(const QString &prefix)
 
 QString upperBound(const QString &prefix)
 {
-    // The base letters of the prefix with the last one raised by one; when the next code point does not
-    // order after it (an accented letter orders as its base), a shorter prefix is raised instead.
+    // The base letters of the prefix with the last one raised to the next character that orders as
+    // itself (an accented letter orders as its base, so it cannot stand as the bound); when there is none
+    // near, a shorter prefix is raised instead.
     QString base = lowerBound(prefix);
     while (!base.isEmpty()) {
-        const QChar last = base.back();
-        if (last.unicode() < 0xFFFF && !last.isSurrogate()) {
-            const QChar next(char16_t(last.unicode() + 1));
-            if (!next.isSurrogate() && baseLetter(next).unicode() > last.unicode()) {
+        const char16_t last = base.back().unicode();
+        for (char32_t code = char32_t(last) + 1; code < 0xD800 && code <= char32_t(last) + 256; ++code) {
+            const QChar next{char16_t(code)};
+            if (baseLetter(next) == next && next.unicode() > last) {
                 base.back() = next;
                 return base;
             }

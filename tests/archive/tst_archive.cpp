@@ -5,8 +5,10 @@
 #include "archive/SqlCipherConnection.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 
@@ -27,6 +29,30 @@ QStringList column(Connection &c, const QString &sql, const QVariantList &params
     for (const auto &row : std::as_const(rs.rows))
         values << row.value(0).toString();
     return values;
+}
+
+// The real sqlcipher shell on `file`: the key, the program's collation, then `commands`; its output.
+QString sqlcipherShell(const QString &file, const QString &password, const QString &commands, bool withCollation = true)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), file});
+    if (!shell.waitForStarted(5000))
+        return QStringLiteral("<the sqlcipher shell did not start>");
+    QString script = QStringLiteral("PRAGMA key = '%1';\n").arg(password);
+    if (withCollation)
+        script += QStringLiteral(".load %1\n").arg(QStringLiteral(CLINORA_COLLATION_MODULE));
+    shell.write((script + commands + QLatin1Char('\n')).toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(30000);
+    return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed();
+}
+
+void insertPeople(Connection &c, const QStringList &surnames)
+{
+    int key = c.scalar(QStringLiteral("SELECT MAX([IDAnagrafica]) FROM [tblAnagrafiche]")).toInt() + 1;
+    for (const QString &n : surnames)
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [sCognomeRS], [sNome]) VALUES (?, ?, ?)"),
+                          {key++, n, n.toLower()}));
 }
 
 } // namespace
@@ -378,6 +404,217 @@ private slots:
         QVERIFY(!programMaps.contains("libsqlite3"));
         QVERIFY(!programMaps.contains("libqsqlite"));
         QVERIFY(!programMaps.contains("Qt6Sql"));
+    }
+
+    // Hashes stored by the earlier implementation of the login check still verify.
+    void storedHashesStillVerify()
+    {
+        const QString stored = QStringLiteral("pbkdf2-sha256$60000$ABEiM0RVZneImaq7zN3u/w==$exlnPnNn7pO/iMo1a3ug6IHCgTU5coNHoa8qSdJpx5A=");
+        QVERIFY(password::verify(QStringLiteral("segreta"), stored));
+        QVERIFY(!password::verify(QStringLiteral("segreto"), stored));
+        QVERIFY(password::verify(QStringLiteral("Nuova"), password::hash(QStringLiteral("NUOVA"))));
+    }
+
+    // Every user of one archive file shares one connection: one key derivation per run.
+    void oneConnectionPerArchive()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        const ConnectionPtr rw = archive::openArchive().connection;
+        QVERIFY(rw);
+        QCOMPARE(archive::openArchive(OpenMode::ReadOnly).connection, rw);
+        QCOMPARE(archive::open(AppSettings.DatabaseFile, AppSettings.archivePassword(), OpenMode::ReadOnly).connection, rw);
+        QVERIFY(archive::openPrintArchive().connection != rw);
+        QCOMPARE(archive::openPrintArchive().connection, archive::openPrintArchive().connection);
+    }
+
+    // The sqlcipher shell, with the program's collation loaded, finds an archive the program wrote
+    // sound; its built-in NOCASE is not replaced, so without the collation it refuses the indexes
+    // instead of reading them in another order.
+    void shellChecksTheArchive()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlcipher")).isEmpty())
+            QSKIP("the sqlcipher shell is not installed");
+        ArchiveFixture fx(true);
+        QVERIFY(fx.ok());
+        insertPeople(fx.db(), {"Èrcole", "Ercole", "ercole", "Ávila", "Zeta", "Ørsted", "Örsted", "ß", "Ss"});
+        QVERIFY(fx.db().execute(QStringLiteral("UPDATE [tblComuni] SET [sComune] = [sComune] & 'à' WHERE [IDComune] % 7 = 0")));
+        archive::closeAll();
+        const QString file = AppSettings.DatabaseFile;
+        QCOMPARE(sqlcipherShell(file, AppSettings.archivePassword(), QStringLiteral("PRAGMA integrity_check;")), QStringLiteral("ok"));
+        QCOMPARE(sqlcipherShell(file, AppSettings.archivePassword(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%COLLATE NOCASE%';")),
+                 QStringLiteral("0"));
+        QVERIFY(sqlcipherShell(file, AppSettings.archivePassword(), QStringLiteral("PRAGMA integrity_check;"), false)
+                    .contains(QLatin1String("no such collation sequence: CLINORA_NOCASE")));
+    }
+
+    // An archive written when the program's comparison was installed as NOCASE is migrated by the
+    // schema update: its text columns and indexes name the program's collation, every row is kept.
+    void olderCollationMigrated()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        QVERIFY(c.execute(QStringLiteral("DROP TABLE [tblTitoli]")));
+        QVERIFY(c.execute(QStringLiteral("CREATE TABLE [tblTitoli] ([IDTitolo] INTEGER NOT NULL PRIMARY KEY, "
+                                         "[sDescrizione] TEXT COLLATE NOCASE COLLATE NOCASE, [sNote] TEXT COLLATE NOCASE)")));
+        QVERIFY(c.execute(QStringLiteral("CREATE UNIQUE INDEX [tblTitoli_PrimaryKey] ON [tblTitoli] ([IDTitolo])")));
+        QVERIFY(c.execute(QStringLiteral("CREATE INDEX [idxTitoli_sDescrizione] ON [tblTitoli] ([sDescrizione] COLLATE NOCASE)")));
+        for (const char *t : {"Dott.", "Èmerito", "avv.", "Ing."})
+            QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblTitoli] ([IDTitolo], [sDescrizione]) VALUES (?, ?)"),
+                              {c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblTitoli]")).toInt() + 1, QString::fromUtf8(t)}));
+        fnUpdateSchema();
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '*COLLATE NOCASE*'")).toInt(), 0);
+        QVERIFY(c.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'tblTitoli'")).toString().contains("CLINORA_NOCASE"));
+        QVERIFY(c.indexExists(QStringLiteral("tblTitoli"), QStringLiteral("idxTitoli_sDescrizione")));
+        QCOMPARE(column(c, QStringLiteral("SELECT [sDescrizione] FROM [tblTitoli] ORDER BY [sDescrizione]")),
+                 (QStringList{"avv.", "Dott.", "Èmerito", "Ing."}));
+        QCOMPARE(c.quickCheck(), QStringLiteral("ok"));
+        QCOMPARE(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+
+    // YEAR() = n becomes a range only where it means the same; & reads null as empty text.
+    void yearAndConcatenationKeepTheirMeaning()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        const QList<QVariantList> rows = {{1, QDate(2023, 12, 31)}, {2, QDate(2024, 6, 1)}, {3, QDate(2025, 1, 1)}, {4, QDate(9999, 12, 31)}};
+        for (const auto &r : rows)
+            QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblMovimentiCassa] ([IDMovimentoCassa], [dtData]) VALUES (?, ?)"), r));
+        const auto ids = [&](const QString &where) {
+            return column(c, QStringLiteral("SELECT [IDMovimentoCassa] FROM [tblMovimentiCassa] WHERE ") + where +
+                                 QStringLiteral(" ORDER BY [IDMovimentoCassa]"));
+        };
+        QCOMPARE(ids("YEAR([dtData]) = 2024"), QStringList{"2"});
+        QCOMPARE(ids("YEAR([dtData]) = 2024 + 1"), QStringList{"3"});
+        QCOMPARE(ids("YEAR([dtData]) = 2024 - 1"), QStringList{"1"});
+        QCOMPARE(ids("1 + YEAR([dtData]) = 2025"), QStringList{"2"});
+        QCOMPARE(ids("YEAR([dtData]) = 9999"), QStringList{"4"});
+        QCOMPARE(ids("YEAR([dtData]) = 2024 OR YEAR([dtData]) = 9999"), (QStringList{"2", "4"}));
+
+        insertPeople(c, {"Rossi"});
+        QVERIFY(c.execute(QStringLiteral("UPDATE [tblAnagrafiche] SET [sNome] = NULL")));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [sCognomeRS] & ' ' & [sNome] FROM [tblAnagrafiche]")).toString(), QStringLiteral("Rossi "));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [sNome] & [sNome] FROM [tblAnagrafiche]")).toString(), QString(""));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT UCASE([sCognomeRS]) & '/' & LCASE([sNome]) FROM [tblAnagrafiche]")).toString(), QStringLiteral("ROSSI/"));
+    }
+
+    // A LIKE with a fixed prefix finds what the plain LIKE finds, accents and letter case included,
+    // and reads the surname index instead of the whole table.
+    void likePrefixRange_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        for (const char *p : {"ros*", "ROS*", "Rò*", "rò*", "rosa", "Ros?", "Ros#*", "é*", "È*", "er*", "ø*", "ö*", "D''A*",
+                              "A[*]*", "ž*", "ÿ*", "ss*", "ß*", "z*", "r*", "~*", "50%*", "a_*", "[[]x*", "Rossi", "rossi*x"})
+            QTest::newRow(p) << QString::fromUtf8(p);
+    }
+    void likePrefixRange()
+    {
+        QFETCH(QString, pattern);
+        static std::unique_ptr<ArchiveFixture> fx;
+        if (!fx) {
+            fx = std::make_unique<ArchiveFixture>();
+            insertPeople(fx->db(), {"Rossi", "rosso", "ROSSINI", "Ròssi", "Ròsa", "Rosà", "rosa", "Rot", "Ros", "Ro", "Rosé",
+                                    "Ros1", "Ørsted", "Örsted", "orso", "Zeta", "zz", "Élite", "elite", "Èrcole", "Ercole",
+                                    "D'Angelo", "D'Amico", "A*B", "ABC", "a_b", "axb", "50% sconto", "ß", "SS", "ss", "ÿ",
+                                    "ž", "Ž", "ǿ", "~tilde", "[x]", "rossiX", "Rossi x"});
+        }
+        QVERIFY(fx->ok());
+        Connection &c = fx->db();
+        const QString ranged = QStringLiteral("SELECT [IDAnagrafica] FROM [tblAnagrafiche] WHERE [sCognomeRS] LIKE '%1' ORDER BY 1").arg(pattern);
+        const QString plain = QStringLiteral("SELECT [IDAnagrafica] FROM [tblAnagrafiche] WHERE ([sCognomeRS]) LIKE '%1' ORDER BY 1").arg(pattern);
+        QCOMPARE(column(c, ranged), column(c, plain));
+        QVERIFY(!column(c, plain).isEmpty() || pattern == QLatin1String("rossi*x"));
+        ResultSet plan;
+        QVERIFY(c.query(QStringLiteral("EXPLAIN QUERY PLAN ") + ranged, plan));
+        QString detail;
+        for (const auto &row : std::as_const(plan.rows))
+            detail += row.last().toString() + QLatin1Char('\n');
+        QVERIFY2(detail.contains(QLatin1String("idxtblAnagrafiche_sCognomeRS_sNome")), qPrintable(detail));
+    }
+
+    // A start while another process commits waits for it instead of failing as busy.
+    void openWaitsForABusyArchive()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlcipher")).isEmpty())
+            QSKIP("the sqlcipher shell is not installed");
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        archive::closeAll();
+        QProcess holder;
+        holder.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), AppSettings.DatabaseFile});
+        QVERIFY(holder.waitForStarted(5000));
+        // The shell takes the write lock, says so (through a process of its own, so nothing waits in a
+        // buffer) and commits a second and a half later, while this process is opening.
+        holder.write(QStringLiteral("PRAGMA key = '%1';\nBEGIN EXCLUSIVE;\n.shell echo locked\n.shell sleep 1.5\nCOMMIT;\n")
+                         .arg(AppSettings.archivePassword()).toUtf8());
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForReadyRead(5000));
+        QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("locked"));
+        QElapsedTimer t;
+        t.start();
+        const archive::OpenResult r = archive::openArchive();
+        QVERIFY2(r.connection, qPrintable(r.errorText));
+        QVERIFY(t.elapsed() >= 1000);
+        QVERIFY(holder.waitForFinished(5000));
+    }
+
+    // Schema update adds what an older archive lacks, tables and columns, and keeps what is stored.
+    void schemaUpdateAddsColumns()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        QVERIFY(c.execute(QStringLiteral("DROP TABLE [tblLastre]")));
+        QVERIFY(c.execute(QStringLiteral("CREATE TABLE [tblLastre] ([IDLastra] INTEGER NOT NULL PRIMARY KEY, [sDescrizione] TEXT)")));
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblLastre] ([IDLastra], [sDescrizione]) VALUES (1, 'Panoramica')")));
+        fnUpdateSchema();
+        const QStringList columns = c.columnNames(QStringLiteral("tblLastre"));
+        for (const FieldDef &f : schema::findTable(schema::archiveTables(), QStringLiteral("tblLastre"))->fields)
+            QVERIFY2(columns.contains(f.name), qPrintable(f.name));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [sDescrizione] FROM [tblLastre] WHERE [IDLastra] = 1")).toString(), QStringLiteral("Panoramica"));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [IDCartellaClinica] FROM [tblLastre] WHERE [IDLastra] = 1")).toInt(), 0);
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblLastre] ([IDLastra], [dtData]) VALUES (2, ?)"), {QDate(2024, 5, 6)}));
+        QVERIFY(c.indexExists(QStringLiteral("tblLastre"), QStringLiteral("PrimaryKey")));
+        // A value for a field the archive does not have fails loudly.
+        QVERIFY(!c.execute(QStringLiteral("UPDATE [tblLastre] SET [sNonEsiste] = 'x'")));
+        QCOMPARE(c.lastError(), ArchiveError::Statement);
+        QVERIFY(c.lastErrorText().contains(QLatin1String("sNonEsiste")));
+    }
+
+    // Duplicate keys are told apart from other failures.
+    void duplicateKeyReported()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblDiario] ([IDDiario]) VALUES (1)")));
+        QVERIFY(!c.execute(QStringLiteral("INSERT INTO [tblDiario] ([IDDiario]) VALUES (1)")));
+        QCOMPARE(c.lastError(), ArchiveError::Duplicate);
+        QVERIFY(!c.execute(QStringLiteral("INSERT INTO [tblNonEsiste] ([IDDiario]) VALUES (1)")));
+        QCOMPARE(c.lastError(), ArchiveError::Statement);
+    }
+
+    // A new password re-encrypts the archive: the old one no longer opens it, the new one finds every row.
+    void rekeyAndQuickCheck()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        QCOMPARE(c.quickCheck(), QStringLiteral("ok"));
+        const int titles = c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblTitoli]")).toInt();
+        QVERIFY(c.rekey(QStringLiteral("NUOVA-CHIAVE")));
+        archive::closeAll();
+        const QString file = AppSettings.DatabaseFile;
+        QCOMPARE(archive::open(file, AppSettings.archivePassword()).error, ArchiveError::NotAnArchive);
+        const archive::OpenResult r = archive::open(file, QStringLiteral("NUOVA-CHIAVE"));
+        QVERIFY2(r.connection, qPrintable(r.errorText));
+        QCOMPARE(r.connection->scalar(QStringLiteral("SELECT COUNT(*) FROM [tblTitoli]")).toInt(), titles);
+        QCOMPARE(r.connection->quickCheck(), QStringLiteral("ok"));
+        // Not inside a transaction.
+        Transaction tx(*r.connection);
+        QVERIFY(!r.connection->rekey(QStringLiteral("ALTRA")));
     }
 };
 

@@ -24,6 +24,20 @@ private slots:
                                      << "SELECT SUM([dDare]) FROM [tblMovimentiCassa] WHERE ([dtData] >= '2024-01-01' AND [dtData] < '2025-01-01')";
         QTest::newRow("year filter, more after") << "YEAR([dtData])=2024 AND [IDTipoPagamento] = 2"
                                                  << "([dtData] >= '2024-01-01' AND [dtData] < '2025-01-01') AND [IDTipoPagamento] = 2";
+        QTest::newRow("year before arithmetic stays") << "YEAR([dtData]) = 2024 + 1" << "YEAR([dtData]) = 2024 + 1";
+        QTest::newRow("year after arithmetic stays") << "1 + YEAR([dtData]) = 2025" << "1 + YEAR([dtData]) = 2025";
+        QTest::newRow("year 9999") << "YEAR([dtData]) = 9999" << "([dtData] >= '9999-01-01' AND [dtData] <= '9999-12-31')";
+        QTest::newRow("year 0 stays") << "YEAR([dtData]) = 0" << "YEAR([dtData]) = 0";
+        QTest::newRow("like prefix gets a range")
+            << "[sCognomeRS] LIKE 'Ros*'"
+            << "([sCognomeRS] >= 'ros' COLLATE CLINORA_NOCASE AND [sCognomeRS] < 'rot' COLLATE CLINORA_NOCASE AND [sCognomeRS] LIKE 'Ros*')";
+        QTest::newRow("like prefix with a quote")
+            << "[t].[sCognomeRS] LIKE 'D''A*'"
+            << "([t].[sCognomeRS] >= 'd''a' COLLATE CLINORA_NOCASE AND [t].[sCognomeRS] < 'd''b' COLLATE CLINORA_NOCASE AND [t].[sCognomeRS] LIKE 'D''A*')";
+        QTest::newRow("like without prefix stays") << "[sCognomeRS] LIKE '*ssi'" << "[sCognomeRS] LIKE '*ssi'";
+        QTest::newRow("like on a number stays") << "[lNumero] LIKE '12*'" << "[lNumero] LIKE '12*'";
+        QTest::newRow("not like stays") << "[sCognomeRS] NOT LIKE 'Ros*'" << "[sCognomeRS] NOT LIKE 'Ros*'";
+        QTest::newRow("concatenation of calls") << "UCASE([sNome]) & '-' & (([a]))" << "COALESCE(UCASE([sNome]), '') || '-' || COALESCE((([a])), '')";
         QTest::newRow("year in select list") << "SELECT YEAR([dtData]) AS [nAnno] FROM [t]" << "SELECT YEAR([dtData]) AS [nAnno] FROM [t]";
         QTest::newRow("not flag") << " WHERE [IDCartellaClinica] = 7 AND NOT [bFatturato]"
                                   << " WHERE [IDCartellaClinica] = 7 AND NOT [bFatturato]";
