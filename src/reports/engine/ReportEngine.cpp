@@ -74,11 +74,24 @@ void ReportEngine::setDialogHook(DialogHook hook) { dialogHookRef() = std::move(
 ReportEngine::DialogHook ReportEngine::dialogHook() { return dialogHookRef(); }
 void ReportEngine::setPrintDialogHook(PrintDialogHook hook) { printHookRef() = std::move(hook); }
 
+namespace {
+PrintSetup &printSetupRef()
+{
+    static PrintSetup setup;
+    return setup;
+}
+}  // namespace
+
+void ReportEngine::setPrintSetup(const PrintSetup &setup) { printSetupRef() = setup; }
+PrintSetup ReportEngine::printSetup() { return printSetupRef(); }
+
 int ReportEngine::printWithDialog(const ReportDocument &doc, QWidget *owner)
 {
     if (doc.pageCount() == 0)
         return LL_ERR_NO_PREVIEW;
     QPrinter printer(QPrinter::HighResolution);
+    if (!printSetupRef().printerName.isEmpty())
+        printer.setPrinterName(printSetupRef().printerName);
     printer.setPageLayout(QPageLayout(doc.pageSize, doc.orientation, QMarginsF(), QPageLayout::Millimeter));
     printer.setFromTo(1, doc.pageCount());
     bool accepted = false;
@@ -164,6 +177,12 @@ int ReportEngine::LlPrintWithBoxStart(int projectType, const QString &file, int 
         return fail(rc, detail);
     if (tpl.projectType != projectType)
         return fail(LL_ERR_BAD_PROJECT_TYPE, file);
+    if (const QPageLayout &page = printSetupRef().page; page.isValid()) {
+        if (page.pageSize().id() != QPageSize::Custom)
+            tpl.pageSize = page.pageSize().id();
+        tpl.orientation = page.orientation();
+        tpl.margins = page.margins(QPageLayout::Millimeter);
+    }
     if (tpl.itemsPerTable() < 1)
         return fail(LL_ERR_BAD_TEMPLATE, QStringLiteral("la tabella non ha spazio per alcuna riga"));
 

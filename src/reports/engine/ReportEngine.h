@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QObject>
+#include <QPageLayout>
 #include <QPointer>
 #include <QStringList>
 #include <functional>
@@ -65,6 +66,14 @@ inline constexpr int LL_BOXTYPE_NONE = 0;
 inline constexpr int LL_BOXTYPE_PROGRESS = 2;          // progress bar with a cancel button
 
 QString errorText(int code);
+
+// The program's printer setup (File, Imposta Stampante): the printer the next prints go to, and the
+// paper, orientation and margins their pages are laid out on in place of the template's own. An empty
+// name is the system's default printer; an invalid `page` keeps each template's page.
+struct PrintSetup {
+    QString printerName;
+    QPageLayout page;
+};
 
 class ReportEngine : public QObject {
     Q_OBJECT
@@ -126,6 +135,10 @@ public:
     static void setPrintDialogHook(PrintDialogHook hook);
     // Opens the print dialog (or the hook) and prints the document; LL_OK, LL_ERR_USER_ABORTED or LL_ERR_PRINTER.
     static int printWithDialog(const ReportDocument &doc, QWidget *owner);
+
+    // The printer setup every later job uses (see PrintSetup).
+    static void setPrintSetup(const PrintSetup &setup);
+    static PrintSetup printSetup();
 
 signals:
     void boxTextChanged(const QString &text, int percent);
