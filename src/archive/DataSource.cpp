@@ -1,6 +1,9 @@
 #include "archive/DataSource.h"
 
+#include "base/Values.h"
+
 #include <QDate>
+#include <QPointer>
 #include <QSet>
 #include <QLocale>
 #include <QRegularExpression>
@@ -55,10 +58,14 @@ bool DataSource::refresh()
     m_columns = std::move(rs.columns);
     m_rows = std::move(rs.rows);
     m_columnIndex.clear();
-    for (int i = 0; i < m_columns.size(); ++i)
+    m_tableColumn = QVector<bool>(m_columns.size(), false);
+    for (int i = 0; i < m_columns.size(); ++i) {
         m_columnIndex.insert(m_columns[i].name.toLower(), i);
+        m_tableColumn[i] = !m_tableDef || m_tableDef->field(m_columns[i].name);
+    }
     if (m_keyField.isEmpty() && !m_columns.isEmpty() && m_columns.first().name.startsWith(QLatin1String("ID"), Qt::CaseInsensitive))
         m_keyField = m_columns.first().name; // a table the schema does not declare: its first ID column
+    ++m_generation;
     m_position = m_rows.isEmpty() ? -1 : 0;
     m_deletedRow = -1;
     emit rowsReset();
@@ -211,7 +218,7 @@ QVariant DataSource::storedValue(const FieldDef *def, const QVariant &v) const
         if (!isText)
             return QVariant(v.toDouble());
         bool ok = false;
-        double d = QLocale().toDouble(text.trimmed(), &ok);
+        double d = values::parseNumber(text, &ok);
         if (!ok)
             d = text.trimmed().toDouble(&ok);
         return ok ? QVariant(d) : QVariant();
@@ -221,21 +228,13 @@ QVariant DataSource::storedValue(const FieldDef *def, const QVariant &v) const
             return v;
         if (v.typeId() == QMetaType::QDateTime)
             return QVariant(v.toDateTime().date());
-        QDate d = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
-        if (!d.isValid())
-            d = QDate::fromString(text.trimmed(), QStringLiteral("d/M/yyyy"));
-        if (!d.isValid())
-            d = QDate::fromString(text.trimmed(), Qt::ISODate);
+        const QDate d = values::parseDate(text);
         return d.isValid() ? QVariant(d) : QVariant();
     }
     case FieldKind::Time: {
         if (v.typeId() == QMetaType::QTime)
             return v;
-        QString t = text.trimmed();
-        t.replace(QLatin1Char('.'), QLatin1Char(':'));
-        QTime time = QTime::fromString(t, QStringLiteral("H:mm"));
-        if (!time.isValid())
-            time = QTime::fromString(t, QStringLiteral("H:mm:ss"));
+        const QTime time = values::parseTime(text);
         return time.isValid() ? QVariant(time) : QVariant();
     }
     default:
@@ -243,88 +242,223 @@ QVariant DataSource::storedValue(const FieldDef *def, const QVariant &v) const
     }
 }
 
+namespace {
+
+// Two values of one field, read or about to be stored, mean the same.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const bool nullA = !a.isValid() || a.isNull();
+    const bool nullB = !b.isValid() || b.isNull();
+    if (nullA || nullB)
+        return nullA == nullB;
+    const auto isNumber = [](const QVariant &v) {
+        switch (v.typeId()) {
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+        case QMetaType::Double: case QMetaType::Float: case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (isNumber(a) && isNumber(b)) {
+        const bool whole = a.typeId() != QMetaType::Double && a.typeId() != QMetaType::Float
+                           && b.typeId() != QMetaType::Double && b.typeId() != QMetaType::Float;
+        return whole ? a.toLongLong() == b.toLongLong() : a.toDouble() == b.toDouble();
+    }
+    if (a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate)
+        return a.toDate() == b.toDate();
+    if (a.typeId() == QMetaType::QTime || b.typeId() == QMetaType::QTime)
+        return a.toTime() == b.toTime();
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.toByteArray() == b.toByteArray();
+    return a.toString() == b.toString();
+}
+
+} // namespace
+
+bool DataSource::fail(WriteError error, const QString &text)
+{
+    m_writeError = error;
+    m_error = text;
+    return false;
+}
+
+int DataSource::rowOfKey(const QVariant &key, int hint) const
+{
+    const int keyColumn = fieldIndex(m_keyField);
+    if (keyColumn < 0)
+        return -1;
+    if (hint >= 0 && hint < m_rows.size() && sameValue(m_rows[hint].value(keyColumn), key))
+        return hint;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (sameValue(m_rows[i].value(keyColumn), key))
+            return i;
+    return -1;
+}
+
+bool DataSource::readStored(const QVariant &key, QVector<QVariant> &row, bool &found)
+{
+    found = false;
+    QStringList names;
+    QVector<int> at;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_tableColumn.value(i)) {
+            names << QLatin1Char('[') + m_columns[i].name + QLatin1Char(']');
+            at << i;
+        }
+    }
+    ResultSet rs;
+    if (!m_connection->query(QStringLiteral("SELECT %1 FROM [%2] WHERE [%3] = ?")
+                                 .arg(names.join(QLatin1String(", ")), m_table, m_keyField),
+                             rs, {key}))
+        return false;
+    if (rs.rows.isEmpty())
+        return true;
+    found = true;
+    row.resize(m_columns.size());
+    for (int j = 0; j < at.size(); ++j)
+        row[at[j]] = rs.rows.first().value(j);
+    return true;
+}
+
+void DataSource::undoOnRollback(std::function<void(DataSource &)> undo)
+{
+    if (m_connection->transactionDepth() == 0)
+        return; // committed already
+    QPointer<DataSource> self(this);
+    const quint64 generation = m_generation;
+    m_connection->onRollback([self, generation, undo = std::move(undo)] {
+        if (!self)
+            return;
+        if (self->m_generation != generation) {
+            // Read again inside the transaction, so the rows hold what was undone: read them once more.
+            const int keyColumn = self->fieldIndex(self->m_keyField);
+            const QVariant key = self->hasCurrent() && keyColumn >= 0 ? self->m_rows[self->m_position].value(keyColumn) : QVariant();
+            self->refresh();
+            const int row = key.isValid() ? self->rowOfKey(key, -1) : -1;
+            if (row > 0)
+                self->setPosition(row);
+            return;
+        }
+        if (self->m_editMode != EditMode::None) {
+            self->m_editMode = EditMode::None;
+            self->m_buffer.clear();
+            emit self->editModeChanged(EditMode::None);
+        }
+        undo(*self);
+        emit self->rowsReset();
+        emit self->currentChanged(self->m_position);
+    });
+}
+
 bool DataSource::update()
 {
     m_error.clear();
-    if (m_editMode == EditMode::None || !m_connection || m_table.isEmpty()) {
-        m_error = QStringLiteral("nothing to write");
-        return false;
-    }
+    m_writeError = WriteError::None;
+    if (m_editMode == EditMode::None || !m_connection || m_table.isEmpty())
+        return fail(WriteError::Failed, QStringLiteral("nothing to write"));
     const int keyColumn = fieldIndex(m_keyField);
-    if (keyColumn < 0) {
-        m_error = QStringLiteral("the record source has no key");
-        return false;
-    }
-    QStringList names;
-    QVariantList values;
-    QVector<QVariant> stored(m_columns.size());
-    for (int i = 0; i < m_columns.size(); ++i) {
-        const FieldDef *def = m_tableDef ? m_tableDef->field(m_columns[i].name) : nullptr;
-        if (m_tableDef && !def)
-            continue; // a computed column of the SELECT
-        stored[i] = storedValue(def, m_buffer.value(i));
-        names << m_columns[i].name;
-        values << stored[i];
-    }
-    if (stored[keyColumn].isNull()) {
-        m_error = QStringLiteral("the key is empty");
-        return false;
-    }
+    if (keyColumn < 0)
+        return fail(WriteError::Failed, QStringLiteral("the record source has no key"));
+    const bool adding = m_editMode == EditMode::Adding;
+    if (!adding && (!hasCurrent() || m_deletedRow >= 0))
+        return fail(WriteError::Failed, QStringLiteral("no current row"));
 
-    bool ok = false;
-    if (m_editMode == EditMode::Adding) {
-        // Fields the window never assigned are not written, so they take the table's defaults (0 for
-        // numbers); a field assigned empty is stored empty.
+    QVector<QVariant> stored(m_columns.size());
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_tableColumn.value(i))
+            stored[i] = storedValue(m_tableDef ? m_tableDef->field(m_columns[i].name) : nullptr, m_buffer.value(i));
+    if (stored[keyColumn].isNull())
+        return fail(WriteError::Failed, QStringLiteral("the key is empty"));
+
+    // The check and the writes as one step under the archive's write lock: the transaction, or a
+    // savepoint inside the caller's, so a refusal leaves nothing behind.
+    Transaction tx(*m_connection);
+    if (!tx.isActive())
+        return fail(WriteError::Failed, m_connection->lastErrorText());
+    const auto engineFailure = [this] {
+        return fail(m_connection->lastError() == ArchiveError::Duplicate ? WriteError::Duplicate : WriteError::Failed,
+                    m_connection->lastErrorText());
+    };
+
+    QVariant key = stored[keyColumn];
+    const QVector<QVariant> before = adding ? QVector<QVariant>() : m_rows[m_position];
+    if (adding) {
+        // Fields the window never assigned are not written, so they take the table's defaults; a field
+        // assigned empty is stored empty.
         QStringList quoted, marks;
         QVariantList written;
-        for (int i = 0; i < names.size(); ++i) {
-            if (values[i].isNull() && !m_assigned.value(fieldIndex(names[i])))
+        for (int i = 0; i < m_columns.size(); ++i) {
+            if (!m_tableColumn.value(i) || (stored[i].isNull() && !m_assigned.value(i)))
                 continue;
-            quoted << QLatin1Char('[') + names[i] + QLatin1Char(']');
+            quoted << QLatin1Char('[') + m_columns[i].name + QLatin1Char(']');
             marks << QStringLiteral("?");
-            written << values[i];
+            written << stored[i];
         }
-        values = written;
-        ok = m_connection->execute(QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
+        if (!m_connection->execute(QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
                                        .arg(m_table, quoted.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
-                                   values);
+                                   written))
+            return engineFailure();
     } else {
+        key = before.value(keyColumn);
+        QVector<QVariant> current;
+        bool found = false;
+        if (!readStored(key, current, found))
+            return fail(WriteError::Failed, m_connection->lastErrorText());
+        if (!found)
+            return fail(WriteError::Deleted, QStringLiteral("the row is no longer in the archive"));
+        for (int i = 0; i < m_columns.size(); ++i)
+            if (m_tableColumn.value(i) && !sameValue(current.value(i), before.value(i)))
+                return fail(WriteError::Changed, QStringLiteral("the row was changed since it was read"));
         QStringList sets;
-        for (const QString &n : std::as_const(names))
-            sets << QLatin1Char('[') + n + QLatin1String("] = ?");
-        values << m_rows[m_position].value(keyColumn);
-        ok = m_connection->execute(QStringLiteral("UPDATE [%1] SET %2 WHERE [%3] = ?")
-                                       .arg(m_table, sets.join(QLatin1String(", ")), m_keyField),
-                                   values);
-    }
-    if (!ok) {
-        m_error = m_connection->lastErrorText();
-        return false;
+        QVariantList values;
+        for (int i = 0; i < m_columns.size(); ++i) {
+            if (m_tableColumn.value(i) && !sameValue(stored[i], before.value(i))) {
+                sets << QLatin1Char('[') + m_columns[i].name + QLatin1String("] = ?");
+                values << stored[i];
+            }
+        }
+        if (!sets.isEmpty()) {
+            values << key;
+            if (!m_connection->execute(QStringLiteral("UPDATE [%1] SET %2 WHERE [%3] = ?")
+                                           .arg(m_table, sets.join(QLatin1String(", ")), m_keyField),
+                                       values))
+                return engineFailure();
+            if (m_connection->changedRows() == 0)
+                return fail(WriteError::Deleted, QStringLiteral("the row is no longer in the archive"));
+            key = stored[keyColumn];
+        }
     }
 
-    // The row as it would be read back.
-    QVector<QVariant> row(m_columns.size());
-    for (int i = 0; i < m_columns.size(); ++i) {
-        QVariant v = stored[i];
-        if (m_editMode == EditMode::Adding && v.isNull() && !m_assigned.value(i)) {
-            const FieldKind k = fieldKind(m_columns[i].name);
-            if (k == FieldKind::Long)
-                v = QVariant(0);
-            else if (k == FieldKind::Double)
-                v = QVariant(0.0);
-        }
-        if (v.typeId() == QMetaType::LongLong && v.toLongLong() >= INT_MIN && v.toLongLong() <= INT_MAX)
-            v = QVariant(int(v.toLongLong()));
-        row[i] = (m_tableDef && !m_tableDef->field(m_columns[i].name)) ? m_buffer.value(i) : v;
-    }
-    if (m_editMode == EditMode::Adding) {
+    // The row as the archive holds it now (defaults and conversions included); computed columns keep
+    // what the window had.
+    QVector<QVariant> row = adding ? m_buffer : before;
+    bool found = false;
+    if (!readStored(key, row, found) || !found)
+        return fail(WriteError::Failed, found ? m_connection->lastErrorText() : QStringLiteral("the written row cannot be read"));
+    if (!tx.commit())
+        return fail(WriteError::Failed, m_connection->lastErrorText());
+
+    if (adding) {
+        const int previous = m_position;
         m_rows.append(row);
         m_position = m_rows.size() - 1;
-        emit rowsReset();
+        undoOnRollback([key, previous](DataSource &ds) {
+            const int at = ds.rowOfKey(key, ds.m_rows.size() - 1);
+            if (at >= 0)
+                ds.m_rows.removeAt(at);
+            ds.m_deletedRow = -1;
+            ds.m_position = ds.m_rows.isEmpty() ? -1 : qBound(0, previous, int(ds.m_rows.size()) - 1);
+        });
     } else {
         m_rows[m_position] = row;
-        emit rowsReset();
+        undoOnRollback([key, before, hint = m_position](DataSource &ds) {
+            const int at = ds.rowOfKey(key, hint);
+            if (at >= 0)
+                ds.m_rows[at] = before;
+        });
     }
+    emit rowsReset();
     m_deletedRow = -1;
     m_editMode = EditMode::None;
     m_buffer.clear();
@@ -346,27 +480,76 @@ void DataSource::cancelUpdate()
 bool DataSource::deleteCurrent()
 {
     m_error.clear();
-    if (!hasCurrent() || m_deletedRow >= 0 || !m_connection) {
-        m_error = QStringLiteral("no current row");
-        return false;
-    }
+    m_writeError = WriteError::None;
+    if (!hasCurrent() || m_deletedRow >= 0 || !m_connection)
+        return fail(WriteError::Failed, QStringLiteral("no current row"));
     const int keyColumn = fieldIndex(m_keyField);
-    if (keyColumn < 0) {
-        m_error = QStringLiteral("the record source has no key");
-        return false;
-    }
-    if (!m_connection->execute(QStringLiteral("DELETE FROM [%1] WHERE [%2] = ?").arg(m_table, m_keyField),
-                               {m_rows[m_position].value(keyColumn)})) {
-        m_error = m_connection->lastErrorText();
-        return false;
-    }
+    if (keyColumn < 0)
+        return fail(WriteError::Failed, QStringLiteral("the record source has no key"));
+
+    Transaction tx(*m_connection);
+    if (!tx.isActive())
+        return fail(WriteError::Failed, m_connection->lastErrorText());
+    const QVector<QVariant> before = m_rows[m_position];
+    const QVariant key = before.value(keyColumn);
+    QVector<QVariant> current;
+    bool found = false;
+    if (!readStored(key, current, found))
+        return fail(WriteError::Failed, m_connection->lastErrorText());
+    if (!found)
+        return fail(WriteError::Deleted, QStringLiteral("the row is no longer in the archive"));
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_tableColumn.value(i) && !sameValue(current.value(i), before.value(i)))
+            return fail(WriteError::Changed, QStringLiteral("the row was changed since it was read"));
+    if (!m_connection->execute(QStringLiteral("DELETE FROM [%1] WHERE [%2] = ?").arg(m_table, m_keyField), {key}))
+        return fail(WriteError::Failed, m_connection->lastErrorText());
+    if (m_connection->changedRows() == 0)
+        return fail(WriteError::Deleted, QStringLiteral("the row is no longer in the archive"));
+    if (!tx.commit())
+        return fail(WriteError::Failed, m_connection->lastErrorText());
+
     const int row = m_position;
     m_rows.removeAt(row);
+    undoOnRollback([row, before](DataSource &ds) {
+        const int at = qBound(0, row, int(ds.m_rows.size()));
+        ds.m_rows.insert(at, before);
+        ds.m_deletedRow = -1;
+        ds.m_position = at;
+    });
     emit rowsReset();
     m_deletedRow = row;
     m_position = row;
     emit currentChanged(-1);
     return true;
+}
+
+bool DataSource::reloadCurrent()
+{
+    m_error.clear();
+    if (!hasCurrent() || m_deletedRow >= 0 || !m_connection)
+        return false;
+    const int keyColumn = fieldIndex(m_keyField);
+    if (keyColumn < 0)
+        return false;
+    if (m_editMode != EditMode::None) {
+        m_editMode = EditMode::None;
+        m_buffer.clear();
+        emit editModeChanged(m_editMode);
+    }
+    QVector<QVariant> row = m_rows[m_position];
+    bool found = false;
+    if (!readStored(row.value(keyColumn), row, found)) {
+        m_error = m_connection->lastErrorText();
+        return false;
+    }
+    if (found)
+        m_rows[m_position] = row;
+    else
+        m_rows.removeAt(m_position);
+    m_position = m_rows.isEmpty() ? -1 : qMin(m_position, int(m_rows.size()) - 1);
+    emit rowsReset();
+    emit currentChanged(m_position);
+    return found;
 }
 
 bool DataSource::findLast(const QString &criterion)
@@ -466,11 +649,10 @@ QVariant DataSourceModel::data(const QModelIndex &index, int role) const
     case FieldKind::Bool:
         return {};
     case FieldKind::Date:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case FieldKind::Time:
-        return v.toTime().toString(QStringLiteral("HH.mm"));
+        return values::display(v, kind);
     case FieldKind::Double:
-        return QLocale().toString(v.toDouble(), 'f', 2);
+        return values::formatAmount(v.toDouble());
     default:
         return v;
     }

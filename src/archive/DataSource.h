@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 // A window's record set over a table or a single-table SELECT: the rows read at the last refresh, a
 // current row, an edit buffer, and writing back through the table's key.
 class DataSource : public QObject
@@ -16,6 +18,14 @@ class DataSource : public QObject
     Q_OBJECT
 public:
     enum class EditMode { None, Editing, Adding };
+    // Why the last update() or deleteCurrent() wrote nothing.
+    enum class WriteError {
+        None,
+        Failed,    // the engine refused (lastErrorText() says why), or there was nothing to write
+        Changed,   // another workstation changed the row since it was read
+        Deleted,   // the row is no longer in the archive
+        Duplicate, // the key or another unique value is already taken
+    };
 
     explicit DataSource(QObject *parent = nullptr);
     ~DataSource() override;
@@ -60,12 +70,24 @@ public:
     void edit();
     // Writes a value into the edit buffer; ignored when not editing or adding.
     void setValue(const QString &field, const QVariant &value);
-    // Writes the buffer to the archive; the written row stays current. False (archive unchanged,
-    // buffer kept) on error.
+    // Writes the buffer to the archive; the written row stays current and holds what the archive holds.
+    // A new row writes every assigned field. An edited row writes only the fields whose value differs
+    // from the one read, and only while the stored row is still the one read (checked under the
+    // archive's write lock): otherwise nothing is written and lastWriteError() is Changed or Deleted.
+    // False (archive unchanged, buffer kept) on any error.
+    //
+    // Inside an open Transaction the rows in memory change at once and change back when that level is
+    // rolled back, so the record set always shows what the archive holds.
     bool update();
     void cancelUpdate();
-    // Removes the current row; the position is undefined until the next move or refresh.
+    // Removes the current row, refused like update() when the stored row changed or is gone; the
+    // position is undefined until the next move or refresh.
     bool deleteCurrent();
+    WriteError lastWriteError() const { return m_writeError; }
+    // Reads the current row again from the archive and ends an edit (after a refusal, the window shows
+    // the stored row). False when the row is gone (it leaves the set; the row after it becomes current)
+    // or cannot be read.
+    bool reloadCurrent();
 
     // Makes current the last row that satisfies `criterion` (an SQL condition); false when none.
     bool findLast(const QString &criterion);
@@ -81,6 +103,14 @@ private:
     QVariant storedValue(const FieldDef *def, const QVariant &value) const;
     void setPosition(int position);
     void resolveTable();
+    bool fail(WriteError error, const QString &text);
+    // The table's columns of the record set, read again from the archive for the row with `key` into a
+    // copy of `row` (computed columns keep their values). False on error; `found` tells whether the row
+    // is there.
+    bool readStored(const QVariant &key, QVector<QVariant> &row, bool &found);
+    int rowOfKey(const QVariant &key, int hint) const;
+    // Keeps the change of the rows undoable until the open transaction level ends.
+    void undoOnRollback(std::function<void(DataSource &)> undo);
 
     ConnectionPtr m_connection;
     QString m_source;
@@ -95,7 +125,10 @@ private:
     EditMode m_editMode = EditMode::None;
     QVector<QVariant> m_buffer;
     QVector<bool> m_assigned; // fields written into the buffer since addNew
+    QVector<bool> m_tableColumn; // the column is a field of m_table (not computed by the SELECT)
     QString m_error;
+    WriteError m_writeError = WriteError::None;
+    quint64 m_generation = 0; // counts refreshes: an undo of rows read before one does nothing
 };
 
 // A read-only table model over a data source's rows, for the windows' grids.

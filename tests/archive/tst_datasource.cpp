@@ -2,6 +2,8 @@
 
 #include "archive/ArchiveHelpers.h"
 #include "archive/DataSource.h"
+#include "archive/SqlCipherConnection.h"
+#include "archive/testing/FaultyConnection.h"
 
 class TestDataSource : public QObject
 {
@@ -15,6 +17,41 @@ class TestDataSource : public QObject
             QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblAliquoteIVA] ([IDAliquotaIVA], [sDescrizione], [dPercentuale]) VALUES (?, ?, ?)"),
                               {k, QString(QChar('A' + k - 1)), k * 2.0}));
     }
+
+    // Every row of a record set, as text, in key order.
+    static QStringList contents(const DataSource &ds)
+    {
+        QStringList out;
+        for (int r = 0; r < ds.recordCount(); ++r) {
+            QStringList cells;
+            for (const QString &f : ds.fieldNames()) {
+                const QVariant v = ds.rowValue(r, f);
+                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            }
+            out << cells.join(QLatin1Char('|'));
+        }
+        out.sort();
+        return out;
+    }
+    // What a record set over the same source reads from the archive now.
+    static QStringList stored(const DataSource &ds)
+    {
+        DataSource fresh;
+        fresh.setConnection(ds.connection());
+        fresh.setRecordSource(ds.recordSource());
+        if (!fresh.refresh())
+            return {QStringLiteral("unreadable")};
+        return contents(fresh);
+    }
+    // A second workstation on the same archive file.
+    static std::unique_ptr<SqlCipherConnection> otherWorkstation()
+    {
+        auto other = std::make_unique<SqlCipherConnection>();
+        if (!other->open(AppSettings.DatabaseFile, AppSettings.archivePassword(), OpenMode::ReadWrite))
+            return nullptr;
+        return other;
+    }
+    static DataSource::WriteError none() { return DataSource::WriteError::None; }
 
 private slots:
     void navigation()
@@ -139,6 +176,229 @@ private slots:
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3")).toInt(), 0);
         QVERIFY(ds.refresh());
         QCOMPARE(ds.recordCount(), 4);
+    }
+
+    // Writes follow the transaction: what a level that is rolled back wrote leaves the rows in memory
+    // too, savepoint or outer, and a nested step that gives up undoes only its own work.
+    void rowsFollowTheTransaction()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        fillRates(fx.db());
+        Connection &c = fx.db();
+        DataSource ds;
+        QVERIFY(fnSetRecordSource(ds, QStringLiteral("tblAliquoteIVA")));
+        {
+            Transaction tx(c);
+            ds.moveTo(0);
+            ds.edit();
+            ds.setValue(QStringLiteral("sDescrizione"), QStringLiteral("kept"));
+            QVERIFY(ds.update());
+            {
+                Transaction step(c);
+                ds.moveTo(1);
+                ds.edit();
+                ds.setValue(QStringLiteral("sDescrizione"), QStringLiteral("undone"));
+                QVERIFY(ds.update());
+                ds.addNew();
+                ds.setValue(QStringLiteral("IDAliquotaIVA"), 9);
+                QVERIFY(ds.update());
+                ds.moveTo(2);
+                QVERIFY(ds.deleteCurrent());
+                QCOMPARE(ds.recordCount(), 5);
+            } // the step gives up
+            QCOMPARE(ds.recordCount(), 5);
+            QCOMPARE(ds.rowValue(1, QStringLiteral("sDescrizione")).toString(), QStringLiteral("B"));
+            QCOMPARE(ds.rowValue(0, QStringLiteral("sDescrizione")).toString(), QStringLiteral("kept"));
+            QCOMPARE(contents(ds), stored(ds));
+            QVERIFY(tx.commit());
+        }
+        QCOMPARE(contents(ds), stored(ds));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [sDescrizione] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 1")).toString(),
+                 QStringLiteral("kept"));
+
+        // The outer level rolled back: every change of the set goes, and the set is usable.
+        const QStringList committed = contents(ds);
+        {
+            Transaction tx(c);
+            ds.moveTo(3);
+            QVERIFY(ds.deleteCurrent());
+            ds.addNew();
+            ds.setValue(QStringLiteral("IDAliquotaIVA"), 10);
+            QVERIFY(ds.update());
+            ds.edit();
+            ds.setValue(QStringLiteral("sDescrizione"), QStringLiteral("gone"));
+            QVERIFY(ds.update());
+        }
+        QCOMPARE(contents(ds), committed);
+        QCOMPARE(stored(ds), committed);
+        QVERIFY(ds.hasCurrent());
+        ds.edit();
+        ds.setValue(QStringLiteral("sNote"), QStringLiteral("again"));
+        QVERIFY2(ds.update(), qPrintable(ds.lastErrorText()));
+        QCOMPARE(contents(ds), stored(ds));
+    }
+
+    // A save of a new row and an edit in one transaction, broken at each of its statements: the archive
+    // and the record set are as before, and the save works once the fault is gone.
+    void brokenSaveLeavesRowsAsRead()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        fillRates(fx.db());
+        auto faulty = std::make_shared<FaultyConnection>(archive::openArchive().connection);
+        DataSource ds;
+        ds.setConnection(faulty);
+        ds.setRecordSource(QStringLiteral("tblAliquoteIVA"));
+        QVERIFY(ds.refresh());
+        const QStringList before = contents(ds);
+        auto save = [&ds, &faulty] {
+            Transaction tx(*faulty);
+            if (!tx.isActive())
+                return false;
+            ds.moveTo(2);
+            ds.edit();
+            ds.setValue(QStringLiteral("dPercentuale"), 21.0);
+            if (!ds.update())
+                return false;
+            const qint32 key = fnNextKey(*faulty, QStringLiteral("tblAliquoteIVA"));
+            if (key <= 0)
+                return false;
+            ds.addNew();
+            ds.setValue(QStringLiteral("IDAliquotaIVA"), key);
+            ds.setValue(QStringLiteral("sDescrizione"), QStringLiteral("Nuova"));
+            if (!ds.update())
+                return false;
+            return tx.commit();
+        };
+        // A good save counts the statements; it is then undone by hand.
+        faulty->disarm();
+        QVERIFY(save());
+        const int count = faulty->statementCount();
+        QVERIFY(count >= 6);
+        QVERIFY(faulty->execute(QStringLiteral("DELETE FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 6")));
+        QVERIFY(faulty->execute(QStringLiteral("UPDATE [tblAliquoteIVA] SET [dPercentuale] = 6 WHERE [IDAliquotaIVA] = 3")));
+        QVERIFY(ds.refresh());
+        QCOMPARE(contents(ds), before);
+        for (int n = 1; n <= count; ++n) {
+            faulty->arm(n);
+            QVERIFY2(!save(), qPrintable(QString::number(n)));
+            QVERIFY(faulty->fired());
+            QCOMPARE(contents(ds), before);
+            QCOMPARE(stored(ds), before);
+            QVERIFY(!faulty->inTransaction());
+        }
+        faulty->disarm();
+        QVERIFY(save());
+        QCOMPARE(ds.recordCount(), 6);
+        QCOMPARE(contents(ds), stored(ds));
+    }
+
+    // An edit writes only the fields that changed: values stored in another form than the program's
+    // (a yes/no as -1, a time without seconds) stay as they are, and the next edit is not refused.
+    void updateWritesOnlyChangedFields()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblPrescrizioniMediche] ([IDPrescrizioneMedica], [bLegaOro], "
+                                         "[tmImpronte], [sLegaAltro]) VALUES (1, -1, '09:30', 'x')")));
+        DataSource ds;
+        QVERIFY(fnSetRecordSource(ds, QStringLiteral("tblPrescrizioniMediche")));
+        for (const QString &text : {QStringLiteral("y"), QStringLiteral("z")}) {
+            ds.edit();
+            ds.setValue(QStringLiteral("bLegaOro"), true);
+            ds.setValue(QStringLiteral("tmImpronte"), QStringLiteral("9.30"));
+            ds.setValue(QStringLiteral("sLegaAltro"), text);
+            QVERIFY2(ds.update(), qPrintable(ds.lastErrorText()));
+        }
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [bLegaOro] || '/' || [tmImpronte] || '/' || [sLegaAltro] FROM [tblPrescrizioniMediche]")).toString(),
+                 QStringLiteral("-1/09:30/z"));
+        QCOMPARE(ds.value(QStringLiteral("sLegaAltro")).toString(), QStringLiteral("z"));
+    }
+
+    // Another workstation changed or removed the row since it was read: the edit or the delete is
+    // refused with the reason, nothing is written, and the set can show the stored row.
+    void conflicts_data()
+    {
+        QTest::addColumn<QString>("otherSql");
+        QTest::addColumn<bool>("weDelete");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("storedAfter"); // description, "<none>" when the row is gone
+
+        using E = DataSource::WriteError;
+        const QString upd = QStringLiteral("UPDATE [tblAliquoteIVA] SET %1 WHERE [IDAliquotaIVA] = 3");
+        QTest::newRow("edit, untouched") << QString() << false << int(E::None) << QStringLiteral("Mia");
+        QTest::newRow("edit, same field changed") << upd.arg(QStringLiteral("[sDescrizione] = 'Sua'")) << false << int(E::Changed) << QStringLiteral("Sua");
+        QTest::newRow("edit, other field changed") << upd.arg(QStringLiteral("[dPercentuale] = 99")) << false << int(E::Changed) << QStringLiteral("C");
+        QTest::newRow("edit, only letter case changed") << upd.arg(QStringLiteral("[sDescrizione] = 'c'")) << false << int(E::Changed) << QStringLiteral("c");
+        QTest::newRow("edit, row deleted") << QStringLiteral("DELETE FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3") << false << int(E::Deleted) << QStringLiteral("<none>");
+        QTest::newRow("delete, untouched") << QString() << true << int(E::None) << QStringLiteral("<none>");
+        QTest::newRow("delete, row changed") << upd.arg(QStringLiteral("[sNote] = 'nota'")) << true << int(E::Changed) << QStringLiteral("C");
+        QTest::newRow("delete, row deleted") << QStringLiteral("DELETE FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3") << true << int(E::Deleted) << QStringLiteral("<none>");
+        // The engine skips the row without an error: a write that touched nothing is never a success.
+        QTest::newRow("edit, write skipped")
+            << QStringLiteral("CREATE TRIGGER [skip] BEFORE UPDATE ON [tblAliquoteIVA] BEGIN SELECT RAISE(IGNORE); END")
+            << false << int(E::Deleted) << QStringLiteral("C");
+        QTest::newRow("delete, write skipped")
+            << QStringLiteral("CREATE TRIGGER [skip] BEFORE DELETE ON [tblAliquoteIVA] BEGIN SELECT RAISE(IGNORE); END")
+            << true << int(E::Deleted) << QStringLiteral("C");
+    }
+    void conflicts()
+    {
+        QFETCH(QString, otherSql);
+        QFETCH(bool, weDelete);
+        QFETCH(int, expected);
+        QFETCH(QString, storedAfter);
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        fillRates(fx.db());
+        DataSource ds;
+        QVERIFY(fnSetRecordSource(ds, QStringLiteral("tblAliquoteIVA")));
+        QCOMPARE(fnFindRecord(ds, QStringLiteral("[IDAliquotaIVA] = 3")), QStringLiteral("True"));
+        if (!weDelete) {
+            ds.edit();
+            ds.setValue(QStringLiteral("sDescrizione"), QStringLiteral("Mia"));
+        }
+        {
+            auto other = otherWorkstation();
+            QVERIFY(other);
+            if (!otherSql.isEmpty())
+                QVERIFY2(other->execute(otherSql), qPrintable(other->lastErrorText()));
+        }
+        const bool ok = weDelete ? ds.deleteCurrent() : ds.update();
+        QCOMPARE(ok, expected == int(DataSource::WriteError::None));
+        QCOMPARE(int(ds.lastWriteError()), expected);
+        const QVariant description = fx.db().scalar(QStringLiteral("SELECT [sDescrizione] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3"));
+        QCOMPARE(description.isValid() ? description.toString() : QStringLiteral("<none>"), storedAfter);
+        QVERIFY(!fx.db().inTransaction());
+        if (!ok) {
+            // The window shows the stored row (or, when it is gone, the next one).
+            QCOMPARE(ds.editMode() == DataSource::EditMode::None, weDelete);
+            QCOMPARE(ds.reloadCurrent(), storedAfter != QLatin1String("<none>"));
+            QCOMPARE(ds.editMode(), DataSource::EditMode::None);
+            QCOMPARE(contents(ds), stored(ds));
+            if (storedAfter != QLatin1String("<none>"))
+                QCOMPARE(ds.value(QStringLiteral("sDescrizione")).toString(), storedAfter);
+            else
+                QCOMPARE(ds.value(QStringLiteral("IDAliquotaIVA")).toInt(), 4);
+        }
+    }
+
+    // A new row whose key is taken is refused as a duplicate.
+    void duplicateKey()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        fillRates(fx.db());
+        DataSource ds;
+        QVERIFY(fnSetRecordSource(ds, QStringLiteral("tblAliquoteIVA")));
+        ds.addNew();
+        ds.setValue(QStringLiteral("IDAliquotaIVA"), 2);
+        QVERIFY(!ds.update());
+        QCOMPARE(ds.lastWriteError(), DataSource::WriteError::Duplicate);
+        QCOMPARE(ds.editMode(), DataSource::EditMode::Adding);
+        QCOMPARE(ds.recordCount(), 5);
     }
 
     void model()

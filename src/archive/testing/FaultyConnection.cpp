@@ -41,6 +41,14 @@ bool FaultyConnection::open(const QString &file, const QString &password, OpenMo
     return ok;
 }
 
+bool FaultyConnection::open(const archive::ConnectionSettings &settings, OpenMode mode)
+{
+    m_ownError = false;
+    const bool ok = m_inner->open(settings, mode);
+    setSchema(m_inner->schemaTables());
+    return ok;
+}
+
 void FaultyConnection::close()
 {
     m_inner->close();
@@ -127,4 +135,19 @@ QString FaultyConnection::lastErrorText() const
 const SqlDialect &FaultyConnection::dialect() const
 {
     return m_inner->dialect();
+}
+
+QString FaultyConnection::quickCheck()
+{
+    return fails(QStringLiteral("quick check")) ? m_errorText : m_inner->quickCheck();
+}
+
+bool FaultyConnection::rekey(const QString &newPassword)
+{
+    return !fails(QStringLiteral("rekey")) && m_inner->rekey(newPassword);
+}
+
+bool FaultyConnection::migrateStorage()
+{
+    return !fails(QStringLiteral("storage migration")) && m_inner->migrateStorage();
 }

@@ -4,7 +4,8 @@
 
 // A connection over another one that fails one chosen statement, for tests that break a save at every
 // step. Every statement counts: execute(), query() (so scalar() too), beginTransaction(), commit(),
-// tableNames(), tableExists() and indexExists(); rollback() never fails, as recovery must not. The failed
+// tableNames(), tableExists(), indexExists(), quickCheck(), rekey() and migrateStorage(); rollback()
+// never fails, as recovery must not. The failed
 // statement does not reach the engine and is reported as the engine reports a failure: false (an empty
 // result), lastError() and lastErrorText().
 //
@@ -26,12 +27,14 @@ public:
     Connection &inner() const { return *m_inner; }
 
     bool open(const QString &file, const QString &password, OpenMode mode) override;
+    bool open(const archive::ConnectionSettings &settings, OpenMode mode) override;
     void close() override;
     bool isOpen() const override;
     QString fileName() const override;
     bool isReadOnly() const override;
 
     bool execute(const QString &sql, const QVariantList &params = {}) override;
+    int changedRows() const override { return m_inner->changedRows(); }
     bool query(const QString &sql, ResultSet &out, const QVariantList &params = {}) override;
 
     bool beginTransaction() override;
@@ -46,6 +49,10 @@ public:
     ArchiveError lastError() const override;
     QString lastErrorText() const override;
     const SqlDialect &dialect() const override;
+
+    QString quickCheck() override;
+    bool rekey(const QString &newPassword) override;
+    bool migrateStorage() override;
 
 private:
     // Counts a statement; true when it is the one to fail (the error is then set).
