@@ -12,6 +12,13 @@ PROGRAM_DIR="build/Clinora5"
 ARCHIVE="$PROGRAM_DIR/Data/dbOdonix5.mdb"
 DEMO_USER="DEMO"
 DEMO_PASSWORD="CLINORA5"
+# An empty file holds nothing (an older version could leave one when its creation was interrupted).
+if [ -f "$ARCHIVE" ] && [ ! -s "$ARCHIVE" ]; then
+  echo "Archivio vuoto rimosso: $ARCHIVE"
+  rm -f "$ARCHIVE"
+fi
+# The archive is built under a temporary name and renamed into place when complete, so after an
+# interrupted creation there is no archive here and it is simply made again.
 if [ ! -f "$ARCHIVE" ]; then
   printf '%s\n' "$DEMO_PASSWORD" | "$PROGRAM_DIR/Odonix5" --create-archive "$ARCHIVE" --user "$DEMO_USER"
   echo "Archivio dimostrativo creato: $ARCHIVE"

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running Clinora 5 needs.
-# Idempotent: when everything is present it returns at once without touching apt.
+# Idempotent: when everything is present it returns at once without touching apt. Every name below is a
+# real package (never a virtual one, which dpkg never reports as installed, so apt would run every time).
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-tools-dev qt6-tools-dev-tools
-  qt6-translations-l10n qt6-l10n-tools libqt6svg6-dev
-  libsqlcipher-dev sqlcipher
+  qt6-translations-l10n qt6-l10n-tools qt6-svg-dev
+  libsqlcipher-dev sqlcipher libssl-dev
   libsane-dev libgl-dev
   xvfb xauth poppler-utils fonts-dejavu-core
 )

@@ -1,15 +1,15 @@
 #include "base/AppSettings.h"
+#include "base/Log.h"
+#include "app/startup/ChangePasswordCommand.h"
 #include "app/startup/CreateArchiveCommand.h"
 #include "app/mainwindow/AppWindows.h"
+#include "app/startup/ProgramLocale.h"
 #include "app/startup/Startup.h"
 #include "app/startup/StartupWindows.h"
 #include "ui/WindowManager.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -17,20 +17,19 @@ int main(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
 
-    if (CreateArchiveCommand::handles(arguments)) {
+    if (CreateArchiveCommand::handles(arguments) || ChangePasswordCommand::handles(arguments)) {
         QCoreApplication app(argc, argv);
+        logfile::install();
+        if (ChangePasswordCommand::handles(arguments))
+            return ChangePasswordCommand::run(app.arguments(), settings::defaultProgramFolder());
         return CreateArchiveCommand::run(app.arguments(), settings::defaultProgramFolder());
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Clinora 5"));
     QApplication::setApplicationVersion(QStringLiteral(CLINORA_VERSION));
-    if (QLocale::system().name() == QLatin1String("C") || QLocale::system().language() == QLocale::English)
-        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    logfile::install();
+    app::applyProgramLocale(app);
 
     app::registerWindows(WindowManager::instance());
     Startup startup;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 AppSettingsRecord AppSettings;
 
@@ -46,8 +47,17 @@ void fnLoadPreferences(const QString &programFolder)
     s.LanguageFolder = p + QLatin1String("/Language/");
     s.LanguageFile = fnReadIni(paths, QStringLiteral("Language"), s.LanguageFolder + QLatin1String("Strings.lng"), s.IniFile);
 
-    s.DatabaseFolder = fnReadIni(paths, QStringLiteral("Database"), s.DataFolder, s.IniFile);
-    s.DatabaseFile = s.DatabaseFolder + QLatin1String(settings::ArchiveFileName);
+    // "Database" names the archive's folder (ending with '/') or, as the path preferences write it, the
+    // archive file itself, whatever its name.
+    const QString database = fnReadIni(paths, QStringLiteral("Database"), s.DataFolder, s.IniFile);
+    const QFileInfo databaseInfo(database);
+    if (database.endsWith(QLatin1Char('/')) || database.endsWith(QLatin1Char('\\')) || databaseInfo.isDir()) {
+        s.DatabaseFolder = database;
+        s.DatabaseFile = s.DatabaseFolder + QLatin1String(settings::ArchiveFileName);
+    } else {
+        s.DatabaseFile = database;
+        s.DatabaseFolder = databaseInfo.path() + QLatin1Char('/');
+    }
     s.PrintDatabaseFile = s.DataFolder + QLatin1String(settings::PrintArchiveFileName);
 
     const QString mail = QStringLiteral("EMAIL");

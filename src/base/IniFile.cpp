@@ -57,6 +57,19 @@ bool splitEntry(const QString &line, QString &key, QString &value)
     return true;
 }
 
+// Replaces the file with `lines` in one step. The file may hold the archive password, so it is readable
+// by its owner only, whatever the umask.
+void writeLines(const QString &file, const QStringList &lines)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    out.write(lines.join(QLatin1String("\r\n")).toUtf8());
+    out.write("\r\n");
+    out.commit();
+}
+
 bool sameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -184,12 +197,31 @@ void fnWriteIni(const QString &section, const QString &key, const QString &value
             lines.insert(lastEntry + 1, entry);
     }
 
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    writeLines(file, lines);
+}
+
+void fnDeleteIniKey(const QString &section, const QString &key, const QString &file)
+{
+    QStringList lines = readLines(file);
+    bool inSection = false;
+    bool removed = false;
+    for (int i = 0; i < lines.size();) {
+        const QString name = sectionName(lines[i]);
+        if (!name.isNull())
+            inSection = sameName(name, section);
+        QString k, v;
+        if (inSection && name.isNull() && splitEntry(lines[i], k, v) && sameName(k, key)) {
+            lines.removeAt(i);
+            removed = true;
+            continue;
+        }
+        ++i;
+    }
+    if (!removed)
         return;
-    out.write(lines.join(QLatin1String("\r\n")).toUtf8());
-    out.write("\r\n");
-    out.commit();
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    writeLines(file, lines);
 }
 
 bool fnFileExists(const QString &path)

@@ -39,6 +39,11 @@ QString fnReadIni(const QString &section, const QString &key, const QString &def
 // Stores the value under [section] key. Errors (a folder that cannot be written, ...) are ignored.
 void fnWriteIni(const QString &section, const QString &key, const QString &value, const QString &file);
 
+// Removes the key from [section] (every line of it), keeping every other line as it was. Errors are ignored.
+void fnDeleteIniKey(const QString &section, const QString &key, const QString &file);
+
+// The settings file and every INI file written above are readable and writable by their owner only.
+
 // True when `path` is not empty and names a file that can be opened for reading.
 bool fnFileExists(const QString &path);
 

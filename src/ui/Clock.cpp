@@ -1,5 +1,8 @@
 #include "ui/Clock.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 namespace ui {
 
 namespace {
@@ -17,6 +20,12 @@ QDate Clock::today()
 QTime Clock::now()
 {
     return current->currentTime();
+}
+
+void Clock::sleep(int milliseconds)
+{
+    if (milliseconds > 0)
+        current->pause(milliseconds);
 }
 
 void Clock::setInstance(Clock *clock)
@@ -37,6 +46,13 @@ QDate Clock::currentDate() const
 QTime Clock::currentTime() const
 {
     return QTime::currentTime();
+}
+
+void Clock::pause(int milliseconds)
+{
+    QEventLoop wait;
+    QTimer::singleShot(milliseconds, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace ui

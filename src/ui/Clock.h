@@ -14,6 +14,9 @@ public:
 
     static QDate today();
     static QTime now();
+    // Waits `milliseconds` with the window system's events running (user input held back); a test
+    // clock moves on at once instead.
+    static void sleep(int milliseconds);
 
     // Makes `clock` the program's clock; nullptr restores the system clock. The caller keeps ownership.
     static void setInstance(Clock *clock);
@@ -22,6 +25,7 @@ public:
 protected:
     virtual QDate currentDate() const;
     virtual QTime currentTime() const;
+    virtual void pause(int milliseconds);
 };
 
 } // namespace ui

@@ -187,7 +187,7 @@ void WindowManager::fnUnloadAll(QWidget *except)
     for (const QPointer<QWidget> &window : loaded) {
         if (!window || window == except)
             continue;
-        if (auto *form = dynamic_cast<FormProtocol *>(window.data()); form && form->hasOperation())
+        if (auto *form = dynamic_cast<FormProtocol *>(window.data()); form && form->hasOperation() && form->Operation() != 0)
             form->fnCancelUpdate();
         fnUnloadForm(window);
     }

@@ -73,7 +73,8 @@ private slots:
         }
     }
 
-    void retriesAreUnlimited()
+    // Retries never end, but each failure waits a second longer than the one before, up to three.
+    void retriesAreUnlimitedAndSlowDown()
     {
         ShellFixture fx;
         QVERIFY(fx.ok());
@@ -87,9 +88,32 @@ private slots:
             QTest::mouseClick(window.findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
         }
         QCOMPARE(fx.boxes.count(), 5);
+        QCOMPARE(fx.clock.sleeps(), QList<int>({1000, 2000, 3000, 3000, 3000}));
+        QVERIFY(window.findChild<QPushButton *>("cmdOK")->isEnabled());
         pwd->setText("SEGRETA");
         QTest::mouseClick(window.findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
         QVERIFY(CurrentUser.LoggedIn);
+        QCOMPARE(fx.clock.sleeps().size(), 5); // a right password does not wait
+    }
+
+    // Accounts that cannot be read are not "not found": the box names the archive, and nobody waits.
+    void unreadableAccounts()
+    {
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        QVERIFY(fx.exec(QStringLiteral("DROP TABLE [tblAzienda]")));
+        frmLogin window;
+        window.fnInit();
+        window.show();
+        window.findChild<QLineEdit *>("txtUsername")->setText("DEMO");
+        window.findChild<QLineEdit *>("txtPassword")->setText("SEGRETA");
+        QTest::mouseClick(window.findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+        QVERIFY(!CurrentUser.LoggedIn);
+        QCOMPARE(fx.boxes.count(), 1);
+        QVERIFY(fx.boxes.last().text.contains(AppSettings.DatabaseFile));
+        QVERIFY(!fx.boxes.last().text.contains(QStringLiteral("non trovato")));
+        QCOMPARE(fx.boxes.last().icon, ui::MessageIcon::Critical);
+        QVERIFY(fx.clock.sleeps().isEmpty());
     }
 
     void typedInCapitalsAndLimited()

@@ -8,10 +8,12 @@
 #include "app/startup/StartupWindows.h"
 #include "app/system/PrinterSetup.h"
 #include "app/today/frmLeft.h"
+#include "ui/Messages.h"
 #include "ui/ShellService.h"
 
 #include <QAction>
 #include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -79,16 +81,61 @@ private slots:
         QCOMPARE(bar.at(7)->text(), QStringLiteral("&?"));
         QCOMPARE(bar.at(7)->objectName(), QStringLiteral("mnuAiuto"));
 
-        QCOMPARE(app::commandDefs().size(), 28);
-        for (const app::CommandDef &def : app::commandDefs()) {
-            QAction *action = menuAction(window, def.name);
-            QVERIFY2(action, qPrintable(def.name));
+        // Every command with its menu, built-in caption and icon file, as the product documents them.
+        struct Expected
+        {
+            const char *name, *menu, *caption, *icon;
+        };
+        const QList<Expected> commands = {
+            {"mnuFLPrinterSetup", "mnuFile", "&Imposta Stampante", "gifImpostaPagina.gif"},
+            {"mnuFLQuit", "mnuFile", "&Esci", ""},
+            {"mnuARAnagrafiche", "mnuArchivi", "&Anagrafiche", "gifAnagrafiche.gif"},
+            {"mnuARClassiVoci", "mnuArchivi", "C&lassi Voci", "gifClassi.gif"},
+            {"mnuARMacro", "mnuArchivi", "&Macro", "gifMacro.gif"},
+            {"mnuARVociDiListino", "mnuArchivi", "&Voci di Listino", "gifVociDiListino.gif"},
+            {"mnuARAliquoteIVA", "mnuArchivi", "Aliquote &I.V.A.", "gifAliquoteIVA.gif"},
+            {"mnuARComuni", "mnuArchivi", "&Comuni", "gifComuni.gif"},
+            {"mnuARTitoliAnagrafici", "mnuArchivi", "&Titoli Anagrafici", "gifTitoli.gif"},
+            {"mnuARUnitaDiMisura", "mnuArchivi", "&Unità di Misura", "gifUnitaDiMisura.gif"},
+            {"mnuGPCartellaClinica", "mnuGestionePazienti", "&Cartella Clinica", "gifCartellaClinica.gif"},
+            {"mnuGPPrescrizioneMedica", "mnuGestionePazienti", "&Prescrizione Medica", "gifPrescrizioneMedica.gif"},
+            {"mnuMGMovimentazione", "mnuMagazzino", "&Movimentazione", "gifMovimentazione.gif"},
+            {"mnuMGSituazioneScorte", "mnuMagazzino", "&Situazione Scorte", "gifSituazioneScorte.gif"},
+            {"mnuCSDocumentiFiscali", "mnuCassa", "&Documenti Fiscali", "gifDocumentiFiscali.gif"},
+            {"mnuCSMovimentiCassa", "mnuCassa", "&Movimenti Cassa", "gifMovimentiCassa.gif"},
+            {"mnuSTAgenda", "mnuStrumenti", "&Agenda", "gifAgenda.gif"},
+            {"mnuSTEMailer", "mnuStrumenti", "&E-Mailer", "gifEMailer.gif"},
+            {"mnuSTRubrica", "mnuStrumenti", "&Rubrica", "gifRubrica.gif"},
+            {"mnuSTStatistiche", "mnuStrumenti", "&Statistiche", "gifStatistiche.gif"},
+            {"mnuPFAzienda", "mnuPreferenze", "&Studio", "gifAzienda.gif"},
+            {"mnuPFInternet", "mnuPreferenze", "&Internet", "gifInternet.gif"},
+            {"mnuPFPercorsi", "mnuPreferenze", "&Percorsi", "gifPercorsi.gif"},
+            {"mnuPFProgressivi", "mnuPreferenze", "P&rogressivi", "gifProgressivi.gif"},
+            {"mnuHLGuidaInLinea", "mnuAiuto", "&Guida in Linea", "gifGuidaInLinea.gif"},
+            {"mnuHLSommario", "mnuAiuto", "&Sommario", "gifSommario.gif"},
+            {"mnuHLLiveUpdate", "mnuAiuto", "&Varnex Live Update", "gifLiveUpdate.gif"},
+            {"mnuHLInformazioni", "mnuAiuto", "&Informazioni su...", ""},
+        };
+        const QStringList menuCaptions = {"&File", "&Archivi", "&Gestione Pazienti", "&Magazzino", "&Cassa",
+                                          "&Strumenti", "&Preferenze", "&?"};
+        for (int i = 0; i < menuCaptions.size(); ++i)
+            QCOMPARE(bar.at(i)->text(), menuCaptions.at(i));
+        int listed = 0;
+        for (QAction *menu : bar)
+            for (QAction *action : menu->menu()->actions())
+                listed += action->isSeparator() || action->menu() ? 0 : 1;
+        QCOMPARE(listed, commands.size());
+        for (const Expected &e : commands) {
+            QAction *action = menuAction(window, e.name);
+            QVERIFY2(action, e.name);
             QVERIFY(action->isVisible());
-            QCOMPARE(action->text(), def.caption);
-            QCOMPARE(action->icon().isNull(), def.icon.isEmpty());
-            QCOMPARE(qobject_cast<QMenu *>(action->parent())->menuAction()->objectName(), def.menu);
+            QCOMPARE(action->text(), QString::fromUtf8(e.caption));
+            QCOMPARE(qobject_cast<QMenu *>(action->parent())->menuAction()->objectName(), QString::fromLatin1(e.menu));
+            // The icon is the named file of the icons folder.
+            const QString icon = QString::fromLatin1(e.icon);
+            QVERIFY(icon.isEmpty() || QFile::exists(AppSettings.IconsPath + icon));
+            QCOMPARE(action->icon().isNull(), icon.isEmpty());
         }
-        QCOMPARE(menuAction(window, "mnuARAliquoteIVA")->text(), QStringLiteral("Aliquote &I.V.A."));
 
         // The toolbar: fifteen commands, captions without "&", tool tips equal to the caption.
         const QStringList toolbarNames = {"mnuFLPrinterSetup", "mnuFLQuit", "mnuARAnagrafiche", "mnuARMacro",
@@ -194,7 +241,8 @@ private slots:
         QCOMPARE(setups, 1);
     }
 
-    // Quitting asks "Esci"; No keeps the program, Yes drops a pending edit without another question.
+    // Quitting asks "Esci"; No keeps the program. A pending edit is then asked about as when its window is
+    // left: No keeps the program and the edit, Yes drops the edit and quits.
     void quit()
     {
         ShellFixture fx;
@@ -216,9 +264,18 @@ private slots:
         QVERIFY(window.isVisible());
         QVERIFY(WindowManager::instance().fnIsLoaded("frmMacro"));
 
-        fx.boxes.enqueue(ui::AnswerYes);
+        fx.boxes.enqueue({ui::AnswerYes, ui::AnswerNo});
+        QVERIFY(!window.close());
+        QCOMPARE(fx.boxes.count(), 3);
+        QCOMPARE(fx.boxes.last().text, fnMessageText(QLatin1String(msg::Annulla)));
+        QCOMPARE(fx.boxes.last().title, QStringLiteral("Prova"));
+        QCOMPARE(EditingWindow::cancelled, 0);
+        QVERIFY(window.isVisible());
+        QVERIFY(WindowManager::instance().fnIsLoaded("frmMacro"));
+
+        fx.boxes.enqueue({ui::AnswerYes, ui::AnswerYes});
         QVERIFY(window.close());
-        QCOMPARE(fx.boxes.count(), 2); // only "Esci", no "Annulla" for the pending edit
+        QCOMPARE(fx.boxes.count(), 5);
         QCOMPARE(EditingWindow::cancelled, 1);
         QVERIFY(!WindowManager::instance().fnIsLoaded("frmMacro"));
         QVERIFY(!window.isVisible());

@@ -1,5 +1,7 @@
 #include "ShellFixture.h"
 
+#include "app/startup/Startup.h"
+
 #include "app/preferences/frmPrfPercorsi.h"
 #include "base/IniFile.h"
 #include "ui/system/SystemServices.h"
@@ -55,7 +57,7 @@ private slots:
         QCOMPARE(field(window, 1)->property("tag").toString(), QStringLiteral("Dir"));
     }
 
-    // Confirming without changes writes the shown defaults, and the archive folder under "Database".
+    // Confirming without changes writes the shown defaults, and the archive file under "Database".
     void confirmWritesTheKeys()
     {
         ShellFixture fx;
@@ -75,7 +77,7 @@ private slots:
 
         const QString ini = AppSettings.IniFile;
         QCOMPARE(fnReadIni("PERCORSI", "Archivio", "", ini), AppSettings.DatabaseFile);
-        QCOMPARE(fnReadIni("PERCORSI", "Database", "", ini), AppSettings.DatabaseFolder);
+        QCOMPARE(fnReadIni("PERCORSI", "Database", "", ini), AppSettings.DatabaseFile);
         for (const QString &type : DocumentTypes)
             QCOMPARE(fnReadIni("PERCORSI", type, "", ini), fx.folder() + "/Reports/documenti_fiscali.lst");
     }
@@ -87,7 +89,7 @@ private slots:
         frmPrfPercorsi window;
         window.fnInit();
         window.show();
-        field(window, 0)->setText("/altrove/dbOdonix5.mdb");
+        field(window, 3)->setText("/altrove/ricevuta.lst");
         fx.boxes.enqueue(ui::AnswerNo);
         window.findChild<QPushButton *>("cmdOK")->click();
         QCOMPARE(fx.boxes.count(), 1);
@@ -98,27 +100,72 @@ private slots:
         QVERIFY(!QFile::exists(AppSettings.IniFile));
     }
 
-    // The archive row moves the archive: the start-up opens dbOdonix5.mdb of the "Database" folder.
+    // The archive row keeps the file chosen, whatever its name, and the start-up opens that file.
     void archiveRowMovesTheArchive()
     {
         ShellFixture fx;
         QVERIFY(fx.ok());
+        archive::closeAll();
+        QVERIFY(QDir(fx.folder()).mkpath("studio"));
+        const QString moved = fx.folder() + "/studio/archivio 2024.db";
+        QVERIFY(QFile::copy(AppSettings.DatabaseFile, moved));
         frmPrfPercorsi window;
         window.fnInit();
         window.show();
-        field(window, 0)->setText("  /srv/studio/dbOdonix5.mdb ");
+        field(window, 0)->setText("  " + moved + " ");
         field(window, 3)->setText("/srv/modelli/ricevuta.lst");
         fx.boxes.enqueue(ui::AnswerYes);
         window.findChild<QPushButton *>("cmdOK")->click();
+        QCOMPARE(fx.boxes.count(), 2);
         const QString ini = AppSettings.IniFile;
-        QCOMPARE(fnReadIni("PERCORSI", "Archivio", "", ini), QStringLiteral("/srv/studio/dbOdonix5.mdb"));
-        QCOMPARE(fnReadIni("PERCORSI", "Database", "", ini), QStringLiteral("/srv/studio/"));
+        QCOMPARE(fnReadIni("PERCORSI", "Archivio", "", ini), moved);
+        QCOMPARE(fnReadIni("PERCORSI", "Database", "", ini), moved);
         QCOMPARE(fnReadIni("PERCORSI", "Ricevuta", "", ini), QStringLiteral("/srv/modelli/ricevuta.lst"));
+        archive::closeAll();
 
-        fnLoadPreferences(fx.folder());
-        QCOMPARE(AppSettings.DatabaseFile, QStringLiteral("/srv/studio/dbOdonix5.mdb"));
+        QVERIFY(QFile::remove(fx.folder() + "/Data/dbOdonix5.mdb")); // only the chosen file is there
+        Startup startup(fx.folder());
+        QCOMPARE(startup.run(), Startup::Outcome::Ready);
+        QCOMPARE(AppSettings.DatabaseFile, moved);
         QCOMPARE(AppSettings.PrintDatabaseFile, fx.folder() + "/Data/dbPrint.mdb");
-        fnLoadPreferences(fx.folder()); // the fixture's archive stays where it is for the clean-up
+        frmPrfPercorsi again;
+        again.fnInit();
+        QCOMPARE(field(again, 0)->text(), moved);
+    }
+
+    // A file that does not exist or is not an archive is refused with a message before anything is written.
+    void refusedArchiveRow_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "-": no file
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << QByteArray("-") << "File non trovato nella posizione specificata!";
+        QTest::newRow("empty") << QByteArray() << "vuoto";
+        QTest::newRow("not an archive") << QByteArray("[PERCORSI]\nTheme=/x/\n") << "non è un archivio";
+    }
+    void refusedArchiveRow()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        const QString chosen = fx.folder() + "/scelto.mdb";
+        if (content != "-") {
+            QFile f(chosen);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        frmPrfPercorsi window;
+        window.fnInit();
+        window.show();
+        field(window, 0)->setText(chosen);
+        window.findChild<QPushButton *>("cmdOK")->click();
+        QCOMPARE(fx.boxes.count(), 1);
+        QVERIFY2(fx.boxes.last().text.contains(message), qPrintable(fx.boxes.last().text));
+        QVERIFY(fx.boxes.last().text.contains(chosen) || fx.boxes.last().title.contains(chosen));
+        QVERIFY(window.isVisible());
+        QVERIFY(!QFile::exists(AppSettings.IniFile));
+        QCOMPARE(QFileInfo(chosen).exists() ? QFileInfo(chosen).size() : -1,
+                 content == "-" ? qint64(-1) : qint64(content.size()));
     }
 
     void renamedArchiveLabel()

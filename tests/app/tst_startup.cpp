@@ -1,29 +1,143 @@
 #include "../archive/ArchiveFixture.h"
 
 #include "base/IniFile.h"
+#include "app/startup/ProgramLocale.h"
 #include "app/startup/Startup.h"
+#include "archive/SqlCipherConnection.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QProcess>
 
+namespace {
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+} // namespace
+
 class TestStartup : public QObject
 {
     Q_OBJECT
 private slots:
+    // A missing archive is reported by path; the settings file keeps everything but the archive path, so
+    // the next start falls back to the default archive and still has the password, counters and mail.
     void missingArchive()
     {
         QTemporaryDir dir;
-        fnWriteIni("PERCORSI", "Theme", "/altrove/", dir.path() + "/Odonix5.ini");
+        const QString ini = dir.path() + "/Odonix5.ini";
+        fnWriteIni("PERCORSI", "Theme", "/altrove/", ini);
+        fnWriteIni("PERCORSI", "Database", dir.path() + "/spostato/", ini);
+        fnWriteIni("ARCHIVIO", "Password", "QX4172", ini);
+        fnWriteIni("FISCALI", "Fattura", "41", ini);
+        fnWriteIni("EMAIL", "SMTP", "smtp.studio.it", ini);
         ui::ScriptedMessageService messages;
-        Startup startup(dir.path());
-        QCOMPARE(startup.run(), Startup::Outcome::ArchiveMissing);
+        auto startup = std::make_unique<Startup>(dir.path());
+        QCOMPARE(startup->run(), Startup::Outcome::ArchiveMissing);
+        startup.reset(); // the program ends
         QCOMPARE(messages.requests().size(), 1);
-        QCOMPARE(messages.requests().first().title, "[ " + dir.path() + "/Data/dbOdonix5.mdb ]");
+        QCOMPARE(messages.requests().first().title, "[ " + dir.path() + "/spostato/dbOdonix5.mdb ]");
         QCOMPARE(messages.requests().first().text, QStringLiteral("File non trovato nella posizione specificata!"));
-        QVERIFY(!QFile::exists(dir.path() + "/Odonix5.ini"));
-        QVERIFY(!QFile::exists(dir.path() + "/Data/dbOdonix5.mdb"));
+        QVERIFY(QFile::exists(ini));
+        const IniDocument kept = IniDocument::fromFile(ini);
+        QVERIFY(!kept.contains("PERCORSI", "Database"));
+        QCOMPARE(kept.value("PERCORSI", "Theme", ""), QStringLiteral("/altrove/"));
+        QCOMPARE(kept.value("ARCHIVIO", "Password", ""), QStringLiteral("QX4172"));
+        QCOMPARE(kept.value("FISCALI", "Fattura", ""), QStringLiteral("41"));
+        QCOMPARE(kept.value("EMAIL", "SMTP", ""), QStringLiteral("smtp.studio.it"));
+        QVERIFY(!QFile::exists(dir.path() + "/spostato/dbOdonix5.mdb"));
+
+        // The next start looks in the default place.
+        Startup next(dir.path());
+        messages.clear();
+        QCOMPARE(next.run(), Startup::Outcome::ArchiveMissing);
+        QCOMPARE(messages.requests().first().title, "[ " + dir.path() + "/Data/dbOdonix5.mdb ]");
+    }
+
+    // Files that are not a usable archive are refused by name; the program ends, the file and the
+    // settings stay as they were, and nothing fills the file with tables.
+    void refusedArchives_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("words"); // in the message
+        QTest::newRow("empty file") << "empty" << "vuoto";
+        QTest::newRow("foreign archive") << "foreign" << "non contiene le tabelle";
+        QTest::newRow("damaged archive") << "damaged" << "danneggiato";
+        QTest::newRow("text file") << "text" << "non è un archivio";
+    }
+    void refusedArchives()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, words);
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        const QString file = AppSettings.DatabaseFile;
+        if (kind == "damaged") {
+            // Real rows, then one page in the middle overwritten.
+            QVERIFY(fx.db().execute("CREATE TABLE [tblRiempimento] ([ID] INTEGER, [sTesto] TEXT)"));
+            for (int i = 0; i < 400; ++i)
+                QVERIFY(fx.db().execute("INSERT INTO [tblRiempimento] VALUES (?, ?)", {i, QString(200, QChar('x'))}));
+        }
+        archive::closeAll();
+        QFile f(file);
+        if (kind == "damaged") {
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.size() > 20 * 4096);
+            f.seek(f.size() / 2 / 4096 * 4096 + 100);
+            f.write(QByteArray(2000, '\x5a'));
+            f.close();
+        } else {
+            QVERIFY(f.remove());
+            if (kind == "foreign") {
+                SqlCipherConnection other;
+                QVERIFY(other.open(file, AppSettings.archivePassword(), OpenMode::Create));
+                QVERIFY(other.execute("CREATE TABLE [tblAltro] ([ID] INTEGER)"));
+            } else {
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                if (kind == "text")
+                    f.write("Questo non è un archivio.\n");
+                f.close();
+            }
+        }
+        fnWriteIni("FISCALI", "Fattura", "7", fx.folder() + "/Odonix5.ini");
+        const QByteArray before = fileHash(file);
+
+        ui::ScriptedMessageService messages;
+        Startup startup(fx.folder());
+        QCOMPARE(startup.run(), Startup::Outcome::ArchiveUnusable);
+        QCOMPARE(messages.requests().size(), 1);
+        QVERIFY2(messages.requests().first().text.contains(file), qPrintable(messages.requests().first().text));
+        QVERIFY2(messages.requests().first().text.contains(words), qPrintable(messages.requests().first().text));
+        QCOMPARE(messages.requests().first().icon, ui::MessageIcon::Critical);
+        archive::closeAll();
+        QCOMPARE(fileHash(file), before);
+        QCOMPARE(fnReadIni("FISCALI", "Fattura", "", fx.folder() + "/Odonix5.ini"), QStringLiteral("7"));
+        QVERIFY(QFile::exists(fx.folder() + "/Odonix5.ini"));
+    }
+
+    // The settings file holds the archive password: written for its owner only, and an older file
+    // readable by others is made private at start.
+    void settingsFileIsPrivate()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        const QString ini = fx.folder() + "/Odonix5.ini";
+        const auto othersCanRead = [&ini] {
+            return bool(QFile(ini).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        };
+        fnWriteIni("ARCHIVIO", "Password", "QX4172", ini);
+        QVERIFY(!othersCanRead());
+        QVERIFY(QFile(ini).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                          | QFileDevice::ReadOther));
+        fnWriteIni("FISCALI", "Fattura", "1", ini);
+        QVERIFY(!othersCanRead());
+        QVERIFY(QFile(ini).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        ui::ScriptedMessageService messages;
+        Startup startup(fx.folder());
+        QCOMPARE(startup.run(), Startup::Outcome::Ready);
+        QVERIFY(!othersCanRead());
     }
 
     void wrongPassword()
@@ -64,15 +178,55 @@ private slots:
         QTemporaryDir dir;
         Startup first(dir.path());
         QVERIFY(first.acquireSingleInstance());
+        int activations = 0;
+        first.setActivationHandler([&activations] { ++activations; });
         Startup second(dir.path());
         QVERIFY(!second.acquireSingleInstance());
         ui::ScriptedMessageService messages;
         QCOMPARE(second.run(), Startup::Outcome::AnotherInstance);
         QVERIFY(messages.requests().isEmpty());
+        // Each later start asks the running instance to come to the front.
+        QTRY_COMPARE(activations, 1);
+        Startup third(dir.path());
+        QCOMPARE(third.run(), Startup::Outcome::AnotherInstance);
+        QTRY_COMPARE(activations, 2);
         // Another program folder is another installation.
         QTemporaryDir other;
-        Startup third(other.path());
-        QVERIFY(third.acquireSingleInstance());
+        Startup elsewhere(other.path());
+        QVERIFY(elsewhere.acquireSingleInstance());
+        QCOMPARE(activations, 2);
+    }
+
+    // Italian unless the environment names another real language.
+    void programLocale_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("C") << "C" << "it_IT";
+        QTest::newRow("POSIX") << "POSIX" << "it_IT";
+        QTest::newRow("C.UTF-8") << "C.UTF-8" << "it_IT";
+        QTest::newRow("Italian") << "it_IT" << "it_IT";
+        QTest::newRow("Swiss Italian") << "it_CH" << "it_CH";
+        QTest::newRow("German") << "de_DE" << "de_DE";
+        QTest::newRow("English") << "en_GB" << "en_GB";
+    }
+    void programLocale()
+    {
+        QFETCH(QString, system);
+        QFETCH(QString, chosen);
+        QCOMPARE(app::programLocale(QLocale(system)).name(), chosen);
+    }
+
+    // In the environment the tests run in (LC_ALL=C.UTF-8) the program speaks Italian, Qt's own texts too.
+    void italianInThePosixLocale()
+    {
+        QCOMPARE(QLocale::system().language(), QLocale::C);
+        QVERIFY(app::applyProgramLocale(*QCoreApplication::instance()));
+        QCOMPARE(QLocale().name(), QStringLiteral("it_IT"));
+        QCOMPARE(QLocale().monthName(3), QStringLiteral("marzo"));
+        QCOMPARE(QLocale().dayName(1), QStringLiteral("lunedì"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annulla"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Cerca in:"));
     }
 };
 

@@ -10,6 +10,9 @@
 #include "ui/KeyValidator.h"
 #include "ui/LanguageSection.h"
 #include "ui/Messages.h"
+#include "ui/MessageService.h"
+#include "ui/Clock.h"
+#include "base/Log.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -19,6 +22,7 @@
 
 namespace {
 constexpr int FieldLength = 10;
+constexpr int MaxFailureDelaySeconds = 3;
 }
 
 namespace app {
@@ -31,17 +35,25 @@ void setCurrentUser(const AccountRow &row)
     CurrentUser.LoggedIn = true;
 }
 
-AccountRow findAccount(const QString &username, const QString &password)
+AccountRow findAccount(const QString &username, const QString &password, bool *readable)
 {
+    if (readable)
+        *readable = false;
     const archive::OpenResult db = archive::openArchive(OpenMode::ReadOnly);
-    if (!db.connection)
+    if (!db.connection) {
+        qCWarning(lcApp) << "login: archive not opened:" << db.errorText;
         return {};
+    }
     ResultSet rows;
     // The archive compares text without letter case, so a stored name in small letters still matches.
     if (!db.connection->query(QStringLiteral("SELECT [IDAzienda], [sUsername], [sPassword], [sCognomeRS], [sNome] "
                                              "FROM [tblAzienda] WHERE [sUsername] = ? ORDER BY [IDAzienda]"),
-                              rows, {username}))
+                              rows, {username})) {
+        qCWarning(lcApp) << "login: accounts not read:" << db.connection->lastErrorText();
         return {};
+    }
+    if (readable)
+        *readable = true;
     for (int r = 0; r < rows.rows.size(); ++r) {
         if (!password::verify(password, rows.value(r, QStringLiteral("sPassword")).toString()))
             continue;
@@ -146,8 +158,21 @@ bool frmLogin::fnCheckCredentials()
         txtPassword->setFocus();
         return false;
     }
-    const app::AccountRow account = app::findAccount(txtUsername->text(), txtPassword->text());
+    bool readable = false;
+    const app::AccountRow account = app::findAccount(txtUsername->text(), txtPassword->text(), &readable);
+    if (!readable) {
+        ui::showMessageBox(QLatin1String(lang::ProductTitle),
+                           QStringLiteral("Impossibile leggere l'archivio %1: l'accesso non può essere verificato. "
+                                          "Chiudere il programma e controllare l'archivio.").arg(AppSettings.DatabaseFile),
+                           ui::MessageIcon::Critical, ui::MessageButtons::Ok, this);
+        return false;
+    }
     if (account.IDAzienda == 0) {
+        // Each failure makes the next try wait a second longer, up to three seconds.
+        m_failures = qMin(m_failures + 1, MaxFailureDelaySeconds);
+        cmdOK->setEnabled(false);
+        ui::Clock::sleep(m_failures * 1000);
+        cmdOK->setEnabled(true);
         fnMessage(QLatin1String(msg::NonTrovato), txtUsername->text(), this);
         txtPassword->selectAll();
         txtPassword->setFocus();

@@ -29,6 +29,7 @@ private:
     QLabel *lblPassword;
     QLineEdit *txtUsername;
     QLineEdit *txtPassword;
+    int m_failures = 0; // failed tries so far (counted up to the longest wait)
 };
 
 // Runs the login of the start-up: clears CurrentUser, tries the automatic login, else shows the login
@@ -47,6 +48,7 @@ struct AccountRow
 void setCurrentUser(const AccountRow &row);
 
 // The account whose user name equals `username` (without letter case) and whose stored hash matches
-// `password`; IDAzienda 0 when none. The typed texts reach the archive only as bound values.
-AccountRow findAccount(const QString &username, const QString &password);
+// `password`; IDAzienda 0 when none. The typed texts reach the archive only as bound values. `readable`
+// (when given) tells whether the accounts could be read at all.
+AccountRow findAccount(const QString &username, const QString &password, bool *readable = nullptr);
 }

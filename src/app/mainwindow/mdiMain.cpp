@@ -283,6 +283,12 @@ void mdiMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // A window in the middle of an edit is asked as when it is left for another one: No keeps the
+    // program running with the edit as it was.
+    if (!WindowManager::instance().fnConfirmLeave(WindowManager::instance().CurrentDocument())) {
+        event->ignore();
+        return;
+    }
     WindowManager::instance().fnUnloadAll(this);
     event->accept();
 }

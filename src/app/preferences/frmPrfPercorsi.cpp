@@ -4,6 +4,8 @@
 #include "base/IniFile.h"
 #include "ui/system/SystemUtilities.h"
 #include "app/system/Pictures.h"
+#include "app/startup/ArchiveCheck.h"
+#include "ui/MessageService.h"
 #include "archive/Archive.h"
 #include "ui/KeyValidator.h"
 #include "ui/LanguageSection.h"
@@ -88,7 +90,8 @@ void frmPrfPercorsi::fnInit(const QVariant &)
             w->setVisible(shown);
     }
 
-    txtFile[0]->setText(fnReadIni(Section, lblFile[0]->text(), AppSettings.DatabaseFile, AppSettings.IniFile));
+    // The archive row shows the file the start-up opened.
+    txtFile[0]->setText(AppSettings.DatabaseFile);
     for (int row = 1; row < RowCount; ++row) {
         if (!lblFile[row]->text().isEmpty())
             txtFile[row]->setText(fnReadIni(Section, lblFile[row]->text(), app::defaultDocumentTemplate(), AppSettings.IniFile));
@@ -127,6 +130,25 @@ void frmPrfPercorsi::onOk()
 {
     for (QLineEdit *field : std::as_const(txtFile))
         field->setText(field->text().trimmed());
+    // The archive row names the file the next start opens: it must be an archive of the practice.
+    const QString archiveFile = QDir::fromNativeSeparators(txtFile[0]->text());
+    if (archiveFile.isEmpty()) {
+        fnMessage(QLatin1String(msg::CampoOmesso), lblFile[0]->text(), this);
+        txtFile[0]->setFocus();
+        return;
+    }
+    const app::ArchiveCheck check = app::checkArchive(archiveFile, AppSettings.archivePassword());
+    if (check.state == app::ArchiveState::Missing) {
+        fnMessage(QLatin1String(msg::FileNonTrovato), archiveFile, this);
+        txtFile[0]->setFocus();
+        return;
+    }
+    if (check.state != app::ArchiveState::Ready) {
+        ui::showMessageBox(QLatin1String(settings::AppTitle), check.message, ui::MessageIcon::Critical,
+                           ui::MessageButtons::Ok, this);
+        txtFile[0]->setFocus();
+        return;
+    }
     if (fnMessage(QLatin1String(msg::Confermi), fnButtonText(QStringLiteral("Salva")), this) != 6)
         return;
     for (int row = 0; row < RowCount; ++row) {
@@ -135,14 +157,8 @@ void frmPrfPercorsi::onOk()
             continue; // a document type that is not in the archive has no row
         fnWriteIni(Section, key, txtFile[row]->text(), AppSettings.IniFile);
     }
-    // The start-up opens "dbOdonix5.mdb" of the folder under "Database": the archive row moves it there.
-    const QString archiveFile = txtFile[0]->text();
-    if (!archiveFile.isEmpty()) {
-        QString folder = QDir::fromNativeSeparators(QFileInfo(archiveFile).absolutePath());
-        if (!folder.endsWith(QLatin1Char('/')))
-            folder += QLatin1Char('/');
-        fnWriteIni(Section, DatabaseKey, folder, AppSettings.IniFile);
-    }
+    // The start-up opens the file under "Database", whatever its name.
+    fnWriteIni(Section, DatabaseKey, QFileInfo(archiveFile).absoluteFilePath(), AppSettings.IniFile);
     fnMessage(QLatin1String(msg::Riavviare), QString(), this);
     fnCallUnload();
 }

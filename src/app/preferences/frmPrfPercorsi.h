@@ -10,8 +10,9 @@ class ImageButton;
 
 // Path preferences: the archive file and, per fiscal document type 1 to 6, the report template its
 // documents print with. Written to section "PERCORSI" of the settings file under each row's label; the
-// archive row also writes "Database", the folder the start-up opens the archive from. Changes take effect
-// at the next start.
+// archive row also writes "Database", the file the start-up opens (whatever its name). The archive row
+// shows the file the start-up opened, and OK refuses, before writing anything, a file that does not exist
+// or is not an archive of the practice. Changes take effect at the next start.
 class frmPrfPercorsi : public DialogForm
 {
     Q_OBJECT

@@ -1,44 +1,36 @@
 #include "app/startup/CreateArchiveCommand.h"
 
 #include "base/AppSettings.h"
+#include "app/startup/PasswordPrompt.h"
 #include "archive/ArchiveCreator.h"
+#include "ui/KeyValidator.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QTextStream>
 
-#include <cstdio>
-#include <iostream>
-#include <string>
-#include <termios.h>
-#include <unistd.h>
+namespace CreateArchiveCommand {
 
-namespace {
-
-QString readPassword(const QString &prompt)
+QString loginTextProblem(const QString &label, const QString &text)
 {
-    const bool terminal = isatty(STDIN_FILENO);
-    termios old{};
-    if (terminal) {
-        std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
-        std::fflush(stderr);
-        tcgetattr(STDIN_FILENO, &old);
-        termios silent = old;
-        silent.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+    if (text.isEmpty())
+        return QStringLiteral("%1 mancante.").arg(label);
+    if (text.size() > LoginFieldLength)
+        return QStringLiteral("%1 troppo lungo: al massimo %2 caratteri, come nella finestra di accesso.")
+            .arg(label).arg(LoginFieldLength);
+    const QString typed = loginText(text);
+    for (const QChar c : typed) {
+        if (cKeyValidator::validate(LoginFieldTag, QString(), c.unicode(), QString()) == 0)
+            return QStringLiteral("%1 non valido: il carattere \"%2\" non si può scrivere nella finestra di accesso "
+                                  "(solo lettere senza accento e cifre).").arg(label, QString(c));
     }
-    std::string line;
-    std::getline(std::cin, line);
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &old);
-        std::fprintf(stderr, "\n");
-    }
-    return QString::fromLocal8Bit(line.c_str()).trimmed();
+    return QString();
 }
 
-} // namespace
-
-namespace CreateArchiveCommand {
+QString loginText(const QString &text)
+{
+    return cKeyValidator::convertCase(LoginFieldTag, text);
+}
 
 bool handles(const QStringList &arguments)
 {
@@ -62,13 +54,26 @@ int run(const QStringList &arguments, const QString &programFolder)
         err << "Uso: Odonix5 --create-archive FILE --user NOME [--municipalities FILE]" << Qt::endl;
         return 2;
     }
+    if (const QString problem = loginTextProblem(QStringLiteral("Nome utente"), user); !problem.isEmpty()) {
+        err << problem << Qt::endl;
+        return 2;
+    }
     fnLoadPreferences(programFolder);
 
     archive::NewArchive spec;
     spec.file = file;
     spec.archivePassword = AppSettings.archivePassword();
-    spec.userName = user;
-    spec.userPassword = readPassword(QStringLiteral("Password di accesso per %1: ").arg(user));
+    spec.userName = loginText(user);
+    const QString password = app::readPassword(QStringLiteral("Password di accesso per %1: ").arg(spec.userName));
+    if (const QString problem = loginTextProblem(QStringLiteral("Password di accesso"), password); !problem.isEmpty()) {
+        err << problem << Qt::endl;
+        return 2;
+    }
+    // The login window writes what is typed in capitals: the account is stored as it will be typed.
+    spec.userPassword = loginText(password);
+    if (spec.userPassword != password)
+        err << "Nota: la finestra di accesso scrive in maiuscolo; la password è registrata come "
+               "\"" << spec.userPassword << "\"." << Qt::endl;
     spec.municipalitiesFile = parser.isSet(QStringLiteral("municipalities"))
                                   ? parser.value(QStringLiteral("municipalities"))
                                   : AppSettings.DataFolder + QLatin1String("comuni.json");

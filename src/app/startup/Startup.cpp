@@ -1,15 +1,42 @@
 #include "app/startup/Startup.h"
 
+#include "app/startup/ArchiveCheck.h"
+#include "archive/Archive.h"
+#include "archive/ArchiveHelpers.h"
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
-#include "archive/ArchiveHelpers.h"
+#include "base/Log.h"
 #include "ui/MessageService.h"
 #include "ui/Messages.h"
+#include "ui/WindowManager.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QStandardPaths>
+
+namespace {
+
+const QByteArray ActivateRequest = QByteArrayLiteral("activate\n");
+
+QByteArray folderId(const QString &programFolder)
+{
+    return QCryptographicHash::hash(QDir(programFolder).absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+}
+
+// A settings file made before it was kept private (it holds the archive password) is made private now.
+void keepSettingsPrivate(const QString &iniFile)
+{
+    const QFileDevice::Permissions privateOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(iniFile);
+    if (file.exists() && (file.permissions() & ~(privateOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)))
+        file.setPermissions(privateOnly);
+}
+
+} // namespace
 
 Startup::Startup(const QString &programFolder)
     : m_programFolder(programFolder.isEmpty() ? settings::defaultProgramFolder() : programFolder)
@@ -21,11 +48,15 @@ Startup::~Startup() = default;
 QString Startup::lockFilePath(const QString &programFolder)
 {
     // One instance per program folder and user.
-    const QByteArray id = QCryptographicHash::hash(QDir(programFolder).absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         dir = QDir::tempPath();
-    return dir + QLatin1String("/Odonix5-") + QString::fromLatin1(id) + QLatin1String(".lock");
+    return dir + QLatin1String("/Odonix5-") + QString::fromLatin1(folderId(programFolder)) + QLatin1String(".lock");
+}
+
+QString Startup::serverName(const QString &programFolder)
+{
+    return QLatin1String("Odonix5-") + QString::fromLatin1(folderId(programFolder));
 }
 
 bool Startup::acquireSingleInstance()
@@ -34,27 +65,102 @@ bool Startup::acquireSingleInstance()
         return true;
     m_lock = std::make_unique<QLockFile>(lockFilePath(m_programFolder));
     m_lock->setStaleLockTime(0); // a lock left by a crashed instance is taken over (its process is gone)
-    return m_lock->tryLock(0);
+    if (!m_lock->tryLock(0))
+        return false;
+    listen();
+    return true;
+}
+
+void Startup::listen()
+{
+    const QString name = serverName(m_programFolder);
+    // Holding the lock, this is the only instance: a socket left by a crashed one is stale.
+    QLocalServer::removeServer(name);
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(name)) {
+        qCWarning(lcApp) << "single-instance server not started:" << m_server->errorString();
+        return;
+    }
+    QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] {
+        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+                if (socket->readAll().contains(ActivateRequest))
+                    activate();
+            });
+            if (socket->bytesAvailable() > 0 && socket->readAll().contains(ActivateRequest))
+                activate();
+        }
+    });
+}
+
+bool Startup::knockOnRunningInstance() const
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName(m_programFolder));
+    if (!socket.waitForConnected(1000))
+        return false;
+    socket.write(ActivateRequest);
+    const bool sent = socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+    return sent;
+}
+
+void Startup::activate()
+{
+    if (m_activate) {
+        m_activate();
+        return;
+    }
+    QWidget *window = QApplication::activeModalWidget();
+    if (!window)
+        window = WindowManager::instance().mainWindow();
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
 }
 
 Startup::Outcome Startup::run()
 {
-    if (!acquireSingleInstance())
+    if (!acquireSingleInstance()) {
+        if (!knockOnRunningInstance())
+            qCWarning(lcApp) << "another instance holds the lock but did not answer";
         return Outcome::AnotherInstance;
+    }
 
     fnLoadPreferences(m_programFolder);
+    archive::configureFiles(AppSettings.DatabaseFile, AppSettings.PrintDatabaseFile, AppSettings.archivePassword());
+    keepSettingsPrivate(AppSettings.IniFile);
     fnLoadMessages(AppSettings.LanguageFile);
-    fnUpdateSchema();
 
+    // The archive is checked before anything writes to it: a file that is not the practice's archive is
+    // never filled with empty tables.
+    const app::ArchiveCheck check = app::checkArchive(AppSettings.DatabaseFile, AppSettings.archivePassword());
+    switch (check.state) {
+    case app::ArchiveState::Ready:
+        break;
+    case app::ArchiveState::Missing:
+        fnMessage(QLatin1String(msg::FileNonTrovato), AppSettings.DatabaseFile);
+        // The next start falls back to the default archive path; the rest of the settings (archive
+        // password, document counters, paths, mail) stays.
+        fnDeleteIniKey(QStringLiteral("PERCORSI"), QStringLiteral("Database"), AppSettings.IniFile);
+        return Outcome::ArchiveMissing;
+    default:
+        ui::showMessageBox(QLatin1String(settings::AppTitle), check.message, ui::MessageIcon::Critical);
+        return Outcome::ArchiveUnusable;
+    }
+
+    fnUpdateSchema();
     QString openError;
     switch (fnCleanArchive(&openError)) {
     case CleanResult::Cleaned:
         return Outcome::Ready;
     case CleanResult::ArchiveMissing:
-        fnMessage(QStringLiteral("File non Trovato"), AppSettings.DatabaseFile);
-        // The next start falls back to the default paths.
-        if (QFile::exists(AppSettings.IniFile))
-            QFile::remove(AppSettings.IniFile);
+        fnMessage(QLatin1String(msg::FileNonTrovato), AppSettings.DatabaseFile);
         return Outcome::ArchiveMissing;
     case CleanResult::OpenFailed:
         ui::showMessageBox(QLatin1String(settings::AppTitle), openError, ui::MessageIcon::Critical);

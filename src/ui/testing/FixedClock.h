@@ -3,6 +3,7 @@
 #include "ui/Clock.h"
 
 #include <QDateTime>
+#include <QList>
 
 namespace ui::testing {
 
@@ -15,13 +16,21 @@ public:
     ~FixedClock() override;
 
     void set(const QDateTime &moment) { m_moment = moment; }
+    // Every Clock::sleep since the clock was made, in milliseconds; each moved the moment on.
+    const QList<int> &sleeps() const { return m_sleeps; }
 
 protected:
     QDate currentDate() const override { return m_moment.date(); }
     QTime currentTime() const override { return m_moment.time(); }
+    void pause(int milliseconds) override
+    {
+        m_sleeps.append(milliseconds);
+        m_moment = m_moment.addMSecs(milliseconds);
+    }
 
 private:
     QDateTime m_moment;
+    QList<int> m_sleeps;
     Clock *m_previous;
 };
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QLocale>
+
+class QCoreApplication;
+
+// The language the program speaks: Italian, unless the environment names another real locale. "C" and
+// "C.UTF-8" (POSIX, the default of containers and services) are not a choice of language.
+namespace app {
+
+QLocale programLocale(const QLocale &system = QLocale::system());
+
+// Makes programLocale() the default locale (dates, month and day names, numbers) and installs Qt's own
+// translations for it (the buttons and file dialogs Qt draws). Returns whether Qt's texts were found;
+// Italian or English are never missing.
+bool applyProgramLocale(QCoreApplication &app);
+
+} // namespace app

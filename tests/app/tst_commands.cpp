@@ -1,0 +1,180 @@
+#include "archive/Archive.h"
+#include "archive/SqlCipherConnection.h"
+#include "base/AppSettings.h"
+#include "base/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
+
+// The program's commands run as the practice runs them: the real executable, its standard input and exit
+// code, and the files it leaves.
+namespace {
+
+const QString Program = QStringLiteral(CLINORA_PROGRAM_DIR "/Odonix5");
+const QString Municipalities = QStringLiteral(CLINORA_SOURCE_DIR "/assets/ProgramFolder/Data/comuni.json");
+
+// A program folder of its own: the program reads its settings from the folder of its executable, so the
+// executable is hard-linked in (a symbolic link would resolve to the build's folder).
+class ProgramFolder
+{
+public:
+    ProgramFolder()
+        : m_dir(QStringLiteral(CLINORA_PROGRAM_DIR "/../tst_commands-XXXXXX"))
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("Data"));
+        ::link(QFile::encodeName(Program).constData(), QFile::encodeName(program()).constData());
+    }
+    QString path() const { return m_dir.path(); }
+    QString program() const { return m_dir.filePath(QStringLiteral("Odonix5")); }
+    QString archive() const { return m_dir.filePath(QStringLiteral("Data/dbOdonix5.mdb")); }
+    QString printArchive() const { return m_dir.filePath(QStringLiteral("Data/dbPrint.mdb")); }
+    QString ini() const { return m_dir.filePath(QStringLiteral("Odonix5.ini")); }
+
+    // Runs the program with `arguments` and `input` on standard input; the exit code, or -1.
+    int run(const QStringList &arguments, const QByteArray &input, QByteArray *errors = nullptr) const
+    {
+        QProcess p;
+        p.setProgram(program());
+        p.setArguments(arguments);
+        p.start();
+        if (!p.waitForStarted(10000))
+            return -1;
+        p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(60000))
+            return -1;
+        if (errors)
+            *errors = p.readAllStandardError();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    int create(const QString &user, const QByteArray &password, QByteArray *errors = nullptr) const
+    {
+        return run({QStringLiteral("--create-archive"), archive(), QStringLiteral("--user"), user,
+                    QStringLiteral("--municipalities"), Municipalities},
+                   password + '\n', errors);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Whether `file` opens with `password` as a complete archive: its tables, the account and every
+// municipality of the list.
+bool completeArchive(const QString &file, const QString &password, int municipalities)
+{
+    SqlCipherConnection c;
+    if (!c.open(file, password, OpenMode::ReadOnly))
+        return false;
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblAzienda]")).toInt() == 1
+           && c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblComuni]")).toInt() == municipalities
+           && c.scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok");
+}
+
+int municipalityCount()
+{
+    QFile f(Municipalities);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return int(QJsonDocument::fromJson(f.readAll()).array().size());
+}
+
+} // namespace
+
+class TestCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (!QFile::exists(Program))
+            QSKIP("the program is not built in this configuration");
+    }
+
+    // Names and passwords the login window cannot type make no archive.
+    void loginTexts_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("storedUser");
+        QTest::newRow("ten characters") << "ABCDEFGHIJ" << QByteArray("0123456789") << 0 << "ABCDEFGHIJ";
+        QTest::newRow("small letters typed as capitals") << "demo" << QByteArray("segreta") << 0 << "DEMO";
+        QTest::newRow("user of eleven") << "ABCDEFGHIJK" << QByteArray("SEGRETA") << 2 << "";
+        QTest::newRow("password of eleven") << "DEMO" << QByteArray("SEGRETA1234") << 2 << "";
+        QTest::newRow("space in user") << "DR ROSSI" << QByteArray("SEGRETA") << 2 << "";
+        QTest::newRow("accent in password") << "DEMO" << QByteArray("perché") << 2 << "";
+        QTest::newRow("sign in password") << "DEMO" << QByteArray("pass-1") << 2 << "";
+        QTest::newRow("empty password") << "DEMO" << QByteArray("") << 2 << "";
+    }
+    void loginTexts()
+    {
+        QFETCH(QString, user);
+        QFETCH(QByteArray, password);
+        QFETCH(int, exitCode);
+        QFETCH(QString, storedUser);
+        ProgramFolder folder;
+        QByteArray errors;
+        QCOMPARE(folder.create(user, password, &errors), exitCode);
+        QCOMPARE(QFile::exists(folder.archive()), exitCode == 0);
+        if (exitCode != 0) {
+            QVERIFY(!errors.isEmpty());
+            return;
+        }
+        SqlCipherConnection c;
+        QVERIFY(c.open(folder.archive(), QStringLiteral("QX4172"), OpenMode::ReadOnly));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [sUsername] FROM [tblAzienda]")).toString(), storedUser);
+    }
+
+    // The archive password changes in the archive, the print archive and the settings file, or nowhere.
+    void changeArchivePassword()
+    {
+        ProgramFolder folder;
+        QCOMPARE(folder.create(QStringLiteral("DEMO"), "CLINORA5"), 0);
+        fnWriteIni(QStringLiteral("FISCALI"), QStringLiteral("Fattura"), QStringLiteral("41"), folder.ini());
+        {
+            SqlCipherConnection print;
+            QVERIFY(print.open(folder.printArchive(), QStringLiteral("QX4172"), OpenMode::Create));
+            QVERIFY(print.execute(QStringLiteral("CREATE TABLE [tblProva] ([ID] INTEGER)")));
+        }
+        const QStringList command = {QStringLiteral("--change-archive-password")};
+
+        QByteArray errors;
+        QCOMPARE(folder.run(command, "SBAGLIATA\nNUOVA'#*1\n", &errors), 1);
+        QVERIFY(errors.contains("errata"));
+        QVERIFY(completeArchive(folder.archive(), QStringLiteral("QX4172"), municipalityCount()));
+        QCOMPARE(fnReadIni(QStringLiteral("ARCHIVIO"), QStringLiteral("Password"), QStringLiteral("-"), folder.ini()),
+                 QStringLiteral("-"));
+
+        QCOMPARE(folder.run(command, "QX4172\nNUOVA'#*1\n", &errors), 0);
+        QVERIFY(completeArchive(folder.archive(), QStringLiteral("NUOVA'#*1"), municipalityCount()));
+        SqlCipherConnection old;
+        QVERIFY(!old.open(folder.archive(), QStringLiteral("QX4172"), OpenMode::ReadOnly));
+        SqlCipherConnection print;
+        QVERIFY(print.open(folder.printArchive(), QStringLiteral("NUOVA'#*1"), OpenMode::ReadOnly));
+        QVERIFY(print.tableExists(QStringLiteral("tblProva")));
+        QCOMPARE(fnReadIni(QStringLiteral("ARCHIVIO"), QStringLiteral("Password"), QString(), folder.ini()),
+                 QStringLiteral("NUOVA'#*1"));
+        QCOMPARE(fnReadIni(QStringLiteral("FISCALI"), QStringLiteral("Fattura"), QString(), folder.ini()),
+                 QStringLiteral("41"));
+        QCOMPARE(QFile(folder.ini()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+
+        // The settings now carry the new key: the next change starts from it.
+        QCOMPARE(folder.run(command, "NUOVA'#*1\nNUOVA'#*1\n", &errors), 1); // the same password again
+        QCOMPARE(folder.run(command, "NUOVA'#*1\nTERZA\n", &errors), 0);
+        QVERIFY(completeArchive(folder.archive(), QStringLiteral("TERZA"), municipalityCount()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommands)
+#include "tst_commands.moc"
