@@ -106,9 +106,11 @@ void tst_ReferencePrint::init()
     m_boxes = std::make_unique<ui::ScriptedMessageService>();
 
     // The program folder's templates, as the build ships them.
-    QDir(m_fixture->folder()).mkpath(QStringLiteral("REPORT"));
+    QDir(m_fixture->folder()).mkpath(QStringLiteral("REPORT/parti"));
     for (const QString &file : QDir(shippedPath(QString())).entryList(QDir::Files))
         QVERIFY(QFile::copy(shippedPath(file), reportPath(file)));
+    for (const QString &file : QDir(shippedPath(QStringLiteral("parti"))).entryList(QDir::Files))
+        QVERIFY(QFile::copy(shippedPath(QStringLiteral("parti/") + file), reportPath(QStringLiteral("parti/") + file)));
 
     Connection &db = m_fixture->db();
     QVERIFY(db.execute(QStringLiteral("UPDATE [tblAzienda] SET [sCognomeRS] = '%1', [sCitta] = 'Moncalieri'").arg(kPractice)));

@@ -4,6 +4,7 @@
 #include "base/IniFile.h"
 #include "archive/DataSource.h"
 #include "reports/driver/PrintStaging.h"
+#include "reports/engine/ReportMessages.h"
 #include "reports/engine/ReportValue.h"
 #include "ui/MessageService.h"
 
@@ -13,6 +14,17 @@
 namespace reports {
 
 namespace {
+
+// The boxes of the engine's preview and designer go through the program's message service, whichever
+// engine prints.
+const bool kMessagesThroughTheService = [] {
+    setReportMessageHandler([](QWidget *owner, const QString &title, const QString &text, ReportMessageKind kind) {
+        return kind == ReportMessageKind::Warning
+                   ? ui::showMessageBox(title, text, ui::MessageIcon::Warning, ui::MessageButtons::Ok, owner)
+                   : ui::showMessageBox(title, text, ui::MessageIcon::Question, ui::MessageButtons::YesNoCancel, owner);
+    });
+    return true;
+}();
 
 PreviewHandler &previewHandler()
 {

@@ -1,6 +1,7 @@
 #include "reports/engine/ReportDesigner.h"
 
 #include "reports/engine/ReportEngine.h"
+#include "reports/engine/ReportMessages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -343,10 +343,9 @@ ReportDesigner::ReportDesigner(const QString &file, const ReportTemplate &tpl, c
     connect(saveBtn, &QPushButton::clicked, this, [this] { save(); });
     connect(closeBtn, &QPushButton::clicked, this, [this] {
         if (m_modified) {
-            const auto answer = QMessageBox::question(this, windowTitle(),
-                                                      QStringLiteral("Salvare le modifiche al modello di stampa?"),
-                                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            if (answer == QMessageBox::Cancel || (answer == QMessageBox::Yes && save() != LL_OK))
+            const int answer = reportMessage(this, windowTitle(), QStringLiteral("Salvare le modifiche al modello di stampa?"),
+                                             ReportMessageKind::Question);
+            if (answer == kAnswerCancel || answer == 0 || (answer == kAnswerYes && save() != LL_OK))
                 return;
         }
         reject();

@@ -182,6 +182,8 @@ int ReportEngine::LlPrintWithBoxStart(int projectType, const QString &file, int 
             tpl.pageSize = page.pageSize().id();
         tpl.orientation = page.orientation();
         tpl.margins = page.margins(QPageLayout::Millimeter);
+        if (const int parts = tpl.resolveParts(QFileInfo(file).absolutePath(), &detail); parts != LL_OK)
+            return fail(parts, detail);
     }
     if (tpl.itemsPerTable() < 1)
         return fail(LL_ERR_BAD_TEMPLATE, QStringLiteral("la tabella non ha spazio per alcuna riga"));
@@ -194,6 +196,8 @@ int ReportEngine::LlPrintWithBoxStart(int projectType, const QString &file, int 
     m_destination = destination;
     m_cancelled = false;
     m_totalsDone = false;
+    m_tableTotalsDone = false;
+    m_lastPageBreak = false;
     m_owner = owner;
     m_lastPercent = -1;
     m_pollCounter = 0;
@@ -273,7 +277,7 @@ int ReportEngine::LlPrintFields()
         return LL_ERR_USER_ABORTED;
     if (!m_layouter->hasPage())
         m_layouter->beginPage(ValueScope{&m_variables, &m_fields});
-    if (!m_layouter->rowFits())
+    if (!m_layouter->rowFits(ValueScope{&m_fields, &m_variables}))
         return LL_WRN_REPEAT_DATA;
     m_layouter->addRow(ValueScope{&m_fields, &m_variables});
     pollEvents();
@@ -288,20 +292,36 @@ int ReportEngine::LlPrintFieldsEnd()
         return LL_ERR_USER_ABORTED;
     if (m_totalsDone)
         return LL_OK;
+    const ValueScope pageScope{&m_variables, &m_fields};
     if (!m_layouter->hasPage())
-        m_layouter->beginPage(ValueScope{&m_variables, &m_fields});
-    if (!m_layouter->hasTotals()) {
-        m_totalsDone = true;
-        return LL_OK;
+        m_layouter->beginPage(pageScope);
+    // In this order: the last group's total, the table's totals, the band of the last page. Each goes
+    // where there is room, else on a new page (LL_WRN_REPEAT_DATA); on a page without rows it goes in
+    // whatever room there is, so the loop always ends.
+    if (m_layouter->hasOpenGroup()) {
+        if (!m_layouter->groupTotalFits() && m_layouter->rowsOnPage() > 0) {
+            m_layouter->beginPage(pageScope);
+            return LL_WRN_REPEAT_DATA;
+        }
+        m_layouter->closeGroup();
     }
-    // On a page without rows the totals go in whatever room there is, so the loop always ends.
-    if (m_layouter->totalsFit() || m_layouter->rowsOnPage() == 0) {
+    if (m_layouter->hasTotals() && !m_tableTotalsDone) {
+        if (!m_layouter->totalsFit() && m_layouter->rowsOnPage() > 0) {
+            m_layouter->beginPage(pageScope);
+            return LL_WRN_REPEAT_DATA;
+        }
         m_layouter->addTotals();
-        m_totalsDone = true;
-        return LL_OK;
+        m_tableTotalsDone = true;
     }
-    m_layouter->beginPage(ValueScope{&m_variables, &m_fields});
-    return LL_WRN_REPEAT_DATA;
+    if (m_layouter->hasLastPageBand() && !m_layouter->lastPageBandFits() && !m_lastPageBreak) {
+        m_lastPageBreak = true;
+        m_layouter->beginPage(pageScope);
+        return LL_WRN_REPEAT_DATA;
+    }
+    if (m_layouter->hasLastPageBand())
+        m_layouter->addLastPageBand(pageScope);
+    m_totalsDone = true;
+    return LL_OK;
 }
 
 void ReportEngine::closeBox()

@@ -163,7 +163,9 @@ private:
     QString m_jobFile, m_documentFile, m_exportFile, m_lastDetail;
     int m_destination = LL_PRINT_PREVIEW;
     bool m_cancelled = false;
-    bool m_totalsDone = false;
+    bool m_totalsDone = false;      // everything after the rows is laid out
+    bool m_tableTotalsDone = false;
+    bool m_lastPageBreak = false;   // the last page's band got a page of its own
     QPointer<QProgressDialog> m_box;
     QPointer<QWidget> m_owner;
     int m_lastPercent = -1;

@@ -175,12 +175,21 @@ ReportLayouter::ReportLayouter(const ReportTemplate &tpl, const QString &baseDir
     m_doc->pageSize = QPageSize(tpl.pageSize);
     m_doc->orientation = tpl.orientation;
 
-    for (const auto &o : tpl.header.objects)
+    m_headerObjects = tpl.header.allObjects();
+    m_footerObjects = tpl.footer.allObjects();
+    m_lastPageObjects = tpl.lastPage.allObjects();
+    for (const auto &o : m_headerObjects)
         m_headerExprs.append(Expression(o.text));
-    for (const auto &o : tpl.footer.objects)
+    for (const auto &o : m_footerObjects)
         m_footerExprs.append(Expression(o.text));
+    for (const auto &o : m_lastPageObjects)
+        m_lastPageExprs.append(Expression(o.text));
     for (const auto &c : tpl.table.columns)
         m_columnExprs.append(Expression(c.expression, c.format));
+    if (!tpl.table.groupBy.isEmpty()) {
+        m_groupBy = Expression(tpl.table.groupBy);
+        m_groupHeader = Expression(tpl.table.groupHeader);
+    }
 
     m_colW = tpl.columnWidths();
     m_tableLeft = tpl.margins.left();
@@ -193,6 +202,8 @@ ReportLayouter::ReportLayouter(const ReportTemplate &tpl, const QString &baseDir
     m_itemsPerTable = tpl.itemsPerTable();
     m_sums.fill(0.0, tpl.table.columns.size());
     m_counts.fill(0, tpl.table.columns.size());
+    m_groupSums = m_sums;
+    m_groupCounts = m_counts;
 }
 
 ReportLayouter::FontEntry &ReportLayouter::font(const FontSpec &spec)
@@ -227,6 +238,21 @@ void ReportLayouter::addText(const QRectF &rect, const FontEntry &fe, int flags,
     m_doc->pages.last().ops.append(std::move(op));
 }
 
+void ReportLayouter::addWrappedText(const QRectF &rect, const FontEntry &fe, int flags, QRgb color,
+                                    const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    PageOp op;
+    op.kind = PageOp::Text;
+    op.font = qint16(fe.index);
+    op.flags = (flags & ~Qt::AlignVCenter) | Qt::AlignTop | Qt::TextWordWrap;
+    op.color = color;
+    op.rect = rect;
+    op.text = text;
+    m_doc->pages.last().ops.append(std::move(op));
+}
+
 int ReportLayouter::imageFor(const QString &path)
 {
     if (path.isEmpty())
@@ -245,13 +271,13 @@ int ReportLayouter::imageFor(const QString &path)
     return index;
 }
 
-void ReportLayouter::addBand(const ReportBand &band, const QList<Expression> &exprs, double top,
+void ReportLayouter::addBand(const QList<ReportObject> &objects, const QList<Expression> &exprs, double top,
                              const ValueScope &scope)
 {
     const double left = m_tpl.margins.left();
     ReportPage &page = m_doc->pages.last();
-    for (int i = 0; i < band.objects.size(); ++i) {
-        const ReportObject &o = band.objects[i];
+    for (int i = 0; i < objects.size(); ++i) {
+        const ReportObject &o = objects[i];
         const QRectF box(left + o.x, top + o.y, o.w, o.h);
         switch (o.type) {
         case ReportObject::Type::Text: {
@@ -313,8 +339,8 @@ void ReportLayouter::beginPage(const ValueScope &scope)
     m_rowsOnPage = 0;
     m_ctx.page = int(m_doc->pages.size());
 
-    addBand(m_tpl.header, m_headerExprs, m_tpl.margins.top(), scope);
-    addBand(m_tpl.footer, m_footerExprs, m_tpl.tableBottom(), scope);
+    addBand(m_headerObjects, m_headerExprs, m_tpl.margins.top(), scope);
+    addBand(m_footerObjects, m_footerExprs, m_tpl.tableBottom(), scope);
 
     const ReportTable &t = m_tpl.table;
     const double top = m_tpl.tableTop();
@@ -336,15 +362,90 @@ void ReportLayouter::beginPage(const ValueScope &scope)
 
 bool ReportLayouter::rowFits() const { return m_pageOpen && m_rowsOnPage < m_itemsPerTable; }
 
+bool ReportLayouter::rowFits(const ValueScope &scope) const
+{
+    if (!rowFits())
+        return false;
+    // The first row of a page always goes on it, however tall, so the job always ends.
+    if (m_rowsOnPage == 0)
+        return true;
+    double room = m_tpl.tableBottom() - 1.0 - m_cursorY;
+    if (m_tpl.table.hasTotals() && m_tpl.table.reserveTotals)
+        room -= m_tpl.table.totalsHeight;
+    return groupRowsBefore(scope) + rowHeight(scope) <= room + 1e-6;
+}
+
+double ReportLayouter::rowHeight(const ValueScope &scope) const
+{
+    const ReportTable &t = m_tpl.table;
+    double height = t.rowHeight;
+    for (int c = 0; c < m_columnExprs.size(); ++c) {
+        if (!t.columns[c].wrap)
+            continue;
+        const QString text = m_columnExprs[c].evaluate(scope, m_ctx);
+        if (text.isEmpty())
+            continue;
+        const FontEntry &fe = font(t.font);
+        const double widthPx = (m_colW[c] - 2 * kCellPadding) * m_pxPerMm;
+        if (fe.metrics.horizontalAdvance(text) <= widthPx)
+            continue;
+        const QRectF needed = fe.metrics.boundingRect(QRectF(0, 0, widthPx, 1e6), Qt::TextWordWrap, text);
+        // The single-line row's space above and below the text stays.
+        const double padding = qMax(0.0, t.rowHeight - fe.metrics.height() / m_pxPerMm);
+        height = qMax(height, needed.height() / m_pxPerMm + padding);
+    }
+    return height;
+}
+
+double ReportLayouter::groupRowsBefore(const ValueScope &scope) const
+{
+    if (m_groupBy.isEmpty())
+        return 0;
+    const QString value = m_groupBy.evaluate(scope, m_ctx);
+    if (m_groupOpen && value == m_groupValue)
+        return 0;
+    const double total = m_groupOpen && groupTotalsShown() ? m_tpl.table.totalsHeight : 0;
+    return total + m_tpl.table.rowHeight;
+}
+
+bool ReportLayouter::groupTotalFits() const
+{
+    return m_pageOpen && m_cursorY + m_tpl.table.totalsHeight <= m_tpl.tableBottom() + 1e-6;
+}
+
+void ReportLayouter::closeGroup()
+{
+    if (!m_groupOpen)
+        return;
+    if (groupTotalsShown())
+        addTotalsRow(m_tpl.table.groupTotalsLabel, m_groupSums, m_groupCounts);
+    m_groupOpen = false;
+    m_groupSums.fill(0.0);
+    m_groupCounts.fill(0);
+}
+
 void ReportLayouter::addRow(const ValueScope &scope)
 {
     const ReportTable &t = m_tpl.table;
+    if (!m_groupBy.isEmpty()) {
+        const QString value = m_groupBy.evaluate(scope, m_ctx);
+        if (!m_groupOpen || value != m_groupValue) {
+            closeGroup();
+            m_groupOpen = true;
+            m_groupValue = value;
+            const QRectF cell(m_tableLeft + kCellPadding, m_cursorY, m_tableWidth - 2 * kCellPadding, t.rowHeight);
+            addText(cell, font(t.totalsFont), int(Qt::AlignLeft | Qt::AlignVCenter), QColor(0x1d, 0x23, 0x2b).rgba(),
+                    m_groupHeader.evaluate(scope, m_ctx), false);
+            m_cursorY += t.rowHeight;
+        }
+    }
     ReportPage &page = m_doc->pages.last();
     const double y = m_cursorY;
+    const double height = rowHeight(scope);
     if (m_rowsOnPage % 2 == 1 && t.stripeFill.isValid()) {
         PageOp bg;
         bg.kind = PageOp::Rect;
-        bg.rect = QRectF(m_tableLeft, y, m_tableWidth, t.rowHeight);
+        bg.rect = QRectF(m_tableLeft, y, m_tableWidth, height);
         bg.fill = t.stripeFill.rgba();
         page.ops.append(bg);
     }
@@ -355,28 +456,39 @@ void ReportLayouter::addRow(const ValueScope &scope)
         const QString text = e.evaluate(scope, m_ctx);
         const ReportColumn &col = t.columns[c];
         if (!col.total.isEmpty()) {
-            if (!text.isEmpty())
+            if (!text.isEmpty()) {
                 ++m_counts[c];
+                ++m_groupCounts[c];
+            }
             if (col.total == QLatin1String("sum")) {
                 double v = 0;
                 if (const ReportValue *single = e.singleValue(scope))
-                    m_sums[c] += single->toNumber();
-                else if (parseNumber(text, &v))
-                    m_sums[c] += v;
+                    v = single->toNumber();
+                else if (!parseNumber(text, &v))
+                    v = 0;
+                m_sums[c] += v;
+                m_groupSums[c] += v;
             }
         }
-        const QRectF cell(m_colX[c] + kCellPadding, y, m_colW[c] - 2 * kCellPadding, t.rowHeight);
-        addText(cell, fe, int(col.align | Qt::AlignVCenter), black, text, false);
+        if (col.wrap && height > t.rowHeight) {
+            // Top-aligned from where a single line would start.
+            const double top = y + qMax(0.0, (t.rowHeight - fe.metrics.height() / m_pxPerMm) / 2);
+            addWrappedText(QRectF(m_colX[c] + kCellPadding, top, m_colW[c] - 2 * kCellPadding, height - (top - y)),
+                           fe, int(col.align), black, text);
+        } else {
+            const QRectF cell(m_colX[c] + kCellPadding, y, m_colW[c] - 2 * kCellPadding, t.rowHeight);
+            addText(cell, fe, int(col.align | Qt::AlignVCenter), black, text, false);
+        }
     }
     if (t.gridColor.isValid()) {
         PageOp line;
         line.kind = PageOp::Line;
-        line.rect = QRectF(QPointF(m_tableLeft, y + t.rowHeight), QPointF(m_tableLeft + m_tableWidth, y + t.rowHeight));
+        line.rect = QRectF(QPointF(m_tableLeft, y + height), QPointF(m_tableLeft + m_tableWidth, y + height));
         line.color = t.gridColor.rgba();
         line.penWidth = 0.1f;
         page.ops.append(line);
     }
-    m_cursorY += t.rowHeight;
+    m_cursorY += height;
     ++m_rowsOnPage;
     ++m_rowCount;
 }
@@ -390,9 +502,14 @@ bool ReportLayouter::totalsFit() const
 
 void ReportLayouter::addTotals()
 {
-    const ReportTable &t = m_tpl.table;
-    if (!t.hasTotals())
+    if (!m_tpl.table.hasTotals())
         return;
+    addTotalsRow(m_tpl.table.totalsLabel, m_sums, m_counts);
+}
+
+void ReportLayouter::addTotalsRow(const QString &label, const QVector<double> &sums, const QVector<int> &counts)
+{
+    const ReportTable &t = m_tpl.table;
     ReportPage &page = m_doc->pages.last();
     const double y = m_cursorY;
     PageOp line;
@@ -404,7 +521,7 @@ void ReportLayouter::addTotals()
 
     const FontEntry &fe = font(t.totalsFont);
     const QRgb black = QColor(0x1d, 0x23, 0x2b).rgba();
-    bool labelDone = t.totalsLabel.isEmpty();
+    bool labelDone = label.isEmpty();
     for (int c = 0; c < t.columns.size(); ++c) {
         const ReportColumn &col = t.columns[c];
         const QRectF cell(m_colX[c] + kCellPadding, y, m_colW[c] - 2 * kCellPadding, t.totalsHeight);
@@ -415,16 +532,16 @@ void ReportLayouter::addTotals()
                 for (int k = c; k < t.columns.size() && t.columns[k].total.isEmpty(); ++k)
                     width += m_colW[k];
                 const QRectF labelCell(m_colX[c] + kCellPadding, y, width - 2 * kCellPadding, t.totalsHeight);
-                addText(labelCell, fe, int(Qt::AlignLeft | Qt::AlignVCenter), black, t.totalsLabel, false);
+                addText(labelCell, fe, int(Qt::AlignLeft | Qt::AlignVCenter), black, label, false);
                 labelDone = true;
             }
             continue;
         }
         QString text;
         if (col.total == QLatin1String("count"))
-            text = m_ctx.locale.toString(m_counts[c]);
+            text = m_ctx.locale.toString(counts[c]);
         else
-            text = formatNumber(m_sums[c],
+            text = formatNumber(sums[c],
                                 col.format.startsWith(QLatin1Char('N')) || col.format.startsWith(QLatin1Char('F'))
                                     ? col.format
                                     : QString(),
@@ -432,6 +549,23 @@ void ReportLayouter::addTotals()
         addText(cell, fe, int(col.align | Qt::AlignVCenter), black, text, false);
     }
     m_cursorY += t.totalsHeight;
+}
+
+bool ReportLayouter::hasLastPageBand() const
+{
+    return m_tpl.lastPage.height > 0 || !m_lastPageObjects.isEmpty();
+}
+
+bool ReportLayouter::lastPageBandFits() const
+{
+    return m_pageOpen && m_cursorY + m_tpl.lastPage.height <= m_tpl.tableBottom() + 1e-6;
+}
+
+void ReportLayouter::addLastPageBand(const ValueScope &scope)
+{
+    // At the bottom of the page, right above the footer.
+    addBand(m_lastPageObjects, m_lastPageExprs, m_tpl.tableBottom() - m_tpl.lastPage.height, scope);
+    m_cursorY = m_tpl.tableBottom();
 }
 
 void ReportLayouter::closePage()

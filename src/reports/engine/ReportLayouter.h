@@ -68,10 +68,21 @@ public:
 
     // Closes the current page (if any) and begins the next one with its header and footer objects.
     void beginPage(const ValueScope &pageScope);
+    // Whether the row (with the group rows it opens) fits on the page: within the lines per table and
+    // the room left, wrapped cells included.
+    bool rowFits(const ValueScope &rowScope) const;
     bool rowFits() const;
     void addRow(const ValueScope &rowScope);
+    // The total row of the last group, when one is still open.
+    bool hasOpenGroup() const { return m_groupOpen && groupTotalsShown(); }
+    bool groupTotalFits() const;
+    void closeGroup();
     bool totalsFit() const;
     void addTotals();
+    // The band printed on the last page only.
+    bool hasLastPageBand() const;
+    bool lastPageBandFits() const;
+    void addLastPageBand(const ValueScope &scope);
     // Closes the last page and hands the document over.
     std::shared_ptr<ReportDocument> finish();
 
@@ -82,16 +93,30 @@ private:
     };
     void closePage();
     FontEntry &font(const FontSpec &spec);
+    const FontEntry &font(const FontSpec &spec) const { return const_cast<ReportLayouter *>(this)->font(spec); }
     void addText(const QRectF &rectMm, const FontEntry &font, int flags, QRgb color, const QString &text,
                  bool deferred);
-    void addBand(const ReportBand &band, const QList<Expression> &exprs, double top, const ValueScope &scope);
+    void addWrappedText(const QRectF &rectMm, const FontEntry &font, int flags, QRgb color, const QString &text);
+    void addBand(const QList<ReportObject> &objects, const QList<Expression> &exprs, double top,
+                 const ValueScope &scope);
+    double rowHeight(const ValueScope &scope) const;
+    bool groupTotalsShown() const { return m_tpl.table.hasTotals(); }
+    // The height the group rows take before a row that opens a new group (0 when it does not).
+    double groupRowsBefore(const ValueScope &scope) const;
+    void addTotalsRow(const QString &label, const QVector<double> &sums, const QVector<int> &counts);
     int imageFor(const QString &path);
 
     ReportTemplate m_tpl;
     QString m_baseDir;
     Expression::Context m_ctx;
     std::shared_ptr<ReportDocument> m_doc;
-    QList<Expression> m_headerExprs, m_footerExprs, m_columnExprs;
+    QList<ReportObject> m_headerObjects, m_footerObjects, m_lastPageObjects;
+    QList<Expression> m_headerExprs, m_footerExprs, m_lastPageExprs, m_columnExprs;
+    Expression m_groupBy, m_groupHeader;
+    bool m_groupOpen = false;
+    QString m_groupValue;
+    QVector<double> m_groupSums;
+    QVector<int> m_groupCounts;
     QList<double> m_colX, m_colW;
     double m_tableLeft = 0, m_tableWidth = 0;
     int m_itemsPerTable = 0;

@@ -2,12 +2,12 @@
 
 #include "reports/engine/ReportDocument.h"
 #include "reports/engine/ReportEngine.h"
+#include "reports/engine/ReportMessages.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
@@ -274,7 +274,7 @@ void ReportPreview::print()
     if (!m_doc)
         return;
     if (ReportEngine::printWithDialog(*m_doc, this) == LL_ERR_PRINTER)
-        QMessageBox::warning(this, QStringLiteral("Clinora 5"), errorText(LL_ERR_PRINTER));
+        reportMessage(this, QStringLiteral("Clinora 5"), errorText(LL_ERR_PRINTER), ReportMessageKind::Warning);
 }
 
 QString ReportPreview::exportPdf()
@@ -297,7 +297,8 @@ QString ReportPreview::exportPdf()
         path += QStringLiteral(".pdf");
     QString err;
     if (!m_doc->exportPdf(path, &err)) {
-        QMessageBox::warning(this, QStringLiteral("Clinora 5"), errorText(LL_ERR_EXPORT) + QStringLiteral(": ") + err);
+        reportMessage(this, QStringLiteral("Clinora 5"), errorText(LL_ERR_EXPORT) + QStringLiteral(": ") + err,
+                      ReportMessageKind::Warning);
         return QString();
     }
     return path;

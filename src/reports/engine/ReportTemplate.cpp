@@ -2,6 +2,7 @@
 
 #include "reports/engine/ReportEngine.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -14,6 +15,7 @@ namespace reports {
 namespace {
 
 const char *kFormatTag = "clinora-report";
+const char *kPartFormatTag = "clinora-report-part";
 
 struct PageName {
     QPageSize::PageSizeId id;
@@ -69,7 +71,33 @@ QJsonObject bandToJson(const ReportBand &b)
     QJsonArray objs;
     for (const auto &o : b.objects)
         objs.append(o.toJson());
-    return QJsonObject{{"height", b.height}, {"objects", objs}};
+    QJsonObject o{{"height", b.height}, {"objects", objs}};
+    if (!b.part.isEmpty())
+        o.insert("part", QJsonObject{{"file", b.part.file}, {"x", b.part.x}, {"y", b.part.y}, {"w", b.part.w}});
+    return o;
+}
+
+// The objects of a band's (or a part's) "objects" array.
+bool objectsFromJson(const QJsonValue &objs, const FontSpec &font, QList<ReportObject> *out, const QString &what,
+                     QString *error)
+{
+    if (!objs.isUndefined() && !objs.isArray()) {
+        *error = QStringLiteral("\"%1.objects\" non è un elenco").arg(what);
+        return false;
+    }
+    for (const QJsonValue &ov : objs.toArray()) {
+        if (!ov.isObject()) {
+            *error = QStringLiteral("un oggetto di \"%1\" non è valido").arg(what);
+            return false;
+        }
+        const QString type = ov.toObject().value("type").toString();
+        if (type != "text" && type != "line" && type != "rect" && type != "picture") {
+            *error = QStringLiteral("tipo di oggetto sconosciuto \"%1\"").arg(type);
+            return false;
+        }
+        out->append(ReportObject::fromJson(ov.toObject(), font));
+    }
+    return true;
 }
 
 bool bandFromJson(const QJsonValue &v, const FontSpec &font, ReportBand *out, const char *what, QString *error)
@@ -82,24 +110,19 @@ bool bandFromJson(const QJsonValue &v, const FontSpec &font, ReportBand *out, co
     }
     const QJsonObject o = v.toObject();
     out->height = qMax(0.0, o.value("height").toDouble(0));
-    const QJsonValue objs = o.value("objects");
-    if (!objs.isUndefined() && !objs.isArray()) {
-        *error = QStringLiteral("\"%1.objects\" non è un elenco").arg(QLatin1String(what));
-        return false;
-    }
-    for (const QJsonValue &ov : objs.toArray()) {
-        if (!ov.isObject()) {
-            *error = QStringLiteral("un oggetto di \"%1\" non è valido").arg(QLatin1String(what));
+    const QJsonValue part = o.value("part");
+    if (!part.isUndefined()) {
+        const QJsonObject p = part.toObject();
+        out->part.file = p.value("file").toString();
+        out->part.x = p.value("x").toDouble(0);
+        out->part.y = p.value("y").toDouble(0);
+        out->part.w = qMax(0.0, p.value("w").toDouble(0));
+        if (out->part.file.isEmpty()) {
+            *error = QStringLiteral("\"%1.part\" non indica il file").arg(QLatin1String(what));
             return false;
         }
-        const QString type = ov.toObject().value("type").toString();
-        if (type != "text" && type != "line" && type != "rect" && type != "picture") {
-            *error = QStringLiteral("tipo di oggetto sconosciuto \"%1\"").arg(type);
-            return false;
-        }
-        out->objects.append(ReportObject::fromJson(ov.toObject(), font));
     }
-    return true;
+    return objectsFromJson(o.value("objects"), font, &out->objects, QLatin1String(what), error);
 }
 
 }  // namespace
@@ -179,6 +202,10 @@ QJsonObject ReportObject::toJson() const
         o.insert("keepAspect", keepAspect);
         break;
     }
+    if (stretch)
+        o.insert("stretch", true);
+    if (anchorRight)
+        o.insert("anchorRight", true);
     return o;
 }
 
@@ -198,6 +225,8 @@ ReportObject ReportObject::fromJson(const QJsonObject &o, const FontSpec &defaul
     r.fill = colorFrom(o.value("fill"), QColor());
     r.lineWidth = o.value("lineWidth").toDouble(0.3);
     r.keepAspect = o.value("keepAspect").toBool(true);
+    r.stretch = o.value("stretch").toBool(false);
+    r.anchorRight = o.value("anchorRight").toBool(false);
     return r;
 }
 
@@ -273,6 +302,14 @@ QList<double> ReportTemplate::columnWidths() const
 
 QJsonObject ReportTemplate::toJson() const
 {
+    QJsonObject json = toJsonWithoutLastPage();
+    if (lastPage.height > 0 || !lastPage.objects.isEmpty() || !lastPage.part.isEmpty())
+        json.insert("lastPage", bandToJson(lastPage));
+    return json;
+}
+
+QJsonObject ReportTemplate::toJsonWithoutLastPage() const
+{
     QJsonArray cols;
     for (const auto &c : table.columns) {
         QJsonObject o{{"title", c.title}, {"width", c.width}, {"align", alignmentName(c.align)},
@@ -281,6 +318,8 @@ QJsonObject ReportTemplate::toJson() const
             o.insert("format", c.format);
         if (!c.total.isEmpty())
             o.insert("total", c.total);
+        if (c.wrap)
+            o.insert("wrap", true);
         cols.append(o);
     }
     QJsonObject t{{"gap", table.gap},
@@ -298,6 +337,11 @@ QJsonObject ReportTemplate::toJson() const
                   {"gridColor", colorName(table.gridColor)},
                   {"totalsLabel", table.totalsLabel},
                   {"columns", cols}};
+    if (!table.groupBy.isEmpty()) {
+        t.insert("groupBy", table.groupBy);
+        t.insert("groupHeader", table.groupHeader);
+        t.insert("groupTotalsLabel", table.groupTotalsLabel);
+    }
     return QJsonObject{
         {"format", QLatin1String(kFormatTag)},
         {"version", 1},
@@ -338,7 +382,8 @@ ReportTemplate ReportTemplate::fromJson(const QJsonObject &o, QString *error)
     r.defaultFont = FontSpec::fromJson(o.value("font").toObject(), FontSpec());
 
     if (!bandFromJson(o.value("header"), r.defaultFont, &r.header, "header", &err)
-        || !bandFromJson(o.value("footer"), r.defaultFont, &r.footer, "footer", &err))
+        || !bandFromJson(o.value("footer"), r.defaultFont, &r.footer, "footer", &err)
+        || !bandFromJson(o.value("lastPage"), r.defaultFont, &r.lastPage, "lastPage", &err))
         return fail(err);
 
     const QJsonValue tv = o.value("table");
@@ -364,6 +409,9 @@ ReportTemplate ReportTemplate::fromJson(const QJsonObject &o, QString *error)
     tab.stripeFill = colorFrom(t.value("stripeFill"), tab.stripeFill);
     tab.gridColor = colorFrom(t.value("gridColor"), tab.gridColor);
     tab.totalsLabel = t.value("totalsLabel").toString(tab.totalsLabel);
+    tab.groupBy = t.value("groupBy").toString();
+    tab.groupHeader = t.value("groupHeader").toString();
+    tab.groupTotalsLabel = t.value("groupTotalsLabel").toString(tab.groupTotalsLabel);
     const QJsonValue cv = t.value("columns");
     if (!cv.isArray())
         return fail(QStringLiteral("mancano le colonne della tabella"));
@@ -378,6 +426,7 @@ ReportTemplate ReportTemplate::fromJson(const QJsonObject &o, QString *error)
         col.expression = c.value("expression").toString();
         col.format = c.value("format").toString();
         col.total = c.value("total").toString();
+        col.wrap = c.value("wrap").toBool(false);
         if (!col.total.isEmpty() && col.total != QLatin1String("sum") && col.total != QLatin1String("count"))
             return fail(QStringLiteral("totale sconosciuto \"%1\"").arg(col.total));
         tab.columns.append(col);
@@ -456,7 +505,52 @@ int ReportTemplate::load(const QString &path, ReportTemplate *out, QString *deta
             *detail = err;
         return LL_ERR_BAD_TEMPLATE;
     }
+    if (const int rc = t.resolveParts(QFileInfo(path).absolutePath(), detail); rc != LL_OK)
+        return rc;
     *out = t;
+    return LL_OK;
+}
+
+int ReportTemplate::resolveParts(const QString &baseDir, QString *detail)
+{
+    for (ReportBand *band : {&header, &footer, &lastPage}) {
+        band->partObjects.clear();
+        if (band->part.isEmpty())
+            continue;
+        const QString file = QDir(baseDir).absoluteFilePath(band->part.file);
+        auto failed = [&](int code, const QString &why) {
+            if (detail)
+                *detail = QStringLiteral("parte condivisa %1: %2").arg(band->part.file, why);
+            return code;
+        };
+        QFile f(file);
+        if (!QFileInfo(file).isFile())
+            return failed(LL_ERR_FILE_NOT_FOUND, QStringLiteral("il file non esiste"));
+        if (!f.open(QIODevice::ReadOnly))
+            return failed(LL_ERR_FILE_READ, f.errorString());
+        QJsonParseError pe;
+        const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
+        if (pe.error != QJsonParseError::NoError || !doc.isObject()
+            || doc.object().value("format").toString() != QLatin1String(kPartFormatTag))
+            return failed(LL_ERR_BAD_TEMPLATE, QStringLiteral("non è una parte di modello"));
+        const QJsonObject o = doc.object();
+        QList<ReportObject> objects;
+        QString err;
+        if (!objectsFromJson(o.value("objects"), defaultFont, &objects, band->part.file, &err))
+            return failed(LL_ERR_BAD_TEMPLATE, err);
+        const double drawnFor = o.value("width").toDouble(contentWidth());
+        const double placedAt = band->part.w > 0 ? band->part.w : contentWidth();
+        const double delta = placedAt - drawnFor;
+        for (ReportObject &obj : objects) {
+            obj.x += band->part.x;
+            obj.y += band->part.y;
+            if (obj.stretch)
+                obj.w = qMax(0.0, obj.w + delta);
+            else if (obj.anchorRight)
+                obj.x += delta;
+        }
+        band->partObjects = objects;
+    }
     return LL_OK;
 }
 

@@ -38,20 +38,40 @@ struct ReportObject {
     QColor fill;                              // rectangle fill; invalid = none
     double lineWidth = 0.3;
     bool keepAspect = true;                   // pictures
+    // In a shared part: how the object follows the width the part is placed at (see BandPart).
+    bool stretch = false;                     // grows (or shrinks) with it
+    bool anchorRight = false;                 // keeps its distance from the right edge
 
     QJsonObject toJson() const;
     static ReportObject fromJson(const QJsonObject &o, const FontSpec &defaultFont);
 };
 
+// A band part kept in a file of its own and shared by reference, as the practice header is by every
+// template: placed at (x, y) of the band, `w` wide (0: the page's content width). The part file
+// ("clinora-report-part") holds the objects and the width they were drawn for; objects marked
+// stretch or anchorRight follow the width they are placed at. The template keeps only the reference:
+// the loader resolves it, saving writes the reference again, never the part's objects.
+struct BandPart {
+    QString file;                             // relative to the template's folder
+    double x = 0, y = 0, w = 0;
+    bool isEmpty() const { return file.isEmpty(); }
+};
+
 struct ReportBand {
     double height = 0;
-    QList<ReportObject> objects;
+    QList<ReportObject> objects;              // the band's own objects
+    BandPart part;
+    QList<ReportObject> partObjects;          // the part's objects, placed; filled by resolveParts()
+
+    // What the band prints: the part's objects, then its own.
+    QList<ReportObject> allObjects() const { return partObjects + objects; }
 };
 
 struct ReportColumn {
     QString title;
     double width = 30;                        // 0 = share of what the other columns leave
     Qt::Alignment align = Qt::AlignLeft;
+    bool wrap = false;                        // long texts go on as many lines as they need; the row grows
     QString expression;                       // "{ALI_Codice}", "{ANA_CognomeRS} {ANA_Nome}"
     QString format;                           // format code applied to placeholders without their own
     QString total;                            // "", "sum" or "count"
@@ -73,6 +93,12 @@ struct ReportTable {
     QColor gridColor = QColor(0xc5, 0xcd, 0xd6);
     QString totalsLabel = QStringLiteral("Totale");
     QList<ReportColumn> columns;
+    // Groups: rows in a row with the same value of `groupBy` form a group, which opens with a row
+    // showing `groupHeader` and, when the table has totals, closes with its own total row labelled
+    // `groupTotalsLabel`. An empty `groupBy`: no groups.
+    QString groupBy;                          // "{DOC_Data}"
+    QString groupHeader;                      // "Documenti del {DOC_Data}"
+    QString groupTotalsLabel = QStringLiteral("Totale del gruppo");
 
     bool hasTotals() const;
 };
@@ -86,6 +112,9 @@ struct ReportTemplate {
     FontSpec defaultFont;
     ReportBand header;
     ReportBand footer;
+    // Printed once, on the last page, at its bottom above the footer (the totals box of a document);
+    // the rows of the last page leave room for it, or it goes on a page of its own.
+    ReportBand lastPage;
     ReportTable table;
 
     QSizeF pageSizeMm() const;
@@ -101,9 +130,15 @@ struct ReportTemplate {
     // A plain template for a new file: title, page number footer, no columns.
     static ReportTemplate blank(const QString &title);
 
-    // Loading returns 0 or an engine error code (missing file, unreadable, malformed).
+    // Loading returns 0 or an engine error code (missing file, unreadable, malformed, or a shared part
+    // that is missing or malformed). Shared parts are resolved from the template's folder.
     static int load(const QString &path, ReportTemplate *out, QString *detail = nullptr);
+    // Places the bands' shared parts for the current page width, reading them from `baseDir`.
+    int resolveParts(const QString &baseDir, QString *detail = nullptr);
     int save(const QString &path, QString *detail = nullptr) const;
+
+private:
+    QJsonObject toJsonWithoutLastPage() const;
 };
 
 QString alignmentName(Qt::Alignment a);
