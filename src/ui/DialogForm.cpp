@@ -6,6 +6,7 @@
 #include "ui/LanguageSection.h"
 #include "ui/Messages.h"
 #include "ui/ShellService.h"
+#include "ui/frame/FormFrame.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -19,22 +20,23 @@
 
 DialogForm::DialogForm(const QString &name, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_frame(new ui::FormFrame(this, name, QString()))
 {
     setObjectName(name);
     setModal(true);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    m_frame->setBackground(ui::FormFrame::Background::Toolbar);
 
-    lblFrmTitle = new QLabel(this);
-    lblFrmTitle->setObjectName(QStringLiteral("lblFrmTitle"));
-    QFont bold = lblFrmTitle->font();
-    bold.setBold(true);
-    lblFrmTitle->setFont(bold);
+    lblFrmTitle = m_frame->titleLabel();
+    lblFrmTitle->clear();
 
     cmdOK = new QPushButton(this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
+    ui::setButtonTextKey(cmdOK, QStringLiteral("OK"));
     cmdAnnulla = new QPushButton(this);
     cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    ui::setButtonTextKey(cmdAnnulla, QStringLiteral("Annulla"));
     cmdAiuto = new QPushButton(QStringLiteral("?"), this);
     cmdAiuto->setObjectName(QStringLiteral("cmdAiuto"));
     cmdAiuto->setFixedWidth(28);
@@ -46,37 +48,22 @@ DialogForm::DialogForm(const QString &name, QWidget *parent)
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { onOk(); });
     connect(cmdAnnulla, &QPushButton::clicked, this, &DialogForm::fnCallUnload);
-    connect(cmdAiuto, &QPushButton::clicked, this, [this] {
-        if (!m_helpPage.isEmpty())
-            ui::fnShellOpen(AppSettings.LanguageFolder + QStringLiteral("HELP/") + m_helpPage);
-    });
+    connect(cmdAiuto, &QPushButton::clicked, m_frame, &ui::FormFrame::openHelp);
 }
 
 void DialogForm::fnApplyLanguage(const QString &languageFile)
 {
-    const ui::LanguageSection lang(objectName(), languageFile);
-    const QString title = lang.title(m_defaultTitle);
-    setWindowTitle(title);
-    lblFrmTitle->setText(title);
-    cmdOK->setText(fnButtonText(QStringLiteral("OK")));
-    cmdAnnulla->setText(fnButtonText(QStringLiteral("Annulla")));
+    m_frame->setDefaultTitle(m_defaultTitle);
+    m_frame->applyLanguage(languageFile);
     cmdAiuto->setText(QStringLiteral("?"));
 }
 
 void DialogForm::fnLoadGraphics(const QString &themeFolder)
 {
-    const QString file = themeFolder + QStringLiteral("jpgToolbar.jpg");
-    QPixmap picture;
-    const bool loaded = !themeFolder.isEmpty() && fnFileExists(file) && picture.load(file);
-    if (m_fill == BackgroundFill::Stretched) {
-        m_background = picture;
-        update();
-    } else if (loaded) {
-        QPalette p = palette();
-        p.setBrush(QPalette::Window, QBrush(picture));
-        setPalette(p);
-        setAutoFillBackground(true);
-    }
+    m_frame->setBackground(m_fill == BackgroundFill::Stretched ? ui::FormFrame::Background::ToolbarStretched
+                                                               : ui::FormFrame::Background::Toolbar);
+    m_frame->loadGraphics(themeFolder);
+    m_frame->applyLinkCursor();
     if (imgIcon) {
         const QString icon = AppSettings.IconsPath + m_bandIconFile;
         imgIcon->setPixmap(QFileInfo(icon).isFile() ? QPixmap(icon) : QPixmap());
@@ -85,8 +72,13 @@ void DialogForm::fnLoadGraphics(const QString &themeFolder)
 
 void DialogForm::setHelpPage(const QString &page)
 {
-    m_helpPage = page;
+    m_frame->setHelpPage(page);
     cmdAiuto->setVisible(!page.isEmpty());
+}
+
+QString DialogForm::helpPage() const
+{
+    return m_frame->helpPage();
 }
 
 void DialogForm::setIconFile(const QString &file)
@@ -164,10 +156,9 @@ void DialogForm::centreIn(const QRect &area)
 
 void DialogForm::paintEvent(QPaintEvent *event)
 {
-    if (m_fill == BackgroundFill::Stretched && !m_background.isNull()) {
-        QPainter painter(this);
-        painter.drawPixmap(rect(), m_background);
-    }
+    QPainter painter(this);
+    m_frame->paintBackground(painter);
+    painter.end();
     QDialog::paintEvent(event);
 }
 

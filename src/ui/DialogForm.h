@@ -10,6 +10,10 @@ class QLabel;
 class QLayout;
 class QPushButton;
 
+namespace ui {
+class FormFrame;
+}
+
 // The modal dialog of the program (pickers, login, preferences, about box): not shown in the task bar,
 // the theme background "jpgToolbar.jpg", the bold title label `lblFrmTitle`, the command buttons `cmdOK`
 // (default), `cmdAnnulla` and the help button `cmdAiuto` ("?", hidden while there is no help page), the
@@ -35,7 +39,7 @@ public:
     void fnCallUnload() override { reject(); }
 
     // The help page opened by the "?" button (empty: the button stays hidden).
-    QString helpPage() const { return m_helpPage; }
+    QString helpPage() const;
 
     // True for a plain table or field name (letters, digits, "_"), the only names put into SQL.
     static bool isPlainName(const QString &name);
@@ -69,6 +73,8 @@ protected:
     void centreIn(const QRect &area);
 
     void paintEvent(QPaintEvent *event) override;
+    // The frame: title, background, texts of the controls that declare a text key, help, link cursor.
+    ui::FormFrame &frame() const { return *m_frame; }
 
     QLabel *lblFrmTitle;
     QLabel *imgIcon = nullptr; // the title band's icon, made by setBodyLayout
@@ -77,9 +83,8 @@ protected:
     QPushButton *cmdAiuto;
 
 private:
+    ui::FormFrame *m_frame;
     QString m_defaultTitle;
-    QString m_helpPage;
     QString m_bandIconFile;
     BackgroundFill m_fill = BackgroundFill::Tiled;
-    QPixmap m_background; // the stretched background
 };

@@ -44,7 +44,7 @@ private slots:
         auto enabled = [&window](const QString &name) { return window.findChild<ImageButton *>(name)->isEnabled(); };
         for (const QString &name : never)
             QVERIFY2(!enabled(name), qPrintable(name));
-        QVERIFY(window.findChild<ImageButton *>("imgBtnStampa")->isHidden());
+        QVERIFY(!window.findChild<ImageButton *>("imgBtnStampa")); // the toolbar declares no Stampa
         QVERIFY(enabled("imgBtnModifica") && enabled("imgBtnChiudi") && enabled("imgBtnAiuto"));
         QVERIFY(!enabled("imgBtnAnnulla") && !enabled("imgBtnSalva"));
         QVERIFY(!enabled("imgBtnCitta"));

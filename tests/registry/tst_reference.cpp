@@ -332,13 +332,37 @@ void tst_Reference::municipalitySaveKeepsSelection()
     QCOMPARE(letters->currentText(), QStringLiteral("R"));
     QCOMPARE(form->dcMain.recordCount(), 1);
     QCOMPARE(line(form, "txtComune")->text(), QStringLiteral("Roma"));
+    // The record set agrees: its current row is the one shown, and Modifica edits it.
+    QVERIFY(form->dcMain.hasCurrent());
+    QCOMPARE(form->dcMain.value("IDComune").toString(), line(form, "txtID")->text());
+    click(form, "Modifica");
+    QCOMPARE(form->Operation(), 2);
+    line(form, "txtProvincia")->setText("RO");
+    m_boxes->enqueue(ui::AnswerYes);
+    click(form, "Salva");
+    QCOMPARE(db.scalar("SELECT [sProvincia] FROM [tblComuni] WHERE [IDComune] = 1").toString(), QStringLiteral("RO"));
+    QCOMPARE(db.scalar("SELECT [sComune] FROM [tblComuni] WHERE [IDComune] = 3").toString(), longName);
+    // A letter without names: the saved name is not listed, nothing is current, and the buttons say so.
+    letters->setCurrentIndex(letters->findText("Z"));
+    emit letters->activated(letters->currentIndex());
+    click(form, "Nuovo");
+    QTest::keyClicks(line(form, "txtComune"), "Ancona");
+    m_boxes->enqueue(ui::AnswerYes);
+    click(form, "Salva");
+    QCOMPARE(form->dcMain.recordCount(), 0);
+    QVERIFY(line(form, "txtID")->text().isEmpty());
+    QVERIFY(line(form, "txtComune")->text().isEmpty());
+    QVERIFY(!form->button("Modifica")->isEnabled());
+    QVERIFY(!form->button("Elimina")->isEnabled());
+    letters->setCurrentIndex(letters->findText("R"));
+    emit letters->activated(letters->currentIndex());
     // A name of the chosen letter is listed and becomes current.
     click(form, "Nuovo");
     QTest::keyClicks(line(form, "txtComune"), "Rieti");
     m_boxes->enqueue(ui::AnswerYes);
     click(form, "Salva");
     QCOMPARE(form->dcMain.recordCount(), 2);
-    QCOMPARE(line(form, "txtID")->text(), QStringLiteral("4"));
+    QCOMPARE(line(form, "txtID")->text(), QStringLiteral("5"));
     QCOMPARE(line(form, "txtComune")->text(), QStringLiteral("Rieti"));
 }
 

@@ -77,6 +77,8 @@ private slots:
     void calendarOkAndCancel();
     void calendarTexts();
 
+    void linkCursorOfTheTheme();
+
 private:
     std::unique_ptr<ArchiveFixture> m_fx;
 };
@@ -111,6 +113,9 @@ void tst_Pickers::search_data()
     const QString name = QStringLiteral("sCognomeRS");
     QTest::newRow("number") << 3 << key << "2" << 2 << "";
     QTest::newRow("number with blanks and trailing text") << 3 << key << "  10abc " << 10 << "";
+    QTest::newRow("decimal comma: the whole part") << 3 << key << "1,5" << 1 << "";
+    QTest::newRow("decimal point: the whole part") << 3 << key << "2.9" << 2 << "";
+    QTest::newRow("zero before the comma") << 3 << key << "0,5" << 0 << msg::CampoOmesso;
     QTest::newRow("number not in the table") << 3 << key << "99" << 0 << msg::NonTrovato;
     QTest::newRow("letters in a numeric search") << 3 << key << "abc" << 0 << msg::CampoOmesso;
     QTest::newRow("zero") << 3 << key << "0" << 0 << msg::CampoOmesso;
@@ -447,6 +452,30 @@ void tst_Pickers::calendarTexts()
     QVERIFY(frmCalendar::fnIsLeapYear(2000));
     QVERIFY(!frmCalendar::fnIsLeapYear(1900));
     QVERIFY(frmCalendar::fnIsLeapYear(2024));
+}
+
+void tst_Pickers::linkCursorOfTheTheme()
+{
+    // With the theme's "icoLink.ico" every clickable label and picture of the pickers shows it (not the
+    // platform's hand); without it the default pointer.
+    const QString icon = AppSettings.IconsPath + QStringLiteral("icoLink.ico");
+    QDir().mkpath(AppSettings.IconsPath);
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(Qt::darkBlue);
+    QVERIFY(picture.save(icon, "ICO"));
+    for (const Qt::CursorShape expected : {Qt::BitmapCursor, Qt::ArrowCursor}) {
+        frmInserisci choice;
+        choice.fnInit();
+        QLineEdit target;
+        frmCalendar calendar;
+        calendar.fnInit(QVariant::fromValue<QObject *>(&target));
+        const QList<QWidget *> links{child<QLabel>(&choice, "lblSelezione"), child<QLabel>(&calendar, "lblGiorno_0"),
+                                     child<QLabel>(&calendar, "lblGiorno_41"), child<QLabel>(&calendar, "imgSuccessivo"),
+                                     child<QLabel>(&calendar, "imgPrecedente")};
+        for (QWidget *w : links)
+            QVERIFY2(w && w->cursor().shape() == expected, qPrintable(w ? w->objectName() : QStringLiteral("?")));
+        QFile::remove(icon);
+    }
 }
 
 QTEST_MAIN(tst_Pickers)

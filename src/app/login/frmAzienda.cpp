@@ -6,7 +6,6 @@
 #include "ui/LanguageSection.h"
 #include "ui/Messages.h"
 #include "ui/ShellService.h"
-#include "ui/forms/ImageButton.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -36,6 +35,9 @@ FormSpec frmAzienda::spec()
     s.iconFile = QStringLiteral("gifAzienda.gif");
     s.helpPage = QStringLiteral("preferenze.html");
     s.hasGrid = false;
+    // Stampa is never offered; the row is never added, deleted or left.
+    s.buttons = QStringList{"Nuovo", "Modifica", "Annulla", "Salva", "Elimina"} + narrowButtons();
+    s.disabledButtons = {"Nuovo", "Elimina", "Primo", "Precedente", "Successivo", "Ultimo"};
     using F = FieldSpec;
     s.fields = {
         F::key(QStringLiteral("IDAzienda")).hidden(),
@@ -43,7 +45,7 @@ FormSpec frmAzienda::spec()
         F::line("txtNome", "sNome", "Standard", 60, "Nome").at(0, 1),
         F::line("txtIndirizzo", "sIndirizzo", "Standard", 50, "Indirizzo").at(1, 0),
         // Town names come from the municipalities (up to 34 characters): the field takes the archive's width.
-        F::line("txtCitta", "sCitta", "Standard", 50, "Citta", "Città").at(1, 1),
+        F::line("txtCitta", "sCitta", "Standard", 50, "Citta", "Città").at(1, 1).actionButton("Citta"),
         F::line("txtCap", "sCap", "Integer", 5, "Cap", "C.a.p.").at(2, 0),
         F::line("txtProvincia", "sProvincia", "UCase", 2, "Provincia").at(2, 1),
         F::line("txtRegione", "sRegione", "UCase", 3, "Regione").at(3, 0),
@@ -51,8 +53,8 @@ FormSpec frmAzienda::spec()
         F::line("txtTelefono", "sTelefono", "Phone", 30, "Telefono").at(4, 0),
         F::line("txtTelefax", "sTelefax", "Phone", 30, "Telefax").at(4, 1),
         F::line("txtCellulare", "sCellulare", "Phone", 30, "Cellulare").at(5, 0),
-        F::line("txtEMail", "sEMail", "Http", 70, "E-Mail").at(5, 1),
-        F::line("txtSitoWeb", "sSitoWeb", "Http", 100, "Sito Web").at(6, 0),
+        F::line("txtEMail", "sEMail", "Http", 70, "E-Mail").at(5, 1).openButton("EMail", "mailto:"),
+        F::line("txtSitoWeb", "sSitoWeb", "Http", 100, "Sito Web").at(6, 0).openButton("SitoWeb", "http://"),
         F::line("txtCodiceFiscale", "sCodiceFiscale", "CodFisc", 16, "Codice Fiscale").at(6, 1),
         F::line("txtPartitaIVA", "sPartitaIVA", "CodFisc", 24, "Partita IVA", "Partita I.V.A.").at(7, 0),
         F::line("txtCCIAA", "sCCIAA", "Integer", 10, "CCIAA", "C.C.I.A.A.").at(7, 1),
@@ -69,7 +71,7 @@ frmAzienda::frmAzienda(QWidget *parent)
     QGridLayout *grid = fieldLayout();
     // The password and its confirmation are not bound: the archive holds their hash.
     lblPassword = addLabel(QStringLiteral("lblPassword"), QStringLiteral("Password"));
-    lblConferma = addLabel(QStringLiteral("lblConferma"), QStringLiteral("Conferma Password"));
+    lblConferma = addLabel(QStringLiteral("lblConferma"), QStringLiteral("Conferma"), QStringLiteral("Conferma Password"));
     txtPassword = new QLineEdit(lblPassword->parentWidget());
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtConferma = new QLineEdit(lblPassword->parentWidget());
@@ -88,58 +90,14 @@ frmAzienda::frmAzienda(QWidget *parent)
     QWidget::setTabOrder(fieldControl(QStringLiteral("txtUsername")), txtPassword);
     QWidget::setTabOrder(txtPassword, txtConferma);
 
-    imgBtnCitta = addFieldButton(QStringLiteral("Citta"), QStringLiteral("txtCitta"));
-    imgBtnEMail = addFieldButton(QStringLiteral("EMail"), QStringLiteral("txtEMail"));
-    imgBtnSitoWeb = addFieldButton(QStringLiteral("SitoWeb"), QStringLiteral("txtSitoWeb"));
-    connect(imgBtnCitta, &QAbstractButton::clicked, this, &frmAzienda::fnLookupTown);
-    connect(imgBtnEMail, &QAbstractButton::clicked, this,
-            [this] { ui::fnShellOpen(line(QStringLiteral("txtEMail"))->text(), QStringLiteral("mailto:")); });
-    connect(imgBtnSitoWeb, &QAbstractButton::clicked, this,
-            [this] { ui::fnShellOpen(line(QStringLiteral("txtSitoWeb"))->text(), QStringLiteral("http://")); });
-    for (const char *name : {"txtEMail", "txtSitoWeb"})
-        connect(line(QString::fromLatin1(name)), &QLineEdit::textChanged, this, [this] { updateLinkButtons(); });
-
     // On an 800-pixel screen the work area beside the today panel is under 600 pixels wide: the window
     // lays its two columns out in less than the record forms' usual minimum.
     setMinimumSize(540, 420);
-
-    // Stampa is never offered in this window.
-    if (ImageButton *print = button(QStringLiteral("Stampa")))
-        print->hide();
-}
-
-ImageButton *frmAzienda::addFieldButton(const QString &name, const QString &control)
-{
-    QGridLayout *grid = fieldLayout();
-    QWidget *field = fieldControl(control);
-    int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
-    grid->getItemPosition(grid->indexOf(field), &row, &column, &rowSpan, &columnSpan);
-    grid->removeWidget(field);
-    auto *cell = new QHBoxLayout;
-    cell->setSpacing(4);
-    cell->addWidget(field, 1);
-    auto *b = new ImageButton(name, ImageButton::Size::Small, this);
-    connect(b, &ImageButton::hoverChanged, this,
-            [this](ImageButton *hovered, bool entered) { fnResetHover(entered ? hovered : nullptr); });
-    cell->addWidget(b);
-    grid->addLayout(cell, row, column, rowSpan, columnSpan);
-    return b;
 }
 
 QLineEdit *frmAzienda::line(const QString &control) const
 {
     return qobject_cast<QLineEdit *>(fieldControl(control));
-}
-
-void frmAzienda::languageApplied(const ui::LanguageSection &lang)
-{
-    m_passwordLabel = lang.text(QStringLiteral("Password"), QStringLiteral("Password"));
-    m_confermaLabel = lang.text(QStringLiteral("Conferma"), QStringLiteral("Conferma Password"));
-    lblPassword->setText(m_passwordLabel);
-    lblConferma->setText(m_confermaLabel);
-    imgBtnCitta->setToolTip(fnExecuteTip(labelText(QStringLiteral("Citta"))));
-    imgBtnEMail->setToolTip(fnExecuteTip(labelText(QStringLiteral("E-Mail"))));
-    imgBtnSitoWeb->setToolTip(fnExecuteTip(labelText(QStringLiteral("Sito Web"))));
 }
 
 void frmAzienda::currentRowShown()
@@ -149,23 +107,6 @@ void frmAzienda::currentRowShown()
         edit->clear();
         edit->setPlaceholderText(dcMain.hasCurrent() ? hint : QString());
     }
-    updateLinkButtons();
-}
-
-void frmAzienda::updateLinkButtons()
-{
-    const bool editing = Operation() != 0;
-    imgBtnCitta->setEnabled(editing);
-    imgBtnEMail->setEnabled(editing || !line(QStringLiteral("txtEMail"))->text().trimmed().isEmpty());
-    imgBtnSitoWeb->setEnabled(editing || !line(QStringLiteral("txtSitoWeb"))->text().trimmed().isEmpty());
-}
-
-void frmAzienda::fnSetButtons()
-{
-    RecordForm::fnSetButtons();
-    for (const char *name : {"Nuovo", "Elimina", "Stampa", "Primo", "Precedente", "Successivo", "Ultimo"})
-        setButtonState(QString::fromLatin1(name), false);
-    updateLinkButtons();
 }
 
 void frmAzienda::fnLockFields()
@@ -212,17 +153,23 @@ bool frmAzienda::fnValidate()
                         dcMain.rowValue(dcMain.position(), QStringLiteral("sConferma")));
     } else {
         if (txtPassword->text().isEmpty())
-            return fail(msg::CampoOmesso, m_passwordLabel, txtPassword);
+            return fail(msg::CampoOmesso, lblPassword->text(), txtPassword);
         if (txtConferma->text().isEmpty())
-            return fail(msg::CampoOmesso, m_confermaLabel, txtConferma);
+            return fail(msg::CampoOmesso, lblConferma->text(), txtConferma);
         if (txtPassword->text() != txtConferma->text())
-            return fail(msg::Confronto, m_passwordLabel + QLatin1String(" - ") + m_confermaLabel, txtConferma);
+            return fail(msg::Confronto, lblPassword->text() + QLatin1String(" - ") + lblConferma->text(), txtConferma);
         // The record is valid: the edit buffer takes the new password's hash (bound fields follow on save).
         const QString hashed = password::hash(txtPassword->text());
         dcMain.setValue(QStringLiteral("sPassword"), hashed);
         dcMain.setValue(QStringLiteral("sConferma"), hashed);
     }
     return true;
+}
+
+void frmAzienda::fnFieldButton(const QString &name)
+{
+    if (name == QLatin1String("Citta"))
+        fnLookupTown();
 }
 
 void frmAzienda::fnLookupTown()

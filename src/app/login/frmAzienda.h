@@ -2,7 +2,6 @@
 
 #include "ui/forms/RecordForm.h"
 
-class ImageButton;
 class QLineEdit;
 
 // The practice window: the practice's own data and its login account (tblAzienda), a record form that
@@ -15,7 +14,6 @@ public:
     explicit frmAzienda(QWidget *parent = nullptr);
     static FormSpec spec();
 
-    void fnSetButtons() override;
     void fnLockFields() override;
     bool fnValidate() override;
 
@@ -23,22 +21,15 @@ public:
     void fnLookupTown();
 
 protected:
-    void languageApplied(const ui::LanguageSection &lang) override;
     void currentRowShown() override;
+    void fnFieldButton(const QString &name) override;
     QWidget *firstField() const override { return nullptr; } // Modifica leaves the focus where it is
 
 private:
-    ImageButton *addFieldButton(const QString &name, const QString &control);
     QLineEdit *line(const QString &control) const;
-    void updateLinkButtons();
 
     QLineEdit *txtPassword;
     QLineEdit *txtConferma;
     QLabel *lblPassword;
     QLabel *lblConferma;
-    ImageButton *imgBtnCitta;
-    ImageButton *imgBtnEMail;
-    ImageButton *imgBtnSitoWeb;
-    QString m_passwordLabel;
-    QString m_confermaLabel;
 };

@@ -8,6 +8,7 @@
 #include "ui/Clock.h"
 #include "ui/LanguageSection.h"
 #include "ui/NotificationHub.h"
+#include "ui/frame/FormFrame.h"
 #include "ui/pickers/ListHelpers.h"
 #include <QMdiArea> // before WindowManager.h, which holds a QPointer<QMdiArea>
 #include "ui/WindowManager.h"
@@ -34,13 +35,11 @@ QString shortDate(const QDate &date)
 
 frmLeft::frmLeft(QWidget *parent)
     : QWidget(parent)
+    , m_frame(new ui::FormFrame(this, QStringLiteral("frmLeft"), QStringLiteral("Appuntamenti")))
 {
     setObjectName(QStringLiteral("frmLeft"));
-    lblFrmTitle = new QLabel(this);
-    lblFrmTitle->setObjectName(QStringLiteral("lblFrmTitle"));
-    QFont bold = lblFrmTitle->font();
-    bold.setBold(true);
-    lblFrmTitle->setFont(bold);
+    m_frame->setBackground(ui::FormFrame::Background::ToolbarStretched);
+    lblFrmTitle = m_frame->titleLabel();
     lblFrmTitle->setContentsMargins(4, 4, 4, 4);
     lblFrmTitle->setMinimumWidth(0);
     lblFrmTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -53,10 +52,6 @@ frmLeft::frmLeft(QWidget *parent)
     tvwMain->setUniformRowHeights(true);
     tvwMain->setIconSize(QSize(16, 16));
     tvwMain->setExpandsOnDoubleClick(false);
-
-    picBackground = new QLabel(this);
-    picBackground->setObjectName(QStringLiteral("picBackground"));
-    picBackground->setVisible(false);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -72,22 +67,21 @@ void frmLeft::fnInit(const QVariant &)
 {
     fnApplyLanguage(AppSettings.LanguageFile);
     fnLoadGraphics(AppSettings.ThemeFolder);
-    app::applyLinkCursor(this);
+    setWindowIcon(app::programIcon());
+    m_frame->applyLinkCursor();
     fnRefresh();
 }
 
 void frmLeft::fnApplyLanguage(const QString &languageFile)
 {
-    const ui::LanguageSection lang(objectName(), languageFile);
-    m_title = lang.title(QStringLiteral("Appuntamenti"));
-    setWindowTitle(m_title);
+    m_frame->applyLanguage(languageFile);
+    m_title = windowTitle();
     lblFrmTitle->setText(m_title + QLatin1String(" : ") + shortDate(ui::Clock::today()));
 }
 
 void frmLeft::fnLoadGraphics(const QString &themeFolder)
 {
-    picBackground->setPixmap(app::loadPicture(themeFolder + QLatin1String("jpgToolbar.jpg")));
-    update();
+    m_frame->loadGraphics(themeFolder);
 }
 
 QIcon frmLeft::picture(Picture index) const
@@ -164,10 +158,8 @@ void frmLeft::onDoubleClick(QTreeWidgetItem *item)
 
 void frmLeft::paintEvent(QPaintEvent *event)
 {
-    const QPixmap background = picBackground->pixmap();
-    if (!background.isNull()) {
-        QPainter painter(this);
-        painter.drawPixmap(rect(), background);
-    }
+    QPainter painter(this);
+    m_frame->paintBackground(painter);
+    painter.end();
     QWidget::paintEvent(event);
 }

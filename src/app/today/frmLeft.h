@@ -12,6 +12,10 @@ class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace ui {
+class FormFrame;
+}
+
 // The today panel, docked at the left of the main window: the practitioners (registry category 4), each
 // with today's appointments under it in time order. Double-clicking an appointment opens the agenda on it.
 class frmLeft : public QWidget, public FormProtocol
@@ -44,7 +48,7 @@ private:
 
     QLabel *lblFrmTitle;
     QTreeWidget *tvwMain;
-    QLabel *picBackground; // hidden: holds the background picture
+    ui::FormFrame *m_frame;
     QString m_title;
     QDate m_date;
     QVector<QIcon> m_images;

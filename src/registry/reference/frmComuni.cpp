@@ -2,7 +2,6 @@
 
 #include "archive/ArchiveHelpers.h"
 #include "registry/reference/ReferencePrint.h"
-#include "ui/LanguageSection.h"
 #include "ui/pickers/ListHelpers.h"
 
 #include <QComboBox>
@@ -94,13 +93,8 @@ frmComuni::frmComuni(QWidget *parent)
     connect(cmbOrdinamento, &QComboBox::activated, this, [this] { fnApplySelection(); });
 }
 
-void frmComuni::languageApplied(const ui::LanguageSection &lang)
+void frmComuni::languageApplied(const ui::LanguageSection &)
 {
-    if (auto *l = findChild<QLabel *>(QStringLiteral("lblSelezione")))
-        l->setText(lang.text(QStringLiteral("Selezione"), QStringLiteral("Selezione")));
-    if (auto *l = findChild<QLabel *>(QStringLiteral("lblOrdinamento")))
-        l->setText(lang.text(QStringLiteral("Ordinamento"), QStringLiteral("Ordinamento")));
-
     // The ordering list: an empty entry and the nine texts, sorted; the chosen text is matched against
     // the language texts.
     const QString chosen = m_orderFields.value(cmbOrdinamento->currentText());

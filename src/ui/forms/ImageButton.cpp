@@ -4,6 +4,7 @@
 #include "ui/Messages.h"
 
 #include <QEnterEvent>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
@@ -56,16 +57,19 @@ QPixmap ImageButton::themePicture(const QString &file)
 
 QCursor ImageButton::linkCursor()
 {
-    // One cursor per icons folder; the file is read once.
+    // One cursor per icons folder and state of the file: read once, again when the file changes.
     static QHash<QString, QCursor> cursors;
     const QString file = AppSettings.IconsPath + QLatin1String("icoLink.ico");
-    if (auto it = cursors.constFind(file); it != cursors.cend())
+    const QFileInfo info(file);
+    const QString key = file + QLatin1Char('|')
+                        + (info.isFile() ? QString::number(info.lastModified().toMSecsSinceEpoch()) : QString());
+    if (auto it = cursors.constFind(key); it != cursors.cend())
         return *it;
     QPixmap pixmap;
     QCursor cursor(Qt::ArrowCursor);
-    if (QFileInfo::exists(file) && pixmap.load(file) && !pixmap.isNull())
+    if (info.isFile() && pixmap.load(file) && !pixmap.isNull())
         cursor = QCursor(pixmap, pixmap.width() / 4, 0);
-    cursors.insert(file, cursor);
+    cursors.insert(key, cursor);
     return cursor;
 }
 

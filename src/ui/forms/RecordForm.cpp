@@ -2,6 +2,7 @@
 
 #include "base/AppSettings.h"
 #include "archive/ArchiveHelpers.h"
+#include "ui/forms/FieldText.h"
 #include "ui/KeyFilter.h"
 #include "ui/KeyValidator.h"
 #include "ui/LanguageSection.h"
@@ -11,6 +12,8 @@
 #include "ui/ValueHelpers.h"
 #include "ui/WindowManager.h"
 #include "ui/forms/ImageButton.h"
+#include "ui/frame/FormFrame.h"
+#include "ui/pickers/frmCalendar.h"
 #include "ui/pickers/frmCerca.h"
 
 #include <QCheckBox>
@@ -43,10 +46,7 @@ public:
             const QVariant v = DataSourceModel::data(index, Qt::EditRole);
             if (v.isNull())
                 return {};
-            QLocale locale;
-            locale.setNumberOptions(QLocale::OmitGroupSeparator);
-            const int d = decimals.value(index.column());
-            return locale.toString(v.toDouble(), 'f', d < 0 ? QLocale::FloatingPointShortest : d);
+            return forms::fnFieldText(FieldKind::Double, v, decimals.value(index.column()));
         }
         return DataSourceModel::data(index, role);
     }
@@ -178,7 +178,11 @@ const QStringList &RecordForm::narrowButtons()
 RecordForm::RecordForm(const FormSpec &spec, QWidget *parent)
     : QWidget(parent)
     , m_spec(spec)
+    , m_frame(new ui::FormFrame(this, spec.name, spec.title))
 {
+    m_frame->setIconFile(spec.iconFile);
+    m_frame->setHelpPage(spec.helpPage);
+    m_frame->setBackground(ui::FormFrame::Background::Child);
     setObjectName(spec.name);
     setWindowTitle(spec.title);
     setMouseTracking(true);
@@ -201,23 +205,7 @@ void RecordForm::buildLayout()
     main->setSpacing(8);
 
     // Title band: the window's icon and its bold title.
-    auto *title = new QFrame(this);
-    title->setObjectName(QStringLiteral("fraTitle"));
-    auto *titleLayout = new QHBoxLayout(title);
-    titleLayout->setContentsMargins(10, 6, 10, 6);
-    picIcon = new QLabel(title);
-    picIcon->setObjectName(QStringLiteral("picIcon"));
-    picIcon->setFixedSize(24, 24);
-    picIcon->setScaledContents(true);
-    lblFrmTitle = new QLabel(m_spec.title, title);
-    lblFrmTitle->setObjectName(QStringLiteral("lblFrmTitle"));
-    QFont bold = lblFrmTitle->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.35);
-    lblFrmTitle->setFont(bold);
-    titleLayout->addWidget(picIcon);
-    titleLayout->addWidget(lblFrmTitle, 1);
-    main->addWidget(title);
+    main->addWidget(m_frame->titleBand());
 
     // Toolbar.
     auto *toolbarFrame = new QFrame(this);
@@ -241,6 +229,9 @@ void RecordForm::buildLayout()
     m_extraBand = new QHBoxLayout;
     m_extraBand->setSpacing(10);
     main->addLayout(m_extraBand);
+    m_detailBand = new QVBoxLayout;
+    m_detailBand->setSpacing(6);
+    main->addLayout(m_detailBand, m_spec.hasGrid ? 0 : 1);
 
     if (m_spec.hasGrid) {
         buildGrid();
@@ -252,24 +243,11 @@ void RecordForm::buildLayout()
 
 void RecordForm::buildToolbar(QHBoxLayout *toolbar)
 {
-    auto add = [this, toolbar](const QString &name, ImageButton::Size size) {
-        auto *b = new ImageButton(name, size, this);
-        m_buttons.insert(name, b);
-        connect(b, &QAbstractButton::clicked, this, [this, b] { onButtonClicked(b); });
-        connect(b, &ImageButton::hoverChanged, this,
-                [this](ImageButton *button, bool entered) { fnResetHover(entered ? button : nullptr); });
-        toolbar->addWidget(b);
-    };
-    for (const QString &name : wideButtons())
-        add(name, ImageButton::Size::Wide);
-    toolbar->addSpacing(14);
-    for (const QString &name : narrowButtons()) {
-        if (name == QLatin1String("Aiuto"))
-            toolbar->addSpacing(14);
-        add(name, ImageButton::Size::Narrow);
-    }
-    toolbar->addStretch(1);
-    m_buttons.value(QStringLiteral("Aiuto"))->setFixedPicture(true);
+    QStringList names = m_spec.buttons;
+    if (names.isEmpty())
+        names = wideButtons() + narrowButtons();
+    m_buttons = m_frame->buildToolbar(toolbar, names, narrowButtons());
+    connect(m_frame, &ui::FormFrame::buttonClicked, this, &RecordForm::onButtonClicked);
 }
 
 void RecordForm::buildFields()
@@ -367,11 +345,20 @@ void RecordForm::buildFields()
                 auto *find = new ImageButton(QStringLiteral("ID"), ImageButton::Size::Small, this);
                 m_buttons.insert(QStringLiteral("ID"), find);
                 connect(find, &QAbstractButton::clicked, this, [this, find] { onButtonClicked(find); });
-                connect(find, &ImageButton::hoverChanged, this,
-                        [this](ImageButton *button, bool entered) { fnResetHover(entered ? button : nullptr); });
+                m_frame->trackHover(find);
                 cell->addWidget(find);
                 cell->addStretch(1);
                 m_fieldLayout->addLayout(cell, row, col + 1, spec.rowSpan, spec.columnSpan * 2 - 1);
+            } else if (spec.button != FieldSpec::Button::None) {
+                cell = new QHBoxLayout;
+                cell->setSpacing(4);
+                cell->addWidget(control, 1);
+                b.button = new ImageButton(spec.buttonName, ImageButton::Size::Small, this);
+                m_frame->trackHover(b.button);
+                cell->addWidget(b.button);
+                m_fieldLayout->addLayout(cell, row, col + 1, spec.rowSpan, spec.columnSpan * 2 - 1);
+                if (auto *edit = qobject_cast<QLineEdit *>(control); edit && spec.button == FieldSpec::Button::Open)
+                    connect(edit, &QLineEdit::textChanged, this, [this] { setFieldButtons(); });
             } else {
                 const bool shortField = qobject_cast<QLineEdit *>(control)
                                         && control->minimumWidth() == control->maximumWidth();
@@ -382,6 +369,10 @@ void RecordForm::buildFields()
             lastColumn = qMax(lastColumn, spec.column + spec.columnSpan - 1);
         }
         m_bound.append(b);
+        if (b.button) {
+            const int index = int(m_bound.size()) - 1;
+            connect(b.button, &QAbstractButton::clicked, this, [this, index] { onFieldButton(m_bound.at(index)); });
+        }
     }
     // The pairs keep their natural widths side by side; the room left on wide screens stays on the right.
     m_fieldLayout->setColumnStretch((lastColumn + 1) * 2 + 4, 1);
@@ -513,6 +504,8 @@ void RecordForm::onButtonClicked(ImageButton *b)
         fnChiudi();
     else if (name == QLatin1String("ID"))
         fnFindByCode();
+    else
+        onToolButton(name);
 }
 
 // ---- public operations ---------------------------------------------------------------------------
@@ -532,10 +525,8 @@ void RecordForm::fnInit(const QVariant &argument)
 
 void RecordForm::fnApplyLanguage(const QString &languageFile)
 {
-    const ui::LanguageSection lang(m_spec.name, languageFile);
-    const QString title = lang.title(m_spec.title);
-    setWindowTitle(title);
-    lblFrmTitle->setText(title);
+    m_frame->applyLanguage(languageFile);
+    const ui::LanguageSection &lang = m_frame->language();
 
     m_labelTexts.clear();
     for (Bound &b : m_bound) {
@@ -548,6 +539,8 @@ void RecordForm::fnApplyLanguage(const QString &languageFile)
             b.label->setText(text);
         if (auto *check = qobject_cast<QCheckBox *>(b.control))
             check->setText(text);
+        if (b.button)
+            b.button->setToolTip(fnExecuteTip(text));
     }
     if (m_model) {
         QStringList fields, headers;
@@ -564,6 +557,11 @@ void RecordForm::fnApplyLanguage(const QString &languageFile)
         applyColumnWidths();
     }
 
+    for (forms::DetailList *list : std::as_const(m_details))
+        list->applyTexts([&lang](const QString &key, const QString &text) { return lang.text(key, text); });
+    m_changedText = lang.text(QStringLiteral("Riga Modificata"), QStringLiteral("Cambiato da un'altra postazione"));
+    m_removedText = lang.text(QStringLiteral("Riga Eliminata"), QStringLiteral("Eliminato da un'altra postazione"));
+
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
         if (it.key() == QLatin1String("ID"))
             it.value()->setToolTip(fnExecuteTip(labelText(QStringLiteral("Codice"))));
@@ -577,46 +575,19 @@ void RecordForm::fnApplyLanguage(const QString &languageFile)
 
 void RecordForm::fnLoadGraphics(const QString &themeFolder)
 {
-    m_background = ImageButton::themePicture(themeFolder + QLatin1String("jpgChild.jpg"));
-    const QPixmap icon = ImageButton::themePicture(AppSettings.IconsPath + m_spec.iconFile);
-    picIcon->setPixmap(icon);
-    picIcon->setVisible(!icon.isNull());
-    if (!icon.isNull())
-        setWindowIcon(QIcon(icon));
+    m_frame->loadGraphics(themeFolder);
     for (ImageButton *b : std::as_const(m_buttons))
         b->update();
-    update();
 }
 
 void RecordForm::fnApplyLinkCursor()
 {
-    if (QWidget *main = WindowManager::instance().mainWindow(); main && windowIcon().isNull())
-        setWindowIcon(main->windowIcon());
-    const QCursor cursor = ImageButton::linkCursor();
-    const auto children = findChildren<QWidget *>();
-    for (QWidget *w : children)
-        if (w->property("link").toBool())
-            w->setCursor(cursor);
+    m_frame->applyLinkCursor();
 }
 
 void RecordForm::fnResetHover(QWidget *control)
 {
-    if (m_lastHovered && m_lastHovered != control) {
-        if (auto *b = qobject_cast<ImageButton *>(m_lastHovered.data())) {
-            b->setHovered(false);
-        } else if (auto *label = qobject_cast<QLabel *>(m_lastHovered.data())) {
-            QFont f = label->font();
-            f.setBold(false);
-            f.setUnderline(false);
-            label->setFont(f);
-        }
-        m_lastHovered = nullptr;
-    }
-    if (!control || !control->isEnabled())
-        return;
-    if (auto *b = qobject_cast<ImageButton *>(control))
-        b->setHovered(true);
-    m_lastHovered = control;
+    m_frame->resetHover(control);
 }
 
 void RecordForm::fnCancelUpdate()
@@ -661,7 +632,7 @@ void RecordForm::fnCallFindRecord(const QVariant &key)
 
 bool RecordForm::hasCurrentRecord() const
 {
-    return txtID ? !txtID->text().isEmpty() : dcMain.hasCurrent();
+    return dcMain.hasCurrent();
 }
 
 void RecordForm::setButtonState(const QString &name, bool enabled)
@@ -685,6 +656,40 @@ void RecordForm::fnSetButtons()
     setButtonState(QStringLiteral("Chiudi"), browse);
     setButtonState(QStringLiteral("Aiuto"), true);
     setButtonState(QStringLiteral("ID"), browse && current);
+    for (const QString &name : std::as_const(m_spec.disabledButtons))
+        setButtonState(name, false);
+    setFieldButtons();
+}
+
+void RecordForm::setFieldButtons()
+{
+    const bool editing = m_operation != 0;
+    for (const Bound &b : std::as_const(m_bound)) {
+        if (!b.button)
+            continue;
+        const bool filled = !controlText(b.control).trimmed().isEmpty();
+        b.button->setEnabled(editing || (b.spec.button == FieldSpec::Button::Open && filled));
+    }
+}
+
+void RecordForm::onFieldButton(const Bound &b)
+{
+    switch (b.spec.button) {
+    case FieldSpec::Button::Action:
+        fnFieldButton(b.spec.buttonName);
+        break;
+    case FieldSpec::Button::Date: {
+        frmCalendar calendar(this);
+        calendar.fnInit(QVariant::fromValue<QObject *>(b.control));
+        calendar.exec();
+        break;
+    }
+    case FieldSpec::Button::Open:
+        ui::fnShellOpen(controlText(b.control).trimmed(), b.spec.openPrefix);
+        break;
+    case FieldSpec::Button::None:
+        break;
+    }
 }
 
 void RecordForm::fnLockFields()
@@ -704,6 +709,8 @@ void RecordForm::fnLockFields()
     }
     if (grdMain)
         grdMain->setEnabled(locked);
+    for (forms::DetailList *list : std::as_const(m_details))
+        list->setEditable(!locked);
 }
 
 bool RecordForm::fnValidate()
@@ -733,15 +740,12 @@ bool RecordForm::fnValidate()
         }
         if (text.isEmpty())
             continue;
-        bool bad = false;
-        if (b.spec.isNumeric) {
-            bool ok = false;
-            QLocale().toDouble(text, &ok);
-            bad = !ok;
-        }
-        if (b.spec.isDate)
-            bad = bad || !QDate::fromString(text, QStringLiteral("dd/MM/yyyy")).isValid();
-        if (bad) {
+        bool ok = true;
+        if (b.spec.isNumeric)
+            forms::fnFieldValue(FieldKind::Double, text, &ok);
+        if (b.spec.isDate && ok)
+            forms::fnFieldValue(FieldKind::Date, text, &ok);
+        if (!ok) {
             fnMessage(QString::fromLatin1(msg::FormatoDati), label, this);
             b.control->setFocus();
             return false;
@@ -784,28 +788,59 @@ void RecordForm::fnSalva()
         return;
     if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Salva")), this) != 6)
         return;
-    qint32 key = 0;
-    if (m_operation == 1)
-        key = dcMain.connection() ? fnNextKey(*dcMain.connection(), m_spec.table) : 0;
-    else
-        key = txtID->text().toInt();
-    if (key <= 0)
-        return; // no key: nothing is written, the window stays as it is
-    txtID->setText(QString::number(key));
-    dcMain.setValue(dcMain.keyField(), key);
     writeFields();
-    if (!dcMain.update()) {
-        if (m_operation == 1)
-            txtID->clear();
-        fnMessage(QString::fromLatin1(msg::NonRiuscita), windowTitle(), this);
-        return;
-    }
-    dcMain.refresh();
+    const QString table = m_spec.table;
+    m_pipeline.hooks.writeDetails = [this](Connection &c, qint32 key) { return writeDetails(c, key); };
+    m_pipeline.hooks.deleteDetails = {};
+    m_pipeline.hooks.refresh = [this](qint32 key) { showSavedRow(key); };
+    m_pipeline.hooks.notify = [table](qint32) { NotificationHub::instance().notifyTableChanged(table); };
+    m_saving = true;
+    const forms::SaveOutcome outcome = m_pipeline.save();
+    m_saving = false;
+    if (outcome != forms::SaveOutcome::Saved)
+        showRefusal(outcome, true);
+}
+
+void RecordForm::showSavedRow(qint32 key)
+{
     m_operation = 0;
-    fnFindRecord(dcMain, QLatin1Char('[') + dcMain.keyField() + QLatin1String("] = ") + QString::number(key));
+    dcMain.refresh();
+    // A saved row that the list does not hold (outside its selection) leaves the first row current.
+    if (fnFindRecord(dcMain, QLatin1Char('[') + dcMain.keyField() + QLatin1String("] = ") + QString::number(key)).isEmpty()
+        && dcMain.recordCount() > 0)
+        dcMain.moveFirst();
+    showCurrentRow();
     fnSetButtons();
     fnLockFields();
-    NotificationHub::instance().notifyTableChanged(m_spec.table);
+}
+
+void RecordForm::showRefusal(forms::SaveOutcome outcome, bool saving)
+{
+    using forms::SaveOutcome;
+    if (outcome == SaveOutcome::Changed || outcome == SaveOutcome::Deleted) {
+        // Another workstation got there first: the window shows what the archive holds now.
+        fnMessage(QString::fromLatin1(msg::NonRiuscita),
+                  windowTitle() + QLatin1String(" - ") + (outcome == SaveOutcome::Changed ? m_changedText : m_removedText),
+                  this);
+        dcMain.cancelUpdate();
+        if (outcome == SaveOutcome::Deleted || !dcMain.reloadCurrent())
+            dcMain.refresh();
+        m_operation = 0;
+        showCurrentRow();
+        fnSetButtons();
+        fnLockFields();
+        return;
+    }
+    fnMessage(QString::fromLatin1(outcome == SaveOutcome::Duplicate ? msg::RecordDuplicato : msg::NonRiuscita),
+              windowTitle(), this);
+    if (saving) {
+        // The window stays in its state with the typed values; the record set shows the archive's rows.
+        fnSetButtons();
+        fnLockFields();
+    } else {
+        showCurrentRow();
+        fnSetButtons();
+    }
 }
 
 void RecordForm::fnElimina()
@@ -814,10 +849,69 @@ void RecordForm::fnElimina()
         return;
     if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Elimina")), this) != 6)
         return;
-    if (dcMain.deleteCurrent())
-        NotificationHub::instance().notifyTableChanged(m_spec.table);
-    requery();
-    fnSetButtons();
+    const QString table = m_spec.table;
+    m_pipeline.hooks.writeDetails = {};
+    m_pipeline.hooks.deleteDetails = [this](Connection &c, qint32 key) { return deleteDetails(c, key); };
+    m_pipeline.hooks.refresh = [this](qint32) {
+        requery();
+        fnSetButtons();
+    };
+    m_pipeline.hooks.notify = [table](qint32) { NotificationHub::instance().notifyTableChanged(table); };
+    m_saving = true;
+    const forms::SaveOutcome outcome = m_pipeline.remove();
+    m_saving = false;
+    if (outcome != forms::SaveOutcome::Saved)
+        showRefusal(outcome, false);
+}
+
+bool RecordForm::writeDetails(Connection &connection, qint32 key)
+{
+    for (forms::DetailList *list : std::as_const(m_details))
+        if (!list->rows().write(connection, key))
+            return false;
+    return true;
+}
+
+bool RecordForm::deleteDetails(Connection &connection, qint32 key)
+{
+    for (forms::DetailList *list : std::as_const(m_details))
+        if (!list->rows().removeStored(connection, key))
+            return false;
+    return true;
+}
+
+forms::DetailList *RecordForm::addDetailList(const forms::DetailSpec &spec)
+{
+    auto *list = new forms::DetailList(spec, this);
+    m_details << list;
+    m_detailBand->addWidget(list, 1);
+    list->setEditable(m_operation != 0);
+    return list;
+}
+
+forms::DetailList *RecordForm::detailList(const QString &name) const
+{
+    for (forms::DetailList *list : m_details)
+        if (list->spec().name == name)
+            return list;
+    return nullptr;
+}
+
+void RecordForm::loadDetails()
+{
+    if (m_details.isEmpty())
+        return;
+    const ConnectionPtr connection = dcMain.connection();
+    const qint32 key = dcMain.editMode() != DataSource::EditMode::Adding && dcMain.hasCurrent()
+                           ? dcMain.value(dcMain.keyField()).toInt()
+                           : 0;
+    for (forms::DetailList *list : std::as_const(m_details)) {
+        if (connection)
+            list->rows().load(*connection, key);
+        else
+            list->rows().clear();
+        list->fill();
+    }
 }
 
 void RecordForm::fnStampa(bool designer)
@@ -842,9 +936,7 @@ void RecordForm::fnChiudi()
 
 void RecordForm::fnAiuto()
 {
-    if (m_spec.helpPage.isEmpty())
-        return;
-    ui::fnShellOpen(AppSettings.LanguageFolder + QLatin1String("HELP/") + m_spec.helpPage);
+    m_frame->openHelp();
 }
 
 void RecordForm::fnFindByCode()
@@ -906,10 +998,11 @@ QLabel *RecordForm::fieldLabel(const QString &control) const
     return nullptr;
 }
 
-QLabel *RecordForm::addLabel(const QString &objectName, const QString &text)
+QLabel *RecordForm::addLabel(const QString &objectName, const QString &textKey, const QString &defaultText)
 {
-    auto *label = new QLabel(text, m_fieldArea);
+    auto *label = new QLabel(m_fieldArea);
     label->setObjectName(objectName);
+    ui::setTextKey(label, textKey, defaultText);
     return label;
 }
 
@@ -934,24 +1027,7 @@ void RecordForm::setControlText(QWidget *control, const QString &text)
 
 QString RecordForm::displayValue(const Bound &b, const QVariant &v) const
 {
-    if (v.isNull())
-        return QString();
-    switch (dcMain.fieldKind(b.spec.field)) {
-    case FieldKind::Key:
-    case FieldKind::Long:
-        return QString::number(v.toLongLong());
-    case FieldKind::Double: {
-        QLocale locale;
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        return locale.toString(v.toDouble(), 'f', b.spec.decimals < 0 ? QLocale::FloatingPointShortest : b.spec.decimals);
-    }
-    case FieldKind::Date:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case FieldKind::Time:
-        return v.toTime().toString(QStringLiteral("HH.mm"));
-    default:
-        return v.toString();
-    }
+    return forms::fnFieldText(dcMain.fieldKind(b.spec.field), v, b.spec.decimals);
 }
 
 void RecordForm::showCurrentRow()
@@ -985,6 +1061,8 @@ void RecordForm::showCurrentRow()
     } else if (grdMain && !dcMain.hasCurrent()) {
         grdMain->clearSelection();
     }
+    if (dcMain.editMode() != DataSource::EditMode::Editing)
+        loadDetails();
     currentRowShown();
 }
 
@@ -997,26 +1075,7 @@ void RecordForm::writeFields()
         switch (b.spec.kind) {
         case FieldSpec::Kind::Line:
         case FieldSpec::Kind::Memo: {
-            const QString text = controlText(b.control).trimmed();
-            if (text.isEmpty())
-                break;
-            switch (dcMain.fieldKind(b.spec.field)) {
-            case FieldKind::Double:
-                value = fnToNumber(text);
-                break;
-            case FieldKind::Long:
-            case FieldKind::Key:
-                value = text.toInt();
-                break;
-            case FieldKind::Date:
-                value = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
-                break;
-            case FieldKind::Time:
-                value = QTime::fromString(QString(text).replace(QLatin1Char(':'), QLatin1Char('.')), QStringLiteral("HH.mm"));
-                break;
-            default:
-                value = text;
-            }
+            value = forms::fnFieldValue(dcMain.fieldKind(b.spec.field), controlText(b.control));
             break;
         }
         case FieldSpec::Kind::Check:
@@ -1039,6 +1098,8 @@ bool RecordForm::requery()
 
 void RecordForm::onCurrentChanged()
 {
+    if (m_saving)
+        return; // the fields keep what was typed until the save step ends
     showCurrentRow();
     if (m_operation == 0)
         fnSetButtons();
@@ -1056,14 +1117,8 @@ void RecordForm::onGridRowChanged(int row)
 void RecordForm::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (m_background.isNull()) {
-        painter.fillRect(rect(), palette().window());
-        return;
-    }
-    // The picture covers the window, cut rather than stretched.
-    const QSize target = size();
-    QSize source = target.scaled(m_background.size(), Qt::KeepAspectRatio);
-    painter.drawPixmap(rect(), m_background, QRect(QPoint(0, 0), source));
+    painter.fillRect(rect(), palette().window());
+    m_frame->paintBackground(painter);
 }
 
 void RecordForm::mouseMoveEvent(QMouseEvent *event)

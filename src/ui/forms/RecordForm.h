@@ -2,6 +2,8 @@
 
 #include "archive/DataSource.h"
 #include "ui/FormProtocol.h"
+#include "ui/forms/DetailList.h"
+#include "ui/forms/SavePipeline.h"
 
 #include <QHash>
 #include <QList>
@@ -24,6 +26,7 @@ class QTableView;
 class QVBoxLayout;
 
 namespace ui {
+class FormFrame;
 class LanguageSection;
 }
 
@@ -58,6 +61,15 @@ struct FieldSpec
     int rowSpan = 1;
     int columnSpan = 1;
     int width = 0;     // preferred width in characters (0: from maxLength)
+    // A small button beside the field ("imgBtn" + buttonName, the pictures of "Combo", the tool tip
+    // "Esegui [label]"): the window's own look-up (fnFieldButton), the date picker on the field, or the
+    // field's text opened with the platform's handler after `openPrefix` ("mailto:"). The look-up and
+    // the date picker act in the new and edit states; the open button also in browse when the field
+    // holds something.
+    enum class Button { None, Action, Date, Open };
+    Button button = Button::None;
+    QString buttonName;
+    QString openPrefix;
 
     static FieldSpec key(const QString &field, const QString &labelKey = QStringLiteral("Codice"));
     static FieldSpec line(const QString &control, const QString &field, const QString &tag, int maxLength,
@@ -78,6 +90,15 @@ struct FieldSpec
     FieldSpec &fixedDecimals(int n) { decimals = n; return *this; }
     FieldSpec &at(int r, int c, int rs = 1, int cs = 1) { row = r; column = c; rowSpan = rs; columnSpan = cs; return *this; }
     FieldSpec &chars(int n) { width = n; return *this; }
+    FieldSpec &actionButton(const QString &name) { button = Button::Action; buttonName = name; return *this; }
+    FieldSpec &dateButton(const QString &name) { button = Button::Date; buttonName = name; return *this; }
+    FieldSpec &openButton(const QString &name, const QString &prefix)
+    {
+        button = Button::Open;
+        buttonName = name;
+        openPrefix = prefix;
+        return *this;
+    }
 };
 
 // A column of grdMain: the field and the label key whose text heads it.
@@ -102,6 +123,11 @@ struct FormSpec
     QList<GridColumn> gridColumns;
     bool findByCode = false; // the small button imgBtnID beside the key
     bool hasGrid = true;
+    // The toolbar's buttons left to right (empty: the standard twelve); a name outside the standard set
+    // (the mailer's "Invia") is a wide button that the window handles (onToolButton).
+    QStringList buttons;
+    // Buttons shown but never enabled (the practice window's Nuovo, Elimina and navigation).
+    QStringList disabledButtons;
 };
 
 // The record form every editing window derives from: title band, the toolbar of image buttons, the
@@ -164,7 +190,7 @@ public:
     void fnChiudi();
     void fnAiuto();
 
-    // True when the key field shows a record.
+    // True when the record set has a current row (the key field shows it).
     bool hasCurrentRecord() const;
     // The translated label text of a label key ("Descrizione"), as applied by fnApplyLanguage.
     QString labelText(const QString &labelKey) const;
@@ -176,6 +202,9 @@ public:
     QLabel *fieldLabel(const QString &control) const;
     QTableView *grid() const { return grdMain; }
     QLineEdit *keyField() const { return txtID; }
+    // The detail lists the window declared (addDetailList), in order.
+    const QList<forms::DetailList *> &detailLists() const { return m_details; }
+    forms::DetailList *detailList(const QString &name) const;
 
 protected:
     // The record source of dcMain (default: the table).
@@ -190,15 +219,32 @@ protected:
     virtual void languageApplied(const ui::LanguageSection &lang) { Q_UNUSED(lang); }
     // After the fields were filled from the current row (or emptied).
     virtual void currentRowShown() {}
+    // The look-up button beside a field was pressed (FieldSpec::actionButton).
+    virtual void fnFieldButton(const QString &name) { Q_UNUSED(name); }
+    // A toolbar button outside the standard set was pressed.
+    virtual void onToolButton(const QString &name) { Q_UNUSED(name); }
+    ui::FormFrame &frame() const { return *m_frame; }
     // The first field of the window, focused by Nuovo and Modifica.
     virtual QWidget *firstField() const;
+
+    // The save's and the delete's hooks, inside their transaction on dcMain's connection: after the main
+    // row with key `key` was written, the window's child rows (default: every detail list's copy); before
+    // the main row is deleted, the rows that go with it (default: every detail list's stored rows).
+    // Answer false to undo the whole step. These are the only places a window writes.
+    virtual bool writeDetails(Connection &connection, qint32 key);
+    virtual bool deleteDetails(Connection &connection, qint32 key);
+
+    // A list of child rows of the current record, placed below the field area: loaded with each row shown,
+    // editable in the new and edit states, re-read on Annulla, written by writeDetails.
+    forms::DetailList *addDetailList(const forms::DetailSpec &spec);
 
     // Places for what a window adds: a row of the field area below the declared fields, and the band
     // between the field area and the grid.
     QGridLayout *fieldLayout() const { return m_fieldLayout; }
     QHBoxLayout *extraBand() const { return m_extraBand; }
-    // A label of the field area that follows the form's look (name "lbl" + key).
-    QLabel *addLabel(const QString &objectName, const QString &text);
+    // A label of the field area whose caption is the text `textKey` of the window's language section
+    // (`defaultText`, or the key itself, when the file has none), applied with the other texts.
+    QLabel *addLabel(const QString &objectName, const QString &textKey, const QString &defaultText = QString());
     void setButtonState(const QString &name, bool enabled);
 
     // Fills the fields from dcMain (buffer while editing).
@@ -218,7 +264,10 @@ private:
         FieldSpec spec;
         QWidget *control = nullptr;
         QLabel *label = nullptr;
+        ImageButton *button = nullptr; // beside the field
     };
+    void setFieldButtons();
+    void onFieldButton(const Bound &bound);
 
     void buildLayout();
     void buildToolbar(QHBoxLayout *toolbar);
@@ -235,21 +284,30 @@ private:
     void focusFirstField();
     // Asks "Confermi" titled Annulla; on Yes drops the pending edit and returns to browse.
     bool confirmDropEdit();
+    // After a committed save: the list read again with the saved row current (the first row when the
+    // list does not hold it), browse state.
+    void showSavedRow(qint32 key);
+    // A save or delete that did not go through: the message, and the window as the outcome leaves it.
+    void showRefusal(forms::SaveOutcome outcome, bool saving);
+    void loadDetails();
 
     FormSpec m_spec;
+    ui::FormFrame *m_frame;
     int m_operation = 0;
     QList<Bound> m_bound;
     QHash<QString, QString> m_labelTexts; // label key (lower case) -> text
     QHash<QString, ImageButton *> m_buttons;
-    QPointer<QWidget> m_lastHovered;
-    QPixmap m_background;
+    forms::SavePipeline m_pipeline{dcMain};
+    QList<forms::DetailList *> m_details;
+    bool m_saving = false; // the save step runs: the fields keep what was typed
+    QString m_changedText;
+    QString m_removedText;
     bool m_syncingGrid = false;
 
-    QLabel *picIcon = nullptr;
-    QLabel *lblFrmTitle = nullptr;
     QFrame *m_fieldArea = nullptr;
     QGridLayout *m_fieldLayout = nullptr;
     QHBoxLayout *m_extraBand = nullptr;
+    QVBoxLayout *m_detailBand = nullptr;
     QTableView *grdMain = nullptr;
     QLineEdit *txtID = nullptr;
     class GridModel *m_model = nullptr;

@@ -28,7 +28,7 @@ public:
         : QLabel(parent)
     {
         setAlignment(Qt::AlignCenter);
-        setCursor(Qt::PointingHandCursor);
+        setProperty("link", true); // the theme's link cursor, set by fnLoadGraphics
         setMinimumSize(18, 16);
     }
     void setDay(int day, bool otherMonth, bool selected)
@@ -91,7 +91,7 @@ frmCalendar::frmCalendar(QWidget *parent)
     imgSuccessivo = new QLabel(this);
     imgSuccessivo->setObjectName(QStringLiteral("imgSuccessivo"));
     for (QLabel *img : {imgPrecedente, imgSuccessivo}) {
-        img->setCursor(Qt::PointingHandCursor);
+        img->setProperty("link", true);
         img->setAlignment(Qt::AlignCenter);
         img->setMinimumSize(16, 16);
         img->installEventFilter(this);
@@ -149,7 +149,8 @@ frmCalendar::frmCalendar(QWidget *parent)
 void frmCalendar::fnInit(const QVariant &argument)
 {
     m_target = qobject_cast<QLineEdit *>(argument.value<QObject *>());
-    setCursor(Qt::PointingHandCursor);
+    for (QPushButton *button : {cmdOK, cmdAnnulla})
+        button->setProperty("link", true);
     fnLoadGraphics(AppSettings.ThemeFolder);
     setFixedSize(167, 248);
     fnApplyLanguage(AppSettings.LanguageFile);

@@ -14,21 +14,15 @@
 
 namespace {
 
-// The number a text starts with ("12abc" is 12), in the archive's plain decimal notation; "0" when the
-// text does not start with a number.
+// The whole number a text starts with ("12abc" and "12,5" are 12); "0" when the text does not start with
+// one.
 QString leadingNumber(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^[+-]?\\d+(?:[.,]\\d+)?"));
+    static const QRegularExpression re(QStringLiteral("^[+-]?\\d+"));
     const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch())
-        return QStringLiteral("0");
-    QString number = m.captured(0);
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    const double value = number.toDouble(&ok);
-    if (!ok || value == 0.0)
-        return QStringLiteral("0");
-    return QString::number(value, 'g', 15);
+    const qlonglong value = m.hasMatch() ? m.captured(0).toLongLong(&ok) : 0;
+    return ok ? QString::number(value) : QStringLiteral("0");
 }
 
 } // namespace

@@ -29,7 +29,7 @@ frmInserisci::frmInserisci(QWidget *parent)
     QFont link = lblSelezione->font();
     link.setUnderline(true);
     lblSelezione->setFont(link);
-    lblSelezione->setCursor(Qt::PointingHandCursor);
+    lblSelezione->setProperty("link", true); // the theme's link cursor, set by fnLoadGraphics
     lblSelezione->installEventFilter(this);
 
     auto *grid = new QGridLayout(this);

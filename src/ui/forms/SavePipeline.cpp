@@ -1,0 +1,123 @@
+#include "ui/forms/SavePipeline.h"
+
+#include "archive/ArchiveHelpers.h"
+#include "archive/DataSource.h"
+#include "archive/Transaction.h"
+#include "base/Log.h"
+
+namespace forms {
+
+namespace {
+
+SaveOutcome outcomeOf(DataSource::WriteError error)
+{
+    switch (error) {
+    case DataSource::WriteError::Changed:
+        return SaveOutcome::Changed;
+    case DataSource::WriteError::Deleted:
+        return SaveOutcome::Deleted;
+    case DataSource::WriteError::Duplicate:
+        return SaveOutcome::Duplicate;
+    default:
+        return SaveOutcome::Failed;
+    }
+}
+
+} // namespace
+
+SaveOutcome SavePipeline::fail(SaveOutcome outcome, const QString &step, const QString &error)
+{
+    m_error = error.isEmpty() ? m_source.lastErrorText() : error;
+    if (m_error.isEmpty() && m_source.connection())
+        m_error = m_source.connection()->lastErrorText();
+    qCWarning(lcArchive).noquote() << "save of" << m_source.tableName() << "refused at" << step << ":" << error;
+    return outcome;
+}
+
+SaveOutcome SavePipeline::save()
+{
+    m_error.clear();
+    const ConnectionPtr connection = m_source.connection();
+    const DataSource::EditMode mode = m_source.editMode();
+    if (!connection || mode == DataSource::EditMode::None)
+        return fail(SaveOutcome::Failed, QStringLiteral("start"), QStringLiteral("nothing to write"));
+    const bool adding = mode == DataSource::EditMode::Adding;
+    const int position = m_source.position();
+    const QString keyField = m_source.keyField();
+
+    SaveOutcome outcome = SaveOutcome::Saved;
+    bool written = false; // the data source left its edit: it is put back after a failure
+    {
+        Transaction tx(*connection);
+        if (!tx.isActive())
+            return fail(SaveOutcome::Failed, QStringLiteral("begin"), connection->lastErrorText());
+        // A new row takes its key under the archive's write lock, so two workstations never take the same.
+        const qint32 key = adding ? fnNextKey(*connection, m_source.tableName()) : m_source.value(keyField).toInt();
+        if (key <= 0) {
+            outcome = fail(SaveOutcome::NoKey, QStringLiteral("key"), connection->lastErrorText());
+        } else {
+            if (adding)
+                m_source.setValue(keyField, key);
+            if (!m_source.update()) {
+                outcome = fail(outcomeOf(m_source.lastWriteError()), QStringLiteral("main row"), m_source.lastErrorText());
+            } else {
+                written = true;
+                if (hooks.writeDetails && !hooks.writeDetails(*connection, key)) {
+                    outcome = fail(SaveOutcome::Failed, QStringLiteral("details"), connection->lastErrorText());
+                } else {
+                    m_key = key;
+                    const SaveHooks after = hooks;
+                    connection->afterCommit([after, key] {
+                        if (after.refresh)
+                            after.refresh(key);
+                        if (after.notify)
+                            after.notify(key);
+                    });
+                    if (!tx.commit())
+                        outcome = fail(SaveOutcome::Failed, QStringLiteral("commit"), connection->lastErrorText());
+                }
+            }
+        }
+    } // an uncommitted transaction rolls back here, and the data source's rows with it
+    if (outcome != SaveOutcome::Saved && written) {
+        // Editing again, on the row that was being edited (the typed values stay in the window).
+        if (adding) {
+            m_source.addNew();
+        } else {
+            if (m_source.position() != position)
+                m_source.moveTo(position);
+            m_source.edit();
+        }
+    }
+    return outcome;
+}
+
+SaveOutcome SavePipeline::remove()
+{
+    m_error.clear();
+    const ConnectionPtr connection = m_source.connection();
+    if (!connection || !m_source.hasCurrent())
+        return fail(SaveOutcome::Failed, QStringLiteral("start"), QStringLiteral("no current row"));
+    const qint32 key = m_source.value(m_source.keyField()).toInt();
+
+    Transaction tx(*connection);
+    if (!tx.isActive())
+        return fail(SaveOutcome::Failed, QStringLiteral("begin"), connection->lastErrorText());
+    if (hooks.deleteDetails && !hooks.deleteDetails(*connection, key))
+        return fail(SaveOutcome::Failed, QStringLiteral("details"), connection->lastErrorText());
+    if (!m_source.deleteCurrent())
+        return fail(outcomeOf(m_source.lastWriteError()), QStringLiteral("main row"), m_source.lastErrorText());
+    m_key = key;
+    const SaveHooks after = hooks;
+    connection->afterCommit([after, key] {
+        if (after.refresh)
+            after.refresh(key);
+        if (after.notify)
+            after.notify(key);
+    });
+    if (!tx.commit())
+        return fail(SaveOutcome::Failed, QStringLiteral("commit"), connection->lastErrorText());
+    return SaveOutcome::Saved;
+}
+
+} // namespace forms

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "archive/Connection.h"
+
+#include <QString>
+
+#include <functional>
+
+class DataSource;
+
+namespace forms {
+
+// What a window adds to the save and the delete of its main row. Every hook runs inside the transaction
+// of the step, on the same connection, and a hook that answers false undoes the whole step.
+struct SaveHooks
+{
+    // After the main row was written: the window's child rows of the row with key `key`.
+    std::function<bool(Connection &, qint32 key)> writeDetails;
+    // Before the main row is deleted: the rows that go with it.
+    std::function<bool(Connection &, qint32 key)> deleteDetails;
+    // After the commit, in this order: the window's refresh, then its notices (only for a committed step).
+    std::function<void(qint32 key)> refresh;
+    std::function<void(qint32 key)> notify;
+};
+
+// How a save or a delete ended.
+enum class SaveOutcome {
+    Saved,     // written and committed
+    NoKey,     // no new key could be taken: nothing written
+    Failed,    // the engine refused a statement: everything rolled back
+    Changed,   // another workstation changed the row since it was read: nothing written
+    Deleted,   // another workstation removed the row: nothing written
+    Duplicate, // a key or unique value is already there: nothing written
+};
+
+// The one save step of the record forms, apart from their widgets. The window trims, validates, asks
+// and writes its fields into the data source's edit buffer; save() then opens a transaction, takes the
+// new key inside it (a new row), writes the main row, runs the detail hook and commits; the refresh and
+// the notices run after the commit. Any failure rolls everything back (the data source's rows follow
+// the rollback), logs the engine's text and answers why; the data source is left editing the same row
+// again, so the window keeps its state and can try once more.
+class SavePipeline
+{
+public:
+    explicit SavePipeline(DataSource &dataSource) : m_source(dataSource) {}
+
+    SaveHooks hooks;
+
+    // Writes the edit buffer (addNew or edit) of the data source, with the hooks.
+    SaveOutcome save();
+    // Deletes the current row with the cascade hook.
+    SaveOutcome remove();
+
+    // The key of the row saved or deleted last (0 before).
+    qint32 key() const { return m_key; }
+    // The engine's text of the last failure (empty after a success).
+    const QString &errorText() const { return m_error; }
+
+private:
+    SaveOutcome fail(SaveOutcome outcome, const QString &step, const QString &error);
+
+    DataSource &m_source;
+    qint32 m_key = 0;
+    QString m_error;
+};
+
+} // namespace forms
