@@ -69,6 +69,7 @@ private slots:
     void lastPageBandOnlyOnTheLastPage_data();
     void lastPageBandOnlyOnTheLastPage();
     void groupsHaveTheirHeaderAndTotal();
+    void shippedMunicipalityListWrapsLongNames();
 
 private:
     QString writePart(const QString &name = QStringLiteral("parti/intestazione.json"),
@@ -317,6 +318,35 @@ void TestDocumentReports::groupsHaveTheirHeaderAndTotal()
     }
     QCOMPARE(texts.count("Totale del giorno"), 3);
     QVERIFY(at("Movimenti del 15/03/2023") >= 0);
+}
+
+// The shipped list of municipalities prints a long name whole.
+void TestDocumentReports::shippedMunicipalityListWrapsLongNames()
+{
+    const QString shipped = QStringLiteral(CLINORA_SOURCE_DIR "/assets/ProgramFolder/REPORT");
+    QDir().mkpath(m_dir->filePath("parti"));
+    QVERIFY(QFile::copy(shipped + "/comuni.lst", m_dir->filePath("comuni.lst")));
+    QVERIFY(QFile::copy(shipped + "/parti/intestazione_studio.json", m_dir->filePath("parti/intestazione_studio.json")));
+    const QString name = QStringLiteral("Castelnuovo della Daunia Superiore e San Marco in Lamis di Sopra");
+    ReportEngine e;
+    e.LlDefineVariableStart();
+    e.LlDefineFieldStart();
+    defineHeader(e, 1);
+    QCOMPARE(e.LlPrintWithBoxStart(LL_PROJECT_LIST, m_dir->filePath("comuni.lst"), LL_PRINT_PREVIEW, LL_BOXTYPE_NONE,
+                                   nullptr, "Stampa"),
+             LL_OK);
+    e.LlPrint();
+    e.LlDefineFieldExt("COM_Comune", name, LL_TEXT);
+    while (e.LlPrintFields() == LL_WRN_REPEAT_DATA)
+        e.LlPrint();
+    while (e.LlPrintFieldsEnd() == LL_WRN_REPEAT_DATA) {
+    }
+    QCOMPARE(e.LlPrintEnd(0), LL_OK);
+    const PageOp *cell = findText(*e.document(), 0, name);
+    QVERIFY2(cell && (cell->flags & Qt::TextWordWrap), qPrintable(pageTexts(*e.document(), 0).join(" | ")));
+    const QString pdf = m_dir->filePath("comuni.pdf");
+    QCOMPARE(e.exportPdf(pdf), LL_OK);
+    QVERIFY2(pdfText(pdf).simplified().contains(name), qPrintable(pdfText(pdf)));
 }
 
 QTEST_MAIN(TestDocumentReports)
