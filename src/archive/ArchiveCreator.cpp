@@ -10,6 +10,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +33,17 @@ QString regionCode(const QString &istat)
         {QStringLiteral("19"), QStringLiteral("SIC")}, {QStringLiteral("20"), QStringLiteral("SAR")},
     };
     return codes.value(istat);
+}
+
+// Flushes a file (or a folder's entries) to the disk.
+bool syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 bool insertRow(Connection &c, const QString &table, const QStringList &fields, const QVariantList &values)
@@ -116,12 +131,30 @@ bool createArchive(const NewArchive &spec, QString *errorText)
     if (spec.userName.trimmed().isEmpty() || spec.userPassword.isEmpty())
         return fail(QStringLiteral("Mancano il nome utente o la password di accesso."));
 
+    // The archive is built under a name of its own beside the target and renamed into place only when
+    // complete, so an interruption at any moment (a kill, a power loss) leaves no file at the target and
+    // the next attempt starts again. The lock keeps two creations of one target apart and lets a later
+    // one clear what an interrupted one left.
+    const QString partial = spec.file + QLatin1String(".partial");
+    QLockFile lock(partial + QLatin1String(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        return fail(QStringLiteral("Un'altra creazione dell'archivio %1 è in corso.").arg(spec.file));
+    auto removePartial = [&partial] {
+        for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(partial + suffix);
+    };
+    removePartial();
+
     bool ok = false;
     QString error;
     {
         SqlCipherConnection c;
-        if (!c.open(spec.file, spec.archivePassword, OpenMode::Create))
-            return fail(c.lastErrorText());
+        if (!c.open(partial, spec.archivePassword, OpenMode::Create)) {
+            error = c.lastErrorText();
+            removePartial();
+            return fail(error);
+        }
         c.setSchema(&schema::archiveTables());
         Transaction tx(c);
         ok = tx.isActive() && createSchema(c, schema::archiveTables());
@@ -141,10 +174,18 @@ bool createArchive(const NewArchive &spec, QString *errorText)
         ok = ok && tx.commit();
         c.close();
     }
+    if (ok)
+        ok = syncFile(partial);
+    // Renaming never replaces a file that appeared at the target in the meantime.
+    if (ok && !QFile::rename(partial, spec.file)) {
+        ok = false;
+        error = QStringLiteral("Impossibile dare il nome %1 all'archivio creato.").arg(spec.file);
+    }
     if (!ok) {
-        QFile::remove(spec.file);
+        removePartial();
         return fail(error.isEmpty() ? QStringLiteral("Creazione dell'archivio non riuscita.") : error);
     }
+    syncFile(QFileInfo(spec.file).absolutePath()); // the rename itself survives a power loss
     return true;
 }
 

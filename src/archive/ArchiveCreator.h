@@ -17,7 +17,9 @@ struct NewArchive
     QString municipalitiesFile; // a JSON list of municipalities; empty for none
 };
 
-// Creates the archive; refuses to overwrite an existing file. On failure nothing is left behind.
+// Creates the archive; refuses to overwrite an existing file. The archive is built as `file` + ".partial"
+// and renamed to `file` only when complete: on failure, or when the process is stopped at any moment,
+// there is no file at `file` (a partial file left by a killed process is cleared by the next attempt).
 bool createArchive(const NewArchive &spec, QString *errorText = nullptr);
 
 // Creates the tables and indexes of `tables` that `connection` lacks.

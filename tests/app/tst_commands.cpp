@@ -100,6 +100,51 @@ private slots:
             QSKIP("the program is not built in this configuration");
     }
 
+    // A creation killed at any moment leaves no file at the target; the next one makes the archive. The
+    // kills fall before the build starts, and at several moments after its file appears beside the target.
+    void interruptedCreation()
+    {
+        ProgramFolder folder;
+        const int expected = municipalityCount();
+        QVERIFY(expected > 1000);
+        const QString partial = folder.archive() + QStringLiteral(".partial");
+        int killedMidway = 0;
+        for (const int delayUs : {-1, 0, 2000, 10000, 30000, 60000, 100000, 150000}) {
+            QProcess p;
+            p.start(folder.program(), {QStringLiteral("--create-archive"), folder.archive(), QStringLiteral("--user"),
+                                       QStringLiteral("DEMO"), QStringLiteral("--municipalities"), Municipalities});
+            QVERIFY(p.waitForStarted(10000));
+            p.write("CLINORA5\n");
+            QVERIFY(p.waitForBytesWritten(5000));
+            p.closeWriteChannel();
+            if (delayUs >= 0) {
+                QElapsedTimer waited;
+                waited.start();
+                while (!QFile::exists(partial) && !QFile::exists(folder.archive()) && waited.elapsed() < 10000)
+                    QThread::usleep(100);
+                QThread::usleep(delayUs);
+            }
+            const bool midway = QFile::exists(partial);
+            killedMidway += midway ? 1 : 0;
+            ::kill(pid_t(p.processId()), SIGKILL);
+            QVERIFY(p.state() == QProcess::NotRunning || p.waitForFinished(60000));
+            // Whenever there is a file at the target, it is the whole archive (the rename is the last step:
+            // the process finished, or was killed just after it).
+            if (QFile::exists(folder.archive())) {
+                QVERIFY2(completeArchive(folder.archive(), QStringLiteral("QX4172"), expected),
+                         qPrintable(QStringLiteral("killed %1 us in").arg(delayUs)));
+                break;
+            }
+            QVERIFY(p.exitStatus() == QProcess::CrashExit);
+        }
+        QVERIFY2(killedMidway >= 3, "too few kills fell while the archive was being built");
+        if (!QFile::exists(folder.archive()))
+            QCOMPARE(folder.create(QStringLiteral("DEMO"), "CLINORA5"), 0);
+        QVERIFY(completeArchive(folder.archive(), QStringLiteral("QX4172"), expected));
+        const QStringList left = QDir(folder.path() + QStringLiteral("/Data")).entryList(QDir::Files);
+        QCOMPARE(left, QStringList{QStringLiteral("dbOdonix5.mdb")});
+    }
+
     // Names and passwords the login window cannot type make no archive.
     void loginTexts_data()
     {
