@@ -3,6 +3,7 @@
 #include "base/IniFile.h"
 #include "archive/Archive.h"
 #include "archive/DataSource.h"
+#include "archive/FreeKeys.h"
 #include "archive/SchemaUpdate.h"
 #include "archive/SqlDialect.h"
 
@@ -26,14 +27,10 @@ qint64 countKeys(Connection &c, const QString &table, const QString &key, qint64
     return v.isValid() ? v.toLongLong() : -1;
 }
 
-} // namespace
-
-qint32 fnNextKey(Connection &c, const QString &table, const QString &index)
+// The smallest free positive key computed from the table alone: a few seeks, a count of the table's key
+// index and, when there is a gap, a halving search. For tables whose free keys are not kept.
+qint64 searchFreeKey(Connection &c, const TableDef *def)
 {
-    Q_UNUSED(index); // every keyed table has its unique "PrimaryKey" index on the key
-    const TableDef *def = c.tableDef(table);
-    if (!def || def->keyField.isEmpty() || !c.isOpen())
-        return 0;
     const QString key = def->keyField;
 
     // MIN and MAX asked one at a time, so each is a single seek on the key index.
@@ -53,7 +50,7 @@ qint32 fnNextKey(Connection &c, const QString &table, const QString &index)
         return 0;
     const qint64 positives = all.toLongLong() - low.toLongLong();
     if (positives == maxKey)
-        return maxKey >= INT32_MAX ? 0 : qint32(maxKey + 1);
+        return maxKey + 1;
 
     // There is a gap: halve the range that holds it until one key is left.
     qint64 lo = 1, hi = maxKey; // [lo, hi] holds fewer keys than numbers
@@ -67,7 +64,24 @@ qint32 fnNextKey(Connection &c, const QString &table, const QString &index)
         else
             lo = mid + 1;
     }
-    return qint32(lo);
+    return lo;
+}
+
+} // namespace
+
+qint32 fnNextKey(Connection &c, const QString &table, const QString &index)
+{
+    Q_UNUSED(index); // every keyed table has its unique "PrimaryKey" index on the key
+    const TableDef *def = c.tableDef(table);
+    if (!def || def->keyField.isEmpty() || !c.isOpen())
+        return 0;
+    // Engines that do not serialise writers with the transaction's lock take the key lock here.
+    if (const QString lock = c.dialect().lockKeys(def->name); !lock.isEmpty() && !c.execute(lock))
+        return 0;
+    qint64 key = freekeys::next(c, *def);
+    if (key < 0)
+        key = searchFreeKey(c, def);
+    return key > 0 && key <= INT32_MAX ? qint32(key) : 0;
 }
 
 qint32 fnNextKey(const QString &table, const QString &index)
@@ -141,7 +155,8 @@ void fnUpdateSchema()
     const archive::OpenResult r = archive::openArchive();
     if (!r.connection)
         return; // a missing or unreadable archive is reported by the cleaning step
-    archive::updateSchema(*r.connection, schema::archiveTables());
+    if (archive::updateSchema(*r.connection, schema::archiveTables()).ok)
+        freekeys::install(*r.connection, schema::archiveTables()); // after tables made anew, too
 }
 
 CleanResult fnCleanArchive(QString *errorText)

@@ -12,9 +12,11 @@ class DataSource;
 // returns false; nothing is shown.
 bool fnSetRecordSource(DataSource &dataSource, const QString &source, const QString &order = QString());
 
-// The smallest positive number that is not yet a key of `table` (`index` is always "PrimaryKey").
-// Computed on `connection`, inside the caller's transaction when one is open; 0 when the table cannot be
-// read, and then the caller must not write.
+// The smallest positive number that is not yet a key of `table` (`index` is always "PrimaryKey"), in
+// constant time on the practice's tables (their free keys are kept by the archive: archive/FreeKeys.h).
+// Call it inside the save's transaction, which holds the archive's write lock, so that no other
+// workstation takes the same key before the row is written. 0 when the table cannot be read, and then
+// the caller must not write.
 qint32 fnNextKey(Connection &connection, const QString &table, const QString &index = QStringLiteral("PrimaryKey"));
 // The same on the practice archive.
 qint32 fnNextKey(const QString &table, const QString &index = QStringLiteral("PrimaryKey"));

@@ -1,5 +1,6 @@
 #include "archive/SqlCipherConnection.h"
 
+#include "archive/FreeKeys.h"
 #include "archive/TextOrder.h"
 
 #include <QDate>
@@ -564,7 +565,8 @@ QStringList SqlCipherConnection::tableNames()
     query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"), rs);
     QStringList names;
     for (const auto &row : std::as_const(rs.rows))
-        names << row.value(0).toString();
+        if (!freekeys::isInternalTable(row.value(0).toString())) // the archive's own bookkeeping
+            names << row.value(0).toString();
     return names;
 }
 

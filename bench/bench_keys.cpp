@@ -1,0 +1,154 @@
+// The next key of a table on a large practice: fnNextKey beside its floor (one seek on the key index,
+// MAX + 1, through the C API), without gaps and with gaps, at the chosen scale.
+//
+//     bench_keys [--scale N] [--runs R] [folder]
+//
+// The archive is generated once per scale in folder/scaleN (default folder: /tmp/clinora-bench-keys)
+// and brought up to date with the start-up's schema update, which keeps the free keys.
+
+#include "LargeArchive.h"
+
+#include "base/AppSettings.h"
+#include "archive/Archive.h"
+#include "archive/ArchiveHelpers.h"
+#include "archive/SqlCipherConnection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+namespace {
+
+int g_runs = 201;
+
+// The median of the runs, in milliseconds.
+double measure(const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < g_runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// MAX(key) + 1 on a raw handle opened as the program opens the archive, the statement prepared once.
+struct Floor
+{
+    sqlite3 *db = nullptr;
+    Floor(const QString &file, const QString &password)
+    {
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SqlCipherConnection::OpenFlags, nullptr);
+        const QByteArray key = password.toUtf8();
+        sqlite3_key(db, key.constData(), int(key.size()));
+        SqlCipherConnection::installFunctions(db);
+    }
+    ~Floor() { sqlite3_close(db); }
+    double maxPlusOne(const QString &table, const QString &key)
+    {
+        const QByteArray sql = QStringLiteral("SELECT MAX(\"%2\") + 1 FROM \"%1\"").arg(table, key).toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+        volatile long long sink = 0;
+        const double ms = measure([&] {
+            sqlite3_reset(stmt);
+            if (sqlite3_step(stmt) == SQLITE_ROW)
+                sink = sink + sqlite3_column_int64(stmt, 0);
+        });
+        sqlite3_finalize(stmt);
+        return ms;
+    }
+};
+
+void report(const QString &what, double ours, double floor)
+{
+    std::printf("%-64s median %8.4f ms   floor %8.4f ms   ratio %6.2f   goal < 0.1 ms\n", qPrintable(what), ours, floor,
+                floor > 0 ? ours / floor : 0.0);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    int scale = 1;
+    QString base = QStringLiteral("/tmp/clinora-bench-keys");
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--scale") && i + 1 < args.size())
+            scale = qMax(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            g_runs = qMax(5, args[++i].toInt());
+        else
+            base = args[i];
+    }
+    const QString folder = base + QStringLiteral("/scale%1").arg(scale);
+    QDir().mkpath(folder + QStringLiteral("/Data"));
+    fnLoadPreferences(folder);
+    archive::configureFiles(AppSettings.DatabaseFile, AppSettings.PrintDatabaseFile, AppSettings.archivePassword());
+    const QString file = AppSettings.DatabaseFile;
+    const QString password = AppSettings.archivePassword();
+    if (!QFileInfo::exists(file)) {
+        std::printf("Generating %s (scale %d) ...\n", qPrintable(file), scale);
+        std::fflush(stdout);
+        bench::LargeArchiveSize size;
+        for (int *n : {&size.people, &size.treatments, &size.documents, &size.lines, &size.cashMovements, &size.stockMovements})
+            *n *= scale;
+        QString error;
+        if (!bench::generateLargeArchive(file, password, QStringLiteral(CLINORA_SOURCE_DIR "/assets/ProgramFolder/Data/comuni.json"),
+                                         size, &error)) {
+            std::fprintf(stderr, "generation failed: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    fnUpdateSchema();
+    const archive::OpenResult r = archive::openArchive();
+    if (!r.connection) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(file), qPrintable(r.errorText));
+        return 1;
+    }
+    Connection &c = *r.connection;
+    Floor floor(file, password);
+    std::printf("scale %d, %d runs per figure, archive %.0f MB\n", scale, g_runs, double(QFileInfo(file).size()) / 1e6);
+
+    struct Case
+    {
+        QString table, key;
+    };
+    for (const Case &t : {Case{QStringLiteral("tblRighe"), QStringLiteral("IDRiga")},
+                          Case{QStringLiteral("tblAnagrafiche"), QStringLiteral("IDAnagrafica")}}) {
+        const qint64 rows = c.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(t.table)).toLongLong();
+        const double bare = floor.maxPlusOne(t.table, t.key);
+        qint32 key = 0;
+        const double none = measure([&] { key = fnNextKey(c, t.table); });
+        report(QStringLiteral("fnNextKey %1 (%2 rows), no gap: %3").arg(t.table).arg(rows).arg(key), none, bare);
+        {
+            // Gaps at the start, in the middle and near the end, inside a transaction rolled back.
+            Transaction tx(c);
+            for (qint64 k : {qint64(7), rows / 3, rows / 2, rows - 10})
+                c.execute(QStringLiteral("DELETE FROM [%1] WHERE [%2] = ?").arg(t.table, t.key), {k});
+            for (qint64 k = rows / 4; k < rows / 4 + 2000; k += 2)
+                c.execute(QStringLiteral("DELETE FROM [%1] WHERE [%2] = ?").arg(t.table, t.key), {k});
+            const double gaps = measure([&] { key = fnNextKey(c, t.table); });
+            report(QStringLiteral("fnNextKey %1, 1,004 gaps: %2").arg(t.table).arg(key), gaps, bare);
+            // The first gap taken: the next one follows.
+            c.execute(QStringLiteral("INSERT INTO [%1] ([%2]) VALUES (7)").arg(t.table, t.key));
+            const double after = measure([&] { key = fnNextKey(c, t.table); });
+            report(QStringLiteral("fnNextKey %1, first gap filled: %2").arg(t.table).arg(key), after, bare);
+        }
+    }
+    return 0;
+}
