@@ -1,6 +1,7 @@
 #include "archive/ArchiveCreator.h"
 
 #include "archive/ArchiveHelpers.h"
+#include "archive/FreeKeys.h"
 #include "archive/PasswordHash.h"
 #include "archive/SqlDialect.h"
 #include "archive/SqlCipherConnection.h"
@@ -169,6 +170,7 @@ bool createArchive(const NewArchive &spec, QString *errorText)
                               password::hash(spec.userPassword), false});
         if (ok && !spec.municipalitiesFile.isEmpty())
             ok = importMunicipalities(c, spec.municipalitiesFile, &error) >= 0;
+        ok = ok && freekeys::install(c, schema::archiveTables());
         if (!ok && error.isEmpty())
             error = c.lastErrorText();
         ok = ok && tx.commit();
