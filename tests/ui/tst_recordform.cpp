@@ -7,6 +7,7 @@
 #include "ui/forms/RecordForm.h"
 #include "ui/testing/ScriptedMessageService.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,6 +65,39 @@ protected:
     }
 };
 
+// A person over tblAnagrafiche as the registry declares it: a header above two sections, lists from a
+// table (whole-number keys) and fixed (text keys), a computed and a display-only field, a date button.
+class PersonForm : public RecordForm
+{
+public:
+    PersonForm() : RecordForm(spec()) {}
+    static FormSpec spec()
+    {
+        FormSpec s;
+        s.name = QStringLiteral("frmProvaPersona");
+        s.table = QStringLiteral("tblAnagrafiche");
+        s.title = QStringLiteral("Persona");
+        s.sections = {{QStringLiteral("picAnagrafica"), QStringLiteral("Anagrafica")},
+                      {QStringLiteral("picLista"), QStringLiteral("Lista")}};
+        s.gridSection = 1;
+        using F = FieldSpec;
+        s.fields = {
+            F::key(QStringLiteral("IDAnagrafica")),
+            F::line("txtCognomeRS", "sCognomeRS", "Standard", 60, "CognomeRS", "Cognome").required(),
+            F::line("txtNome", "sNome", "Standard", 60, "Nome"),
+            F::line("txtNominativo", QString(), QString(), 0, "Nominativo").computed([](const DataSource &dc) {
+                return dc.value("sCognomeRS").toString() + QLatin1Char(' ') + dc.value("sNome").toString();
+            }),
+            F::line("txtCodiceInterno", "sCodiceInterno", "Standard", 10, "Codice Interno").displayOnly(),
+            F::combo("cmbTitolo", "IDTitolo", "Titolo").listFrom("tblTitoli", "IDTitolo", "sDescrizione").inSection(0),
+            F::combo("cmbSesso", "sSesso", "Sesso").entries({{"M", "M"}, {"F", "F"}}).inSection(0),
+            F::line("txtDataDiNascita", "dtDataDiNascita", "Date", 10, "Data di nascita").date().dateButton("DataDiNascita").inSection(0),
+        };
+        s.gridColumns = {{QStringLiteral("sCognomeRS"), QStringLiteral("CognomeRS")}};
+        return s;
+    }
+};
+
 const QStringList AllButtons{"Nuovo", "Modifica", "Annulla", "Salva", "Elimina", "Stampa", "Primo", "Precedente",
                              "Successivo", "Ultimo", "Aiuto", "Chiudi", "ID"};
 
@@ -101,6 +135,7 @@ private slots:
     void missingPicturesPaintAndReportNothing();
     void linkCursorFallsBack();
     void languageFileRenamesButtons();
+    void sectionsListsAndShownFields();
 
 private:
     void setRows(const QList<int> &keys);
@@ -624,6 +659,68 @@ void tst_RecordForm::languageFileRenamesButtons()
     click(*form, "Salva");
     QCOMPARE(m_boxes->last().title, QStringLiteral("Registra"));
     fnLoadMessages(QString()); // back to the built-in texts
+}
+
+void tst_RecordForm::sectionsListsAndShownFields()
+{
+    Connection &db = m_fixture->db();
+    QVERIFY(db.execute("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [sCodiceInterno], [IDTitolo], [sCognomeRS], [sNome], "
+                       "[sSesso], [dtDataDiNascita]) VALUES (1, 'P01', 2, 'Rossi', 'Anna', 'F', '1980-02-29')"));
+    const QString title2 = db.scalar("SELECT [sDescrizione] FROM [tblTitoli] WHERE [IDTitolo] = 2").toString();
+    PersonForm form;
+    form.fnInit();
+    form.resize(800, 600);
+    form.show();
+    auto combo = [&form](const char *name) { return qobject_cast<QComboBox *>(form.fieldControl(name)); };
+
+    // The stored row in the lists: a whole-number key from the titles table, a text key of the fixed list.
+    QCOMPARE(combo("cmbTitolo")->currentText(), title2);
+    QCOMPARE(combo("cmbTitolo")->itemText(0), QString()); // the empty entry first
+    QCOMPARE(combo("cmbSesso")->currentText(), QStringLiteral("F"));
+    QCOMPARE(line(form, "txtNominativo")->text(), QStringLiteral("Rossi Anna"));
+    QCOMPARE(line(form, "txtDataDiNascita")->text(), QStringLiteral("29/02/1980"));
+
+    // Sections: the first at opening, Ctrl+Shift+2 the second (holding the grid), Ctrl+Shift+1 back.
+    auto *sections = form.findChild<QComboBox *>("cmbSezione");
+    QCOMPARE(sections->count(), 2);
+    QCOMPARE(form.currentSection(), 0);
+    QVERIFY(combo("cmbSesso")->isVisible());
+    QVERIFY(!form.grid()->isVisible());
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(form.currentSection(), 1);
+    QCOMPARE(sections->currentIndex(), 1);
+    QVERIFY(form.grid()->isVisible() && !combo("cmbSesso")->isVisible());
+    QTest::keyClick(&form, Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(form.currentSection(), 0);
+
+    // Editing: the computed and display-only fields stay locked and are never written; the date button
+    // acts only while editing.
+    ImageButton *dateButton = form.findChild<ImageButton *>("imgBtnDataDiNascita");
+    QVERIFY(dateButton && !dateButton->isEnabled());
+    click(form, "Modifica");
+    QVERIFY(dateButton->isEnabled());
+    QVERIFY(line(form, "txtCodiceInterno")->isReadOnly());
+    QVERIFY(line(form, "txtNominativo")->isReadOnly());
+    line(form, "txtCodiceInterno")->setText("X99"); // past the lock, as a paste would
+    combo("cmbSesso")->setCurrentIndex(combo("cmbSesso")->findText("M"));
+    combo("cmbTitolo")->setCurrentIndex(0);
+    m_boxes->enqueue(ui::AnswerYes);
+    click(form, "Salva");
+    QCOMPARE(form.Operation(), 0);
+    QCOMPARE(db.scalar("SELECT [sSesso] FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 1").toString(), QStringLiteral("M"));
+    QCOMPARE(db.scalar("SELECT [IDTitolo] FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 1").toInt(), 0);
+    QCOMPARE(db.scalar("SELECT [sCodiceInterno] FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 1").toString(), QStringLiteral("P01"));
+    QCOMPARE(line(form, "txtCodiceInterno")->text(), QStringLiteral("P01"));
+
+    // The empty entry of a text list stores no sex.
+    click(form, "Modifica");
+    combo("cmbSesso")->setCurrentIndex(0);
+    m_boxes->enqueue(ui::AnswerYes);
+    click(form, "Salva");
+    QVERIFY(db.scalar("SELECT [sSesso] FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 1").toString().isEmpty());
+    QCOMPARE(combo("cmbSesso")->currentIndex(), 0);
 }
 
 QTEST_MAIN(tst_RecordForm)

@@ -14,6 +14,7 @@
 #include "ui/forms/ImageButton.h"
 #include "ui/frame/FormFrame.h"
 #include "ui/pickers/frmCalendar.h"
+#include "ui/pickers/ListHelpers.h"
 #include "ui/pickers/frmCerca.h"
 
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -59,6 +61,8 @@ QFrame#fraTitle { background: rgba(255, 255, 255, 170); border: 1px solid rgba(0
 QFrame#fraToolbar { background: rgba(255, 255, 255, 120); border: 1px solid rgba(0, 0, 0, 25); border-radius: 6px; }
 QFrame#fraFields { background: rgba(255, 255, 255, 205); border: 1px solid rgba(0, 0, 0, 35); border-radius: 6px; }
 QFrame#fraFields QLabel { background: transparent; }
+QStackedWidget#stkSezioni > QFrame { background: rgba(255, 255, 255, 205); border: 1px solid rgba(0, 0, 0, 35); border-radius: 6px; }
+QStackedWidget#stkSezioni QLabel { background: transparent; }
 QLineEdit[locked="true"], QPlainTextEdit[locked="true"] { background: #f4f4f2; }
 QLineEdit#txtID { background: #dcdcdc; color: #202020; }
 QTableView#grdMain { background: white; alternate-background-color: #f3f6fa; }
@@ -223,6 +227,22 @@ void RecordForm::buildLayout()
     m_fieldLayout->setContentsMargins(12, 10, 12, 10);
     m_fieldLayout->setHorizontalSpacing(10);
     m_fieldLayout->setVerticalSpacing(6);
+    if (!m_spec.sections.isEmpty()) {
+        m_sections = new QStackedWidget(this);
+        m_sections->setObjectName(QStringLiteral("stkSezioni"));
+        for (const SectionSpec &section : std::as_const(m_spec.sections)) {
+            auto *panel = new QFrame(m_sections);
+            panel->setObjectName(section.panel);
+            auto *column = new QVBoxLayout(panel);
+            column->setContentsMargins(12, 10, 12, 10);
+            auto *grid = new QGridLayout;
+            grid->setHorizontalSpacing(10);
+            grid->setVerticalSpacing(6);
+            column->addLayout(grid);
+            m_sectionLayouts << grid;
+            m_sections->addWidget(panel);
+        }
+    }
     buildFields();
     main->addWidget(m_fieldArea);
 
@@ -233,12 +253,85 @@ void RecordForm::buildLayout()
     m_detailBand->setSpacing(6);
     main->addLayout(m_detailBand, m_spec.hasGrid ? 0 : 1);
 
+    if (m_sections) {
+        buildSections(main);
+        main->addWidget(m_sections, 1);
+    }
     if (m_spec.hasGrid) {
         buildGrid();
-        main->addWidget(grdMain, 1);
-    } else {
+        if (m_sections && m_spec.gridSection >= 0 && m_spec.gridSection < m_sectionLayouts.size())
+            static_cast<QVBoxLayout *>(sectionPanel(m_spec.gridSection)->layout())->addWidget(grdMain, 1);
+        else
+            main->addWidget(grdMain, 1);
+    } else if (!m_sections) {
         main->addStretch(1);
     }
+}
+
+void RecordForm::buildSections(QVBoxLayout *main)
+{
+    auto *row = new QHBoxLayout;
+    auto *label = new QLabel(this);
+    label->setObjectName(QStringLiteral("lblSezione"));
+    ui::setTextKey(label, QStringLiteral("Sezione"));
+    cmbSezione = new QComboBox(this);
+    cmbSezione->setObjectName(QStringLiteral("cmbSezione"));
+    for (const SectionSpec &section : std::as_const(m_spec.sections))
+        cmbSezione->addItem(section.labelDefault.isEmpty() ? section.labelKey : section.labelDefault);
+    cmbSezione->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    label->setBuddy(cmbSezione);
+    row->addWidget(label);
+    row->addWidget(cmbSezione);
+    row->addStretch(1);
+    main->addLayout(row);
+    connect(cmbSezione, &QComboBox::activated, this, [this](int index) { fnShowSection(index); });
+    for (int i = 0; i < m_sectionLayouts.size(); ++i) // the panels keep their fields at the top
+        static_cast<QVBoxLayout *>(sectionPanel(i)->layout())->addStretch(m_spec.gridSection == i ? 0 : 1);
+}
+
+void RecordForm::fillLists()
+{
+    for (const Bound &b : std::as_const(m_bound)) {
+        auto *combo = qobject_cast<QComboBox *>(b.control);
+        if (!combo || (b.spec.listSource.isEmpty() && b.spec.listEntries.isEmpty()))
+            continue;
+        const QSignalBlocker block(combo);
+        if (!b.spec.listSource.isEmpty()) {
+            DataSource rows;
+            fnSetRecordSource(rows, b.spec.listSource);
+            fnFillCombo(combo, rows, b.spec.listKey, b.spec.listDisplay);
+        } else {
+            combo->clear();
+            const FieldKind kind = dcMain.fieldKind(b.spec.field);
+            combo->addItem(QString(), kind == FieldKind::Text || kind == FieldKind::Memo ? QVariant(QString()) : QVariant(0));
+            for (const auto &[key, text] : b.spec.listEntries)
+                combo->addItem(text, key);
+        }
+        combo->setCurrentIndex(-1);
+    }
+}
+
+void RecordForm::fnShowSection(int index)
+{
+    if (!m_sections || index < 0 || index >= m_sections->count())
+        return;
+    m_sections->setCurrentIndex(index);
+    cmbSezione->setCurrentIndex(index);
+}
+
+int RecordForm::currentSection() const
+{
+    return m_sections ? m_sections->currentIndex() : -1;
+}
+
+QWidget *RecordForm::sectionPanel(int index) const
+{
+    return m_sections && index >= 0 && index < m_sections->count() ? m_sections->widget(index) : nullptr;
+}
+
+QGridLayout *RecordForm::sectionLayout(int index) const
+{
+    return index >= 0 && index < m_sectionLayouts.size() ? m_sectionLayouts[index] : nullptr;
 }
 
 void RecordForm::buildToolbar(QHBoxLayout *toolbar)
@@ -252,8 +345,7 @@ void RecordForm::buildToolbar(QHBoxLayout *toolbar)
 
 void RecordForm::buildFields()
 {
-    int nextRow = 0;
-    int lastColumn = 0;
+    QHash<QGridLayout *, int> nextRows, lastColumns; // per field grid: the header's and each section's
     for (const FieldSpec &spec : std::as_const(m_spec.fields)) {
         Bound b;
         b.spec = spec;
@@ -313,6 +405,16 @@ void RecordForm::buildFields()
         }
         }
         control->setObjectName(spec.control);
+        if (spec.isDisplayOnly) {
+            if (auto *edit = qobject_cast<QLineEdit *>(control))
+                edit->setReadOnly(true);
+            else if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
+                memo->setReadOnly(true);
+            else
+                control->setEnabled(false);
+            control->setFocusPolicy(Qt::NoFocus);
+            control->setProperty("locked", true);
+        }
         if (!spec.tag.isEmpty())
             cKeyValidator::setTag(control, spec.tag);
         if (spec.isBold) {
@@ -325,13 +427,15 @@ void RecordForm::buildFields()
         if (spec.isHidden) {
             control->hide();
         } else {
-            const int row = spec.row >= 0 ? spec.row : nextRow;
+            QGridLayout *layout = spec.section >= 0 && spec.section < m_sectionLayouts.size() ? m_sectionLayouts[spec.section]
+                                                                                                : m_fieldLayout;
+            const int row = spec.row >= 0 ? spec.row : nextRows.value(layout);
             const int col = spec.column * 2;
             if (spec.kind != FieldSpec::Kind::Check && !spec.labelKey.isEmpty()) {
                 b.label = new QLabel(spec.labelDefault.isEmpty() ? spec.labelKey : spec.labelDefault, m_fieldArea);
                 b.label->setObjectName(labelName(spec.labelKey));
                 b.label->setBuddy(control);
-                m_fieldLayout->addWidget(b.label, row, col,
+                layout->addWidget(b.label, row, col,
                                          spec.kind == FieldSpec::Kind::Memo ? Qt::AlignLeft | Qt::AlignTop
                                                                              : Qt::AlignLeft | Qt::AlignVCenter);
                 if (spec.kind == FieldSpec::Kind::Memo)
@@ -348,7 +452,7 @@ void RecordForm::buildFields()
                 m_frame->trackHover(find);
                 cell->addWidget(find);
                 cell->addStretch(1);
-                m_fieldLayout->addLayout(cell, row, col + 1, spec.rowSpan, spec.columnSpan * 2 - 1);
+                layout->addLayout(cell, row, col + 1, spec.rowSpan, spec.columnSpan * 2 - 1);
             } else if (spec.button != FieldSpec::Button::None) {
                 cell = new QHBoxLayout;
                 cell->setSpacing(4);
@@ -356,17 +460,17 @@ void RecordForm::buildFields()
                 b.button = new ImageButton(spec.buttonName, ImageButton::Size::Small, this);
                 m_frame->trackHover(b.button);
                 cell->addWidget(b.button);
-                m_fieldLayout->addLayout(cell, row, col + 1, spec.rowSpan, spec.columnSpan * 2 - 1);
+                layout->addLayout(cell, row, col + 1, spec.rowSpan, spec.columnSpan * 2 - 1);
                 if (auto *edit = qobject_cast<QLineEdit *>(control); edit && spec.button == FieldSpec::Button::Open)
                     connect(edit, &QLineEdit::textChanged, this, [this] { setFieldButtons(); });
             } else {
                 const bool shortField = qobject_cast<QLineEdit *>(control)
                                         && control->minimumWidth() == control->maximumWidth();
-                m_fieldLayout->addWidget(control, row, col + 1, spec.rowSpan, spec.columnSpan * 2 - 1,
+                layout->addWidget(control, row, col + 1, spec.rowSpan, spec.columnSpan * 2 - 1,
                                          shortField ? Qt::AlignLeft | Qt::AlignVCenter : Qt::Alignment());
             }
-            nextRow = row + spec.rowSpan;
-            lastColumn = qMax(lastColumn, spec.column + spec.columnSpan - 1);
+            nextRows[layout] = row + spec.rowSpan;
+            lastColumns[layout] = qMax(lastColumns.value(layout), spec.column + spec.columnSpan - 1);
         }
         m_bound.append(b);
         if (b.button) {
@@ -375,7 +479,8 @@ void RecordForm::buildFields()
         }
     }
     // The pairs keep their natural widths side by side; the room left on wide screens stays on the right.
-    m_fieldLayout->setColumnStretch((lastColumn + 1) * 2 + 4, 1);
+    for (QGridLayout *layout : m_sectionLayouts + QList<QGridLayout *>{m_fieldLayout})
+        layout->setColumnStretch((lastColumns.value(layout) + 1) * 2 + 4, 1);
 }
 
 void RecordForm::buildGrid()
@@ -456,6 +561,12 @@ void RecordForm::buildShortcuts()
         {Qt::Key_9, QStringLiteral("Successivo")}, {Qt::Key_0, QStringLiteral("Ultimo")},
         {Qt::Key_C, QStringLiteral("Chiudi")},
     };
+    // Ctrl+Shift+1 to 6 choose the first six sections (7 to 0 are the navigation's).
+    for (int i = 0; i < qMin<int>(6, m_spec.sections.size()); ++i) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | (Qt::Key_1 + i)), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, i] { fnShowSection(i); });
+    }
     for (const auto &[key, name] : keys) {
         auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | key), this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -518,6 +629,7 @@ void RecordForm::fnInit(const QVariant &argument)
     fnLoadGraphics(AppSettings.ThemeFolder);
     fnApplyLinkCursor();
     fnSetRecordSource(dcMain, recordSource());
+    fillLists();
     showCurrentRow();
     fnSetButtons();
     fnLockFields();
@@ -557,6 +669,11 @@ void RecordForm::fnApplyLanguage(const QString &languageFile)
         applyColumnWidths();
     }
 
+    for (int i = 0; cmbSezione && i < m_spec.sections.size(); ++i) {
+        const SectionSpec &section = m_spec.sections[i];
+        cmbSezione->setItemText(i, lang.text(section.labelKey, section.labelDefault.isEmpty() ? section.labelKey
+                                                                                              : section.labelDefault));
+    }
     for (forms::DetailList *list : std::as_const(m_details))
         list->applyTexts([&lang](const QString &key, const QString &text) { return lang.text(key, text); });
     m_changedText = lang.text(QStringLiteral("Riga Modificata"), QStringLiteral("Cambiato da un'altra postazione"));
@@ -696,7 +813,7 @@ void RecordForm::fnLockFields()
 {
     const bool locked = m_operation == 0;
     for (const Bound &b : std::as_const(m_bound)) {
-        if (b.spec.isKey || b.spec.isHidden)
+        if (b.spec.isKey || b.spec.isHidden || b.spec.isDisplayOnly)
             continue;
         if (auto *edit = qobject_cast<QLineEdit *>(b.control))
             edit->setReadOnly(locked);
@@ -724,13 +841,15 @@ bool RecordForm::fnValidate()
         }
     }
     for (const Bound &b : std::as_const(m_bound)) {
-        if (b.spec.isKey || b.spec.isHidden)
+        if (b.spec.isKey || b.spec.isHidden || b.spec.isDisplayOnly)
             continue;
         const QString text = controlText(b.control);
         const QString label = labelText(b.spec.labelKey);
         if (b.spec.isRequired) {
+            const QVariant chosen = b.spec.kind == FieldSpec::Kind::Combo ? static_cast<QComboBox *>(b.control)->currentData()
+                                                                           : QVariant();
             const bool empty = b.spec.kind == FieldSpec::Kind::Combo
-                                   ? static_cast<QComboBox *>(b.control)->currentData().toInt() == 0
+                                   ? !chosen.isValid() || chosen.toString().isEmpty() || chosen.toString() == QLatin1String("0")
                                    : text.isEmpty();
             if (empty) {
                 fnMessage(QString::fromLatin1(msg::CampoOmesso), label, this);
@@ -880,11 +999,16 @@ bool RecordForm::deleteDetails(Connection &connection, qint32 key)
     return true;
 }
 
-forms::DetailList *RecordForm::addDetailList(const forms::DetailSpec &spec)
+forms::DetailList *RecordForm::addDetailList(const forms::DetailSpec &spec, int section)
 {
     auto *list = new forms::DetailList(spec, this);
     m_details << list;
-    m_detailBand->addWidget(list, 1);
+    if (QWidget *panel = sectionPanel(section)) {
+        auto *column = static_cast<QVBoxLayout *>(panel->layout());
+        column->insertWidget(column->count() - 1, list, 1); // before the panel's closing stretch
+    } else {
+        m_detailBand->addWidget(list, 1);
+    }
     list->setEditable(m_operation != 0);
     return list;
 }
@@ -960,7 +1084,7 @@ QString RecordForm::recordSource() const
 QWidget *RecordForm::firstField() const
 {
     for (const Bound &b : m_bound)
-        if (!b.spec.isKey && !b.spec.isHidden)
+        if (!b.spec.isKey && !b.spec.isHidden && !b.spec.isDisplayOnly)
             return b.control;
     return nullptr;
 }
@@ -1034,6 +1158,10 @@ void RecordForm::showCurrentRow()
 {
     const bool any = dcMain.hasCurrent() || dcMain.editMode() != DataSource::EditMode::None;
     for (const Bound &b : std::as_const(m_bound)) {
+        if (b.spec.compute) {
+            setControlText(b.control, any ? b.spec.compute(dcMain) : QString());
+            continue;
+        }
         const QVariant v = any ? dcMain.value(b.spec.field) : QVariant();
         switch (b.spec.kind) {
         case FieldSpec::Kind::Line:
@@ -1046,8 +1174,18 @@ void RecordForm::showCurrentRow()
             static_cast<QCheckBox *>(b.control)->setChecked(v.toBool());
             break;
         case FieldSpec::Kind::Combo: {
+            // The entry whose key is the stored value, compared as text so that keys of any kind match
+            // (a null value is the empty entry).
             auto *combo = static_cast<QComboBox *>(b.control);
-            combo->setCurrentIndex(combo->findData(v.isNull() ? 0 : v.toInt()));
+            const QString stored = v.isNull() ? QString() : v.toString();
+            int index = -1;
+            for (int i = 0; i < combo->count() && index < 0; ++i) {
+                const QVariant key = combo->itemData(i);
+                const QString text = key.isNull() ? QString() : key.toString();
+                if (text == stored || (stored.isEmpty() && text == QLatin1String("0")))
+                    index = i;
+            }
+            combo->setCurrentIndex(index);
             break;
         }
         }
@@ -1069,7 +1207,7 @@ void RecordForm::showCurrentRow()
 void RecordForm::writeFields()
 {
     for (const Bound &b : std::as_const(m_bound)) {
-        if (b.spec.isKey || b.spec.isHidden)
+        if (b.spec.isKey || b.spec.isHidden || b.spec.isDisplayOnly)
             continue;
         QVariant value;
         switch (b.spec.kind) {
@@ -1082,7 +1220,7 @@ void RecordForm::writeFields()
             value = static_cast<QCheckBox *>(b.control)->isChecked();
             break;
         case FieldSpec::Kind::Combo:
-            value = static_cast<QComboBox *>(b.control)->currentData().toInt();
+            value = static_cast<QComboBox *>(b.control)->currentData();
             break;
         }
         dcMain.setValue(b.spec.field, value);

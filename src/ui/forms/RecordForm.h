@@ -13,6 +13,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+#include <utility>
+
 class ImageButton;
 class QCheckBox;
 class QComboBox;
@@ -22,6 +25,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QStackedWidget;
 class QTableView;
 class QVBoxLayout;
 
@@ -67,6 +71,18 @@ struct FieldSpec
     // the date picker act in the new and edit states; the open button also in browse when the field
     // holds something.
     enum class Button { None, Action, Date, Open };
+    // Combo lists: the rows of `listSource` (a table or a SELECT), shown by `listDisplay` (field names
+    // joined by "&", as fnFillCombo) with `listKey` as item data, whole numbers or texts; or fixed
+    // entries. Either way an empty entry comes first.
+    QString listSource;
+    QString listKey;
+    QString listDisplay;
+    QList<std::pair<QVariant, QString>> listEntries;
+    // Shown, never written nor unlocked; a computed field shows compute() of the current row instead of
+    // a stored field.
+    bool isDisplayOnly = false;
+    std::function<QString(const DataSource &)> compute;
+    int section = -1; // the section of FormSpec::sections holding the field; -1 the area above them
     Button button = Button::None;
     QString buttonName;
     QString openPrefix;
@@ -90,6 +106,22 @@ struct FieldSpec
     FieldSpec &fixedDecimals(int n) { decimals = n; return *this; }
     FieldSpec &at(int r, int c, int rs = 1, int cs = 1) { row = r; column = c; rowSpan = rs; columnSpan = cs; return *this; }
     FieldSpec &chars(int n) { width = n; return *this; }
+    FieldSpec &listFrom(const QString &source, const QString &key, const QString &display)
+    {
+        listSource = source;
+        listKey = key;
+        listDisplay = display;
+        return *this;
+    }
+    FieldSpec &entries(const QList<std::pair<QVariant, QString>> &list) { listEntries = list; return *this; }
+    FieldSpec &displayOnly() { isDisplayOnly = true; return *this; }
+    FieldSpec &computed(std::function<QString(const DataSource &)> f)
+    {
+        isDisplayOnly = true;
+        compute = std::move(f);
+        return *this;
+    }
+    FieldSpec &inSection(int n) { section = n; return *this; }
     FieldSpec &actionButton(const QString &name) { button = Button::Action; buttonName = name; return *this; }
     FieldSpec &dateButton(const QString &name) { button = Button::Date; buttonName = name; return *this; }
     FieldSpec &openButton(const QString &name, const QString &prefix)
@@ -110,6 +142,15 @@ struct GridColumn
     int chars = 0; // preferred width in characters (0: from the field)
 };
 
+// A section of a record form: a panel chosen in the list cmbSezione (label "Sezione"), or with
+// Ctrl+Shift+1 to 6.
+struct SectionSpec
+{
+    QString panel;    // the panel's objectName ("picAnagrafica")
+    QString labelKey; // its entry in cmbSezione, from the window's language section
+    QString labelDefault;
+};
+
 // What a record form is: its name, table, texts, fields, grid and extras.
 struct FormSpec
 {
@@ -128,6 +169,10 @@ struct FormSpec
     QStringList buttons;
     // Buttons shown but never enabled (the practice window's Nuovo, Elimina and navigation).
     QStringList disabledButtons;
+    // The sections below the fields that are in none (empty: no sections), and the one that holds the
+    // grid (-1: the grid below everything).
+    QList<SectionSpec> sections;
+    int gridSection = -1;
 };
 
 // The record form every editing window derives from: title band, the toolbar of image buttons, the
@@ -205,6 +250,12 @@ public:
     // The detail lists the window declared (addDetailList), in order.
     const QList<forms::DetailList *> &detailLists() const { return m_details; }
     forms::DetailList *detailList(const QString &name) const;
+    // Sections: shows panel `index` (and selects it in cmbSezione); the panel shown; a section's panel
+    // and its field grid (for what a window adds).
+    void fnShowSection(int index);
+    int currentSection() const;
+    QWidget *sectionPanel(int index) const;
+    QGridLayout *sectionLayout(int index) const;
 
 protected:
     // The record source of dcMain (default: the table).
@@ -236,7 +287,9 @@ protected:
 
     // A list of child rows of the current record, placed below the field area: loaded with each row shown,
     // editable in the new and edit states, re-read on Annulla, written by writeDetails.
-    forms::DetailList *addDetailList(const forms::DetailSpec &spec);
+    // In section `section` when given.
+    forms::DetailList *addDetailList(const forms::DetailSpec &spec, int section = -1);
+
 
     // Places for what a window adds: a row of the field area below the declared fields, and the band
     // between the field area and the grid.
@@ -267,6 +320,8 @@ private:
         ImageButton *button = nullptr; // beside the field
     };
     void setFieldButtons();
+    void buildSections(QVBoxLayout *main);
+    void fillLists();
     void onFieldButton(const Bound &bound);
 
     void buildLayout();
@@ -308,6 +363,9 @@ private:
     QGridLayout *m_fieldLayout = nullptr;
     QHBoxLayout *m_extraBand = nullptr;
     QVBoxLayout *m_detailBand = nullptr;
+    QComboBox *cmbSezione = nullptr;
+    QStackedWidget *m_sections = nullptr;
+    QList<QGridLayout *> m_sectionLayouts;
     QTableView *grdMain = nullptr;
     QLineEdit *txtID = nullptr;
     class GridModel *m_model = nullptr;

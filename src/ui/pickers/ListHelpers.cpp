@@ -133,13 +133,17 @@ void fnFillCombo(QWidget *list, DataSource &dataSource, const QString &keyField,
         listBox->clear();
 
     QStringList texts;
-    QList<int> keys;
+    QVariantList keys;
+    dataSource.refresh();
+    // Whole-number keys are item data as numbers (0 for the empty entry); text keys (the sex list's M
+    // and F) as texts (an empty text for the empty entry).
+    const FieldKind keyKind = dataSource.fieldKind(keyField);
+    const bool textKeys = keyKind == FieldKind::Text || keyKind == FieldKind::Memo;
     if (addEmpty) {
         texts << QString();
-        keys << 0;
+        keys << (textKeys ? QVariant(QString()) : QVariant(0));
     }
 
-    dataSource.refresh();
     const QStringList names = displayFields.split(QLatin1Char('&'));
     QVector<int> columns;
     columns.reserve(names.size());
@@ -167,7 +171,10 @@ void fnFillCombo(QWidget *list, DataSource &dataSource, const QString &keyField,
                 text += QStringLiteral(" [") + value + QLatin1Char(']');
         }
         texts << text;
-        keys << (keyColumn < 0 ? 0 : row.value(keyColumn).toInt());
+        if (textKeys)
+            keys << (keyColumn < 0 ? QString() : row.value(keyColumn).toString());
+        else
+            keys << (keyColumn < 0 ? 0 : row.value(keyColumn).toInt());
     }
 
     if (combo) {
