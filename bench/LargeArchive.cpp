@@ -58,6 +58,14 @@ private:
 
 } // namespace
 
+LargeArchiveSize LargeArchiveSize::scaled(int factor)
+{
+    LargeArchiveSize s;
+    for (int *n : {&s.people, &s.treatments, &s.documents, &s.lines, &s.cashMovements, &s.stockMovements, &s.appointments})
+        *n *= factor;
+    return s;
+}
+
 bool generateLargeArchive(const QString &file, const QString &password, const QString &municipalities,
                           const LargeArchiveSize &size, QString *error)
 {
@@ -124,6 +132,10 @@ bool generateLargeArchive(const QString &file, const QString &password, const QS
                       {"IDMovimentoMagazzino", "IDVoceDiListino", "dtData", "iMagazzino", "dQuantitaIN", "dQuantitaOUT",
                        "sDescrizione"},
                       {i, 1 + i % 40, date(), 1 + i % 3, i % 2 ? 10.0 : 0.0, i % 2 ? 0.0 : 1.0, QStringLiteral("Carico")});
+    for (int i = 1; ok && i <= size.appointments; ++i)
+        ok = w.insert(QStringLiteral("tblAppuntamenti"), {"IDAppuntamento", "IDUtente", "IDPaziente", "dtData", "sOra", "sNote"},
+                      {i, 50 * (1 + i % 10), 1 + i % size.people, date(), QStringLiteral("%1.%2").arg(8 + i % 11, 2, 10, QLatin1Char('0')).arg(i % 2 ? 30 : 0, 2, 10, QLatin1Char('0')),
+                       QString()});
     if (!ok && error)
         *error = c.lastErrorText();
     ok = ok && tx.commit();

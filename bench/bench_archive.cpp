@@ -1,7 +1,13 @@
-// Archive benchmarks on a large practice: each figure is printed beside the same work done directly
-// through the engine's C API in the same run (the floor).
+// Archive benchmarks on a large practice: each figure is the median of several runs, printed beside
+// its floor measured in the same run, and the ratio of the two.
 //
-//     bench_archive [folder]     (default: /tmp/clinora-bench; the archive is generated once)
+//     bench_archive [--scale N] [--runs R] [folder]
+//
+// --scale 1 is a large practice (20,000 people, 300,000 document lines, 300,000 cash movements), 5 is
+// five times that; the archive is generated once per scale in folder/scaleN (default folder:
+// /tmp/clinora-bench). The floor of a query is the same engine SQL prepared and stepped through the C
+// API on a handle opened with the program's flags and key, every column of every row read and nothing
+// copied.
 
 #include "LargeArchive.h"
 
@@ -9,7 +15,7 @@
 #include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
 #include "archive/DataSource.h"
-#include "archive/JetTranslator.h"
+#include "archive/PasswordHash.h"
 #include "archive/SqlCipherConnection.h"
 
 #include <QCoreApplication>
@@ -20,7 +26,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <string>
 #include <vector>
 
 #define SQLITE_HAS_CODEC 1
@@ -28,66 +33,64 @@
 
 namespace {
 
-// The median of `runs` timings in milliseconds.
-double measure(int runs, const std::function<void()> &work)
+int g_runs = 7;
+
+// The median of the runs, in milliseconds.
+double measure(const std::function<void()> &work, int runs = g_runs)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
         work();
-        times.push_back(t.nsecsElapsed() / 1e6);
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
 
-// The floor: the statement prepared and stepped on a raw handle, every column read out (texts copied).
+// The engine SQL stepped on a raw handle opened as the program opens the archive.
 struct Floor
 {
     sqlite3 *db = nullptr;
-    explicit Floor(const QString &file, const QString &password)
+    Floor(const QString &file, const QString &password)
     {
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SqlCipherConnection::OpenFlags, nullptr);
         const QByteArray key = password.toUtf8();
-        sqlite3_key(db, key.constData(), key.size());
-        sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+        sqlite3_key(db, key.constData(), int(key.size()));
+        const QByteArray cache = "PRAGMA cache_size = -" + QByteArray::number(SqlCipherConnection::cacheKiB(QFileInfo(file).size()));
+        sqlite3_exec(db, cache.constData(), nullptr, nullptr, nullptr);
         SqlCipherConnection::installFunctions(db);
     }
     ~Floor() { sqlite3_close(db); }
 
-    // Returns the number of rows read.
-    long run(const QString &jetSql)
+    // Rows read; every column is read in its stored type and only touched.
+    long run(const QString &engineSql)
     {
-        SqliteDialect dialect;
-        const QByteArray sql = JetTranslator(dialect).translate(jetSql).toUtf8();
+        const QByteArray sql = engineSql.toUtf8();
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
             std::fprintf(stderr, "floor: %s\n", sqlite3_errmsg(db));
             return -1;
         }
         long rows = 0;
-        std::vector<std::vector<std::string>> texts;
-        std::vector<double> numbers;
+        volatile long sink = 0;
         const int n = sqlite3_column_count(stmt);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            std::vector<std::string> row;
-            row.reserve(n);
             for (int c = 0; c < n; ++c) {
                 switch (sqlite3_column_type(stmt, c)) {
                 case SQLITE_INTEGER:
+                    sink = sink + long(sqlite3_column_int64(stmt, c));
+                    break;
                 case SQLITE_FLOAT:
-                    numbers.push_back(sqlite3_column_double(stmt, c));
-                    row.emplace_back();
+                    sink = sink + long(sqlite3_column_double(stmt, c));
                     break;
                 case SQLITE_NULL:
-                    row.emplace_back();
                     break;
                 default:
-                    row.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c));
+                    sink = sink + long(sqlite3_column_bytes(stmt, c)) + *sqlite3_column_text(stmt, c);
                 }
             }
-            texts.push_back(std::move(row));
             ++rows;
         }
         sqlite3_finalize(stmt);
@@ -95,10 +98,17 @@ struct Floor
     }
 };
 
-void report(const char *what, double ours, double floor, const char *goal)
+void report(const QString &what, double ours, double floor, const char *goal)
 {
-    std::printf("%-58s %9.3f ms   floor %9.3f ms   ratio %5.2f   goal %s\n", what, ours, floor,
+    std::printf("%-64s median %9.3f ms   floor %9.3f ms   ratio %6.2f   goal %s\n", qPrintable(what), ours, floor,
                 floor > 0 ? ours / floor : 0.0, goal);
+    std::fflush(stdout);
+}
+
+void reportAlone(const QString &what, double ours, const char *goal)
+{
+    std::printf("%-64s median %9.3f ms   goal %s\n", qPrintable(what), ours, goal);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -106,78 +116,146 @@ void report(const char *what, double ours, double floor, const char *goal)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/clinora-bench");
+    int scale = 1;
+    QString base = QStringLiteral("/tmp/clinora-bench");
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--scale") && i + 1 < args.size())
+            scale = qMax(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            g_runs = qMax(5, args[++i].toInt());
+        else
+            base = args[i];
+    }
+    const QString folder = base + QStringLiteral("/scale%1").arg(scale);
     QDir().mkpath(folder + QStringLiteral("/Data"));
     fnLoadPreferences(folder);
     archive::configureFiles(AppSettings.DatabaseFile, AppSettings.PrintDatabaseFile, AppSettings.archivePassword());
     const QString file = AppSettings.DatabaseFile;
+    const QString password = AppSettings.archivePassword();
     if (!QFileInfo::exists(file)) {
-        std::printf("Generating %s ...\n", qPrintable(file));
+        std::printf("Generating %s (scale %d) ...\n", qPrintable(file), scale);
+        std::fflush(stdout);
         QElapsedTimer t;
         t.start();
         QString error;
-        if (!bench::generateLargeArchive(file, AppSettings.archivePassword(),
-                                         QStringLiteral(CLINORA_SOURCE_DIR "/assets/ProgramFolder/Data/comuni.json"), {}, &error)) {
+        if (!bench::generateLargeArchive(file, password, QStringLiteral(CLINORA_SOURCE_DIR "/assets/ProgramFolder/Data/comuni.json"),
+                                         bench::LargeArchiveSize::scaled(scale), &error)) {
             std::fprintf(stderr, "generation failed: %s\n", qPrintable(error));
             return 1;
         }
-        std::printf("generated in %.1f s\n", t.elapsed() / 1000.0);
+        std::printf("generated in %.1f s\n", double(t.elapsed()) / 1000.0);
     }
+    std::printf("scale %d, %d runs per figure, archive %.0f MB\n", scale, g_runs, double(QFileInfo(file).size()) / 1e6);
+
+    // 0. Cold start to the login: key derivation, quick check, schema update (indexes an older archive
+    //    lacks are built here once), cleaning and the login's password check.
+    {
+        archive::closeAll();
+        QElapsedTimer t;
+        t.start();
+        fnUpdateSchema();
+        reportAlone(QStringLiteral("first schema update of this archive"), double(t.nsecsElapsed()) / 1e6, "(once)");
+    }
+    const QString stored = password::hash(QStringLiteral("CLINORA5"));
+    const double cold = measure([&] {
+        archive::closeAll();
+        const archive::OpenResult r = archive::openArchive();
+        if (!r.connection || r.connection->quickCheck() != QLatin1String("ok"))
+            std::fprintf(stderr, "open failed\n");
+        fnUpdateSchema();
+        fnCleanArchive();
+        password::verify(QStringLiteral("clinora5"), stored);
+    }, 5);
+    reportAlone(QStringLiteral("cold start to the login (open, check, update, clean, login)"), cold, "no slower than before");
+    const double openOnly = measure([&] {
+        archive::closeAll();
+        archive::openArchive(OpenMode::ReadOnly);
+        archive::openArchive();
+    }, 5);
+    reportAlone(QStringLiteral("  of which: opening for reading and for writing (one derivation)"), openOnly, "");
+    const double check = measure([&] {
+        archive::closeAll();
+        archive::openArchive().connection->quickCheck();
+    }, 5);
+    reportAlone(QStringLiteral("  of which: opening and the quick integrity check, cold cache"), check, "");
+    const double login = measure([&] { password::verify(QStringLiteral("clinora5"), stored); });
+    reportAlone(QStringLiteral("login password check (PBKDF2-SHA256, 60000 iterations)"), login, "< 40 ms");
+
     const archive::OpenResult r = archive::openArchive();
     if (!r.connection) {
         std::fprintf(stderr, "%s\n", qPrintable(r.errorText));
         return 1;
     }
-    Connection &c = *r.connection;
-    Floor floor(file, AppSettings.archivePassword());
-    const int runs = 15;
+    auto &c = static_cast<SqlCipherConnection &>(*r.connection);
+    Floor floor(file, password);
+    auto both = [&](const QString &what, const QString &jetSql, const char *goal) {
+        ResultSet rs;
+        long rows = 0;
+        const double ours = measure([&] { c.query(jetSql, rs); rows = long(rs.rows.size()); });
+        const QString engine = c.engineSql(jetSql);
+        const double bare = measure([&] { floor.run(engine); });
+        report(QStringLiteral("%1 (%2 rows)").arg(what).arg(rows), ours, bare, goal);
+        return ours;
+    };
 
     // 1. A record set over all people ordered by surname and name.
-    const QString people = QStringLiteral("SELECT * FROM [tblAnagrafiche] ORDER BY [sCognomeRS], [sNome]");
-    DataSource ds;
-    fnSetRecordSource(ds, QStringLiteral("SELECT * FROM [tblAnagrafiche]"), QStringLiteral("[sCognomeRS], [sNome]"));
-    const double refresh = measure(runs, [&] { ds.refresh(); });
-    const double refreshFloor = measure(runs, [&] { floor.run(people); });
-    char label[128];
-    std::snprintf(label, sizeof label, "DataSource refresh, %d people by surname, name", ds.recordCount());
-    report(label, refresh, refreshFloor, "<= 1.5 x floor");
-
-    // 2. A prefix search on the surname.
-    const QString search = QStringLiteral("SELECT * FROM [tblAnagrafiche] WHERE [sCognomeRS] LIKE '") + fnSqlLike(QStringLiteral("Ros")) +
-                           QStringLiteral("*' ORDER BY [sCognomeRS], [sNome]");
-    DataSource found;
-    found.setConnection(r.connection);
-    found.setRecordSource(search);
-    const double like = measure(runs, [&] { found.refresh(); });
-    const double likeFloor = measure(runs, [&] { floor.run(search); });
-    std::snprintf(label, sizeof label, "LIKE prefix search on surname (%d rows)", found.recordCount());
-    report(label, like, likeFloor, "< 20 ms");
-
-    // 3. The next key of the 300,000-line table, without a gap and with one near the end.
-    qint32 key = 0;
-    const double nextKey = measure(runs, [&] { key = fnNextKey(c, QStringLiteral("tblRighe")); });
-    const double nextKeyFloor = measure(runs, [&] { floor.run(QStringLiteral("SELECT MAX([IDRiga]) + 1 FROM [tblRighe]")); });
-    std::snprintf(label, sizeof label, "fnNextKey on tblRighe, no gap (key %d)", key);
-    report(label, nextKey, nextKeyFloor, "< 1 ms");
-    double gap = 0;
     {
-        Transaction tx(c);
-        c.execute(QStringLiteral("DELETE FROM [tblRighe] WHERE [IDRiga] = 299990"));
-        gap = measure(runs, [&] { key = fnNextKey(c, QStringLiteral("tblRighe")); });
-    } // rolled back
-    const double gapFloor = measure(runs, [&] {
-        floor.run(QStringLiteral("SELECT [IDRiga] FROM [tblRighe] WHERE [IDRiga] >= 1 ORDER BY [IDRiga]"));
-    });
-    std::snprintf(label, sizeof label, "fnNextKey on tblRighe, gap near the end (key %d)", key);
-    report(label, gap, gapFloor, "(floor: one ordered key scan)");
+        DataSource ds;
+        fnSetRecordSource(ds, QStringLiteral("SELECT * FROM [tblAnagrafiche]"), QStringLiteral("[sCognomeRS], [sNome]"));
+        const double refresh = measure([&] { ds.refresh(); });
+        const double bare = measure([&] { floor.run(c.engineSql(QStringLiteral("SELECT * FROM [tblAnagrafiche] ORDER BY [sCognomeRS], [sNome]"))); });
+        report(QStringLiteral("DataSource refresh, %1 people by surname, name").arg(ds.recordCount()), refresh, bare, "<= 1.3 x floor");
+    }
 
-    // 4. The cash book's sums over a year.
-    const QString sums = QStringLiteral("SELECT SUM([dDare]) AS [dTotaleDare], SUM([dAvere]) AS [dTotaleAvere] "
-                                        "FROM [tblMovimentiCassa] WHERE YEAR([dtData]) = 2024");
-    double total = 0;
-    const double sum = measure(runs, [&] { total = c.scalar(sums).toDouble(); });
-    const double sumFloor = measure(runs, [&] { floor.run(sums); });
-    std::snprintf(label, sizeof label, "cash book SUM over 2024 (%.2f)", total);
-    report(label, sum, sumFloor, "< 20 ms");
+    // 2. A prefix search on the surname: with the range in front of the LIKE, and the LIKE alone.
+    {
+        const QString search = QStringLiteral("SELECT * FROM [tblAnagrafiche] WHERE [sCognomeRS] LIKE '") + fnSqlLike(QStringLiteral("Ros")) +
+                               QStringLiteral("*' ORDER BY [sCognomeRS], [sNome]");
+        DataSource found;
+        found.setConnection(r.connection);
+        found.setRecordSource(search);
+        const double like = measure([&] { found.refresh(); });
+        const double bare = measure([&] { floor.run(c.engineSql(search)); });
+        report(QStringLiteral("LIKE prefix search on surname, record set (%1 rows)").arg(found.recordCount()), like, bare,
+               scale >= 5 ? "< 5 ms" : "< 2 ms");
+        const QString alone = QStringLiteral("SELECT * FROM [tblAnagrafiche] WHERE ([sCognomeRS]) LIKE 'Ros*' ORDER BY [sCognomeRS], [sNome]");
+        const double plain = measure([&] { floor.run(c.engineSql(alone)); });
+        report(QStringLiteral("  the same LIKE without the range (floor of each)"), plain, bare, "(shows the range matters)");
+    }
+
+    // 3. The next key of the document lines, without a gap and with one near the end.
+    {
+        qint32 key = 0;
+        const double nextKey = measure([&] { key = fnNextKey(c, QStringLiteral("tblRighe")); });
+        const double bare = measure([&] { floor.run(QStringLiteral("SELECT MAX([IDRiga]) + 1 FROM [tblRighe]")); });
+        report(QStringLiteral("fnNextKey on tblRighe, no gap (key %1)").arg(key), nextKey, bare, "< 0.1 ms");
+        Transaction tx(c);
+        c.execute(QStringLiteral("DELETE FROM [tblRighe] WHERE [IDRiga] = ?"), {key - 10});
+        const double gap = measure([&] { key = fnNextKey(c, QStringLiteral("tblRighe")); });
+        report(QStringLiteral("fnNextKey on tblRighe, gap near the end (key %1)").arg(key), gap, bare, "< 0.1 ms");
+    } // rolled back
+
+    // 4. The cash book's sums over a year (covered by its index).
+    both(QStringLiteral("cash book SUM over 2024"),
+         QStringLiteral("SELECT SUM([dDare]), SUM([dAvere]) FROM [tblMovimentiCassa] WHERE YEAR([dtData]) = 2024"), "< 20 ms");
+
+    // 5. Indexes: each query beside the same query with the index hidden (+field), both as floors.
+    auto indexed = [&](const QString &what, const QString &withIndex, const QString &withoutIndex) {
+        long rows = 0;
+        const double fast = measure([&] { rows = floor.run(c.engineSql(withIndex)); });
+        const double slow = measure([&] { floor.run(c.engineSql(withoutIndex)); });
+        report(QStringLiteral("%1 (%2 rows), indexed vs not").arg(what).arg(rows), fast, slow, "ratio < 1: the index matters");
+        both(QStringLiteral("  the same through the connection"), withIndex, "<= 1.3 x floor");
+    };
+    indexed(QStringLiteral("documents of one week by date"),
+            QStringLiteral("SELECT * FROM [tblDocumentiFiscali] WHERE [dtData] >= #03/04/2024# AND [dtData] <= #03/10/2024# ORDER BY [dtData]"),
+            QStringLiteral("SELECT * FROM [tblDocumentiFiscali] WHERE +[dtData] >= #03/04/2024# AND +[dtData] <= #03/10/2024# ORDER BY +[dtData]"));
+    indexed(QStringLiteral("cash movements of one person"),
+            QStringLiteral("SELECT * FROM [tblMovimentiCassa] WHERE [IDAnagrafica] = 4321 ORDER BY [dtData]"),
+            QStringLiteral("SELECT * FROM [tblMovimentiCassa] WHERE +[IDAnagrafica] = 4321 ORDER BY [dtData]"));
+    indexed(QStringLiteral("appointments of one day, every collaborator"),
+            QStringLiteral("SELECT * FROM [tblAppuntamenti] WHERE [dtData] = #03/05/2024# ORDER BY [sOra]"),
+            QStringLiteral("SELECT * FROM [tblAppuntamenti] WHERE +[dtData] = #03/05/2024# ORDER BY [sOra]"));
     return 0;
 }

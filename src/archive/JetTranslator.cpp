@@ -106,6 +106,8 @@ int operandEnd(const QString &s, int pos, int &start)
     const QChar c = s[k];
     if (c == QLatin1Char('['))
         return nameEnd(s, k);
+    if (c == QLatin1Char('?'))
+        return k + 1;
     if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
         return stringEnd(s, k);
     if (c == QLatin1Char('('))
@@ -152,6 +154,10 @@ int operandStartBefore(const QString &out, int &end)
             if (k >= 0 && out[k] == QLatin1Char(']'))
                 start = out.lastIndexOf(QLatin1Char('['), k);
         }
+    } else if (c == QLatin1Char('"')) { // a name the dialect quoted
+        start = out.lastIndexOf(QLatin1Char('"'), j - 1);
+    } else if (c == QLatin1Char('?')) {
+        start = j;
     } else if (c == QLatin1Char('\'')) {
         int k = j - 1;
         while (k >= 0) {
@@ -186,6 +192,8 @@ int operandStartBefore(const QString &out, int &end)
     } else if (isWordChar(c)) {
         int k = j;
         while (k > 0 && (isWordChar(out[k - 1]) || out[k - 1] == QLatin1Char('.')))
+            --k;
+        if (k > 0 && out[k - 1] == QLatin1Char('$')) // a numbered placeholder
             --k;
         start = k;
     }
@@ -238,6 +246,12 @@ QString JetTranslator::fixedPrefix(const QString &pattern)
 
 QString JetTranslator::translate(const QString &sql) const
 {
+    int parameters = 0;
+    return translate(sql, parameters);
+}
+
+QString JetTranslator::translate(const QString &sql, int &parameters) const
+{
     static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE\\s+TABLE\\b"),
                                                 QRegularExpression::CaseInsensitiveOption);
     // YEAR(<name>) = <year>, not followed by arithmetic or more of a number.
@@ -288,7 +302,7 @@ QString JetTranslator::translate(const QString &sql) const
             const int qualifiedEnd = nameEnd(sql, i);
             const auto like = isCreateTable ? QRegularExpressionMatch() : likePattern.match(sql, qualifiedEnd);
             if (like.hasMatch() && isTextField(sql.mid(i, qualifiedEnd - i))) {
-                QString operand = translate(sql.mid(i, qualifiedEnd - i));
+                QString operand = translate(sql.mid(i, qualifiedEnd - i), parameters);
                 const QString raw = like.captured(1);
                 QString pattern = raw;
                 pattern.replace(QLatin1String("''"), QLatin1String("'"));
@@ -312,6 +326,9 @@ QString JetTranslator::translate(const QString &sql) const
                 out += m_dialect.dateLiteral(date);
                 i = end;
             }
+        } else if (c == QLatin1Char('?')) {
+            out += m_dialect.placeholder(++parameters);
+            ++i;
         } else if (c == QLatin1Char('&')) {
             // Jet reads a null operand of & as empty text; the engine's concatenation gives null.
             int leftEnd = 0;
@@ -328,7 +345,7 @@ QString JetTranslator::translate(const QString &sql) const
             int rightStart = 0;
             const int rightEnd = operandEnd(sql, i, rightStart);
             if (rightEnd > rightStart) {
-                const QString right = translate(sql.mid(rightStart, rightEnd - rightStart));
+                const QString right = translate(sql.mid(rightStart, rightEnd - rightStart), parameters);
                 out += isStringLiteral(right) ? right : m_dialect.nullAsEmpty(right);
                 wrappedEnd = out.size();
                 i = rightEnd;
@@ -348,7 +365,7 @@ QString JetTranslator::translate(const QString &sql) const
                 const bool arithmeticBefore = QStringLiteral("+-*/%|&^").contains(before) && !before.isNull();
                 const int year = m.hasMatch() ? m.captured(2).toInt() : 0;
                 if (m.hasMatch() && !arithmeticBefore && year >= 1) {
-                    out += m_dialect.yearEquals(translate(m.captured(1)), year);
+                    out += m_dialect.yearEquals(translate(m.captured(1), parameters), year);
                     i = m.capturedEnd(0);
                 } else {
                     out += word;

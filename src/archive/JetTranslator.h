@@ -14,6 +14,7 @@ class SqlDialect;
 //                             so an index on the text serves the search; the results stay the LIKE's
 //   "text"                 -> 'text' (Jet's double-quoted string literal)
 //   [name]                 -> the engine's quoted name
+//   ?                      -> the engine's placeholder of that bound value
 //   Jet column types inside CREATE TABLE (LONG, TEXT(n), MEMO, YESNO, ...)
 // LIKE with * ? # and [A-K] (the connection's LIKE speaks Jet's patterns), NOT [bField] and YEAR() on
 // other forms pass unchanged. Text inside string literals and brackets is never touched.
@@ -29,5 +30,8 @@ public:
     static QString fixedPrefix(const QString &jetPattern);
 
 private:
+    // `parameters` counts the bound values met so far, so each "?" gets its engine placeholder.
+    QString translate(const QString &jetSql, int &parameters) const;
+
     const SqlDialect &m_dialect;
 };

@@ -320,7 +320,8 @@ TableDef tblAppuntamenti()
     return table("tblAppuntamenti", "IDAppuntamento",
                  {keyField("IDAppuntamento"), longField("IDUtente"), longField("IDPaziente"), dateField("dtData"),
                   textField("sOra", 5), textField("sNote", 255)},
-                 {{QStringLiteral("IDUtente"), QStringLiteral("dtData")}});
+                 // A collaborator's day, and the day of every collaborator (the today panel).
+                 {{QStringLiteral("IDUtente"), QStringLiteral("dtData")}, {QStringLiteral("dtData")}});
 }
 
 TableDef tblDocumentiFiscali()
@@ -342,7 +343,9 @@ TableDef tblDocumentiFiscali()
                      boolField("bPerAcconto"),
                      boolField("bDefinitivo"),
                  },
-                 {{QStringLiteral("IDTipoDocumento"), QStringLiteral("lNumero")}, {QStringLiteral("IDIntestatario")}});
+                 // The search by number, the holder's documents, and the period of the document search.
+                 {{QStringLiteral("IDTipoDocumento"), QStringLiteral("lNumero")}, {QStringLiteral("IDIntestatario")},
+                  {QStringLiteral("dtData")}});
 }
 
 TableDef tblTipiDocumento()
@@ -398,8 +401,10 @@ TableDef tblMovimentiCassa()
                      longField("IDDocumentoFiscale"),
                      longField("IDUtente"),
                  },
-                 // Covers the period sums of the cash book and the statistics without reading the rows.
-                 {{QStringLiteral("dtData"), QStringLiteral("IDTipoPagamento"), QStringLiteral("dDare"), QStringLiteral("dAvere")}});
+                 // Covers the period sums of the cash book and the statistics without reading the rows; a
+                 // person's movements.
+                 {{QStringLiteral("dtData"), QStringLiteral("IDTipoPagamento"), QStringLiteral("dDare"), QStringLiteral("dAvere")},
+                  {QStringLiteral("IDAnagrafica")}});
 }
 
 TableDef tblMovimentiMagazzino()

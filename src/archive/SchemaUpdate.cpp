@@ -23,8 +23,17 @@ SchemaUpdateResult updateSchema(Connection &c, const QList<TableDef> &tables)
     if (!tx.isActive())
         return fail();
     const SqlDialect &d = c.dialect();
+    // A look-up that fails is not taken for "missing": the update stops.
+    const auto checked = [&c](bool answer, bool &failed) {
+        failed = c.lastError() != ArchiveError::None;
+        return answer;
+    };
+    bool failed = false;
     for (const TableDef &t : tables) {
-        if (!c.tableExists(t.name)) {
+        const bool exists = checked(c.tableExists(t.name), failed);
+        if (failed)
+            return fail();
+        if (!exists) {
             if (!c.execute(d.createTable(t)))
                 return fail();
             result.tablesCreated << t.name;
@@ -44,7 +53,10 @@ SchemaUpdateResult updateSchema(Connection &c, const QList<TableDef> &tables)
         if (!t.keyField.isEmpty())
             indexes.prepend(d.primaryKeyIndex(t));
         for (const IndexDef &i : std::as_const(indexes)) {
-            if (c.indexExists(t.name, i.name))
+            const bool exists = checked(c.indexExists(t.name, i.name), failed);
+            if (failed)
+                return fail();
+            if (exists)
                 continue;
             if (!c.execute(d.createIndex(t, i)))
                 return fail();

@@ -35,7 +35,8 @@ bool sameLetter(QChar a, QChar b)
 
 // Matches a Jet pattern: * any run, ? one character, # one digit, [abc] [a-z] [!a-z] a class;
 // letter case is ignored. Iterative with one backtrack point, so no pattern explodes.
-bool jetLike(const QString &pattern, const QString &text)
+template <typename Text>
+bool jetLike(const Text &pattern, const Text &text)
 {
     const int pn = pattern.size();
     const int tn = text.size();
@@ -43,7 +44,7 @@ bool jetLike(const QString &pattern, const QString &text)
     int starP = -1, starT = -1;
 
     auto matchOne = [&](int &pp, QChar c) -> bool {
-        const QChar pc = pattern[pp];
+        const QChar pc = QChar(pattern[pp]);
         if (pc == QLatin1Char('?')) {
             ++pp;
             return true;
@@ -68,13 +69,13 @@ bool jetLike(const QString &pattern, const QString &text)
             const QChar lc = textorder::baseLetter(c);
             while (k < close) {
                 if (k + 2 < close && pattern[k + 1] == QLatin1Char('-')) {
-                    const QChar lo = textorder::baseLetter(pattern[k]);
-                    const QChar hi = textorder::baseLetter(pattern[k + 2]);
+                    const QChar lo = textorder::baseLetter(QChar(pattern[k]));
+                    const QChar hi = textorder::baseLetter(QChar(pattern[k + 2]));
                     if (lc >= lo && lc <= hi)
                         hit = true;
                     k += 3;
                 } else {
-                    if (sameLetter(pattern[k], c))
+                    if (sameLetter(QChar(pattern[k]), c))
                         hit = true;
                     ++k;
                 }
@@ -94,7 +95,7 @@ bool jetLike(const QString &pattern, const QString &text)
         }
         if (p < pn) {
             int pp = p;
-            if (matchOne(pp, text[t])) {
+            if (matchOne(pp, QChar(text[t]))) {
                 p = pp;
                 ++t;
                 continue;
@@ -116,15 +117,32 @@ QString argText(sqlite3_value *v)
     return s ? QString::fromUtf8(s, sqlite3_value_bytes(v)) : QString();
 }
 
+bool isAscii(const char *s, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(s[i]) & 0x80)
+            return false;
+    return true;
+}
+
 void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
+    Q_UNUSED(argc);
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    Q_UNUSED(argc);
-    // like(pattern, text): "text LIKE pattern".
-    sqlite3_result_int(ctx, jetLike(argText(argv[0]), argText(argv[1])) ? 1 : 0);
+    // like(pattern, text): "text LIKE pattern". Plain ASCII on both sides is matched in place.
+    const auto *pattern = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int patternBytes = sqlite3_value_bytes(argv[0]);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    const int textBytes = sqlite3_value_bytes(argv[1]);
+    bool match;
+    if (isAscii(pattern, patternBytes) && isAscii(text, textBytes))
+        match = jetLike(QLatin1String(pattern, patternBytes), QLatin1String(text, textBytes));
+    else
+        match = jetLike(QString::fromUtf8(pattern, patternBytes), QString::fromUtf8(text, textBytes));
+    sqlite3_result_int(ctx, match ? 1 : 0);
 }
 
 void yearFunction(sqlite3_context *ctx, int, sqlite3_value **argv)

@@ -2,7 +2,9 @@
 
 #include "archive/ArchiveHelpers.h"
 #include "archive/PasswordHash.h"
+#include "archive/SchemaUpdate.h"
 #include "archive/SqlCipherConnection.h"
+#include "archive/testing/FaultyConnection.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -581,6 +583,55 @@ private slots:
         QVERIFY(!c.execute(QStringLiteral("UPDATE [tblLastre] SET [sNonEsiste] = 'x'")));
         QCOMPARE(c.lastError(), ArchiveError::Statement);
         QVERIFY(c.lastErrorText().contains(QLatin1String("sNonEsiste")));
+    }
+
+    // The schema update is one step: broken at any of its statements, it leaves the archive's tables,
+    // columns, indexes and rows as they were; a whole run then completes it.
+    void schemaUpdateBrokenAtEveryStatement()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        const ConnectionPtr inner = archive::openArchive().connection;
+        Connection &c = *inner;
+        QVERIFY(c.execute(QStringLiteral("DROP TABLE [tblDiario]")));
+        QVERIFY(c.execute(QStringLiteral("DROP TABLE [tblLastre]")));
+        QVERIFY(c.execute(QStringLiteral("CREATE TABLE [tblLastre] ([IDLastra] INTEGER NOT NULL PRIMARY KEY, [sDescrizione] TEXT)")));
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblLastre] VALUES (1, 'Panoramica')")));
+        QVERIFY(c.execute(QStringLiteral("DROP INDEX [idxtblAnagrafiche_IDCategoria]")));
+        const auto state = [&] {
+            return column(c, QStringLiteral("SELECT type || ' ' || name || ' ' || IFNULL(sql, '') FROM sqlite_master ORDER BY name"))
+                   + column(c, QStringLiteral("SELECT [IDLastra] || [sDescrizione] FROM [tblLastre]"));
+        };
+        const QStringList before = state();
+
+        FaultyConnection faulty(inner);
+        int count = 0;
+        {
+            // Counted on a copy of the state, so the real run below starts from `before`.
+            QVERIFY(c.execute(QStringLiteral("SAVEPOINT counting")));
+            faulty.disarm();
+            QVERIFY(archive::updateSchema(faulty, schema::archiveTables()).ok);
+            count = faulty.statementCount();
+            QVERIFY(c.execute(QStringLiteral("ROLLBACK TO counting")));
+            QVERIFY(c.execute(QStringLiteral("RELEASE counting")));
+        }
+        QVERIFY(count > 26);
+        QCOMPARE(state(), before);
+        for (int n = 1; n <= count; ++n) {
+            faulty.arm(n);
+            const archive::SchemaUpdateResult r = archive::updateSchema(faulty, schema::archiveTables());
+            QVERIFY2(faulty.fired(), qPrintable(QString::number(n)));
+            QVERIFY2(!r.ok, qPrintable(QString::number(n)));
+            QVERIFY2(!c.inTransaction(), qPrintable(QString::number(n)));
+            QVERIFY2(state() == before, qPrintable(QStringLiteral("statement %1 of %2").arg(n).arg(count)));
+        }
+        faulty.disarm();
+        const archive::SchemaUpdateResult r = archive::updateSchema(faulty, schema::archiveTables());
+        QVERIFY(r.ok);
+        QCOMPARE(r.tablesCreated, QStringList{"tblDiario"});
+        QVERIFY(r.columnsAdded.contains(QStringLiteral("tblLastre.dtData")));
+        QVERIFY(r.indexesCreated.contains(QStringLiteral("idxtblAnagrafiche_IDCategoria")));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [sDescrizione] FROM [tblLastre]")).toString(), QStringLiteral("Panoramica"));
     }
 
     // Duplicate keys are told apart from other failures.

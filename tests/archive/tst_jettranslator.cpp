@@ -3,6 +3,14 @@
 
 #include <QtTest>
 
+// An engine that numbers its placeholders and quotes names with double quotes.
+class NumberingDialect : public SqliteDialect
+{
+public:
+    QString placeholder(int n) const override { return QStringLiteral("$%1").arg(n); }
+    QString quoteIdentifier(const QString &id) const override { return QLatin1Char('"') + id + QLatin1Char('"'); }
+};
+
 class TestJetTranslator : public QObject
 {
     Q_OBJECT
@@ -61,6 +69,16 @@ private slots:
         QFETCH(QString, engine);
         SqliteDialect dialect;
         QCOMPARE(JetTranslator(dialect).translate(jet), engine);
+    }
+
+    // What the dialect answers reaches every part of a statement, nested operands included.
+    void dialectPieces()
+    {
+        NumberingDialect dialect;
+        QCOMPARE(JetTranslator(dialect).translate(
+                     "SELECT [sNome] & ? FROM [tblAnagrafiche] WHERE [IDAnagrafica] = ? AND [sNote] = '?' AND YEAR([dtData]) = 2024 AND [x] = ?"),
+                 QStringLiteral("SELECT COALESCE(\"sNome\", '') || COALESCE($1, '') FROM \"tblAnagrafiche\" WHERE \"IDAnagrafica\" = $2 AND \"sNote\" = '?' "
+                                "AND (\"dtData\" >= '2024-01-01' AND \"dtData\" < '2025-01-01') AND \"x\" = $3"));
     }
 };
 
