@@ -14,10 +14,15 @@
 #include "reports/driver/ReportDriver.h"
 #include "reports/engine/ReportDesigner.h"
 #include "reports/engine/ReportDocument.h"
+#include "reports/engine/ReportTemplate.h"
 #include "ui/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QDirIterator>
 #include <QtTest>
 
@@ -80,6 +85,7 @@ private slots:
     void designerInsteadOfPrint_data();
     void designerInsteadOfPrint();
     void cancelShowsNothing();
+    void designerAsksThroughTheMessageService();
     void badTemplateShowsTheErrorBox_data();
     void badTemplateShowsTheErrorBox();
     void documentTemplateOfAType();
@@ -462,6 +468,45 @@ void TestPrintDriver::designerInsteadOfPrint()
     QCOMPARE(m_previews, 0);
     QVERIFY(!m_engine.document());
     QCOMPARE(m_boxes->count(), 0);
+}
+
+// Closing the designer with unsaved edits asks through the program's message service: Annulla keeps
+// it open, Sì saves (what the table panel edits: wrapping, grouping) and closes.
+void TestPrintDriver::designerAsksThroughTheMessageService()
+{
+    const QString file = writeTemplate(listTemplate(10), "chiedi.lst");
+    bool stayedOpen = false, closed = false;
+    ReportEngine::setDialogHook([&](QDialog *dlg) {
+        auto *designer = qobject_cast<ReportDesigner *>(dlg);
+        QVERIFY(designer);
+        auto *tabs = dlg->findChild<QTabWidget *>("tabDesigner");
+        tabs->setCurrentIndex(2);
+        auto *grid = dlg->findChild<QTableWidget *>("grdColonne");
+        grid->item(1, 6)->setCheckState(Qt::Checked);
+        auto *groupBy = dlg->findChild<QLineEdit *>("txtRaggruppaPer");
+        groupBy->setText("{ALI_Percentuale}");
+        emit groupBy->textEdited(groupBy->text());
+        QVERIFY(designer->isModified());
+        auto *close = dlg->findChild<QPushButton *>("btnChiudi");
+        m_boxes->enqueue(ui::AnswerCancel);
+        close->click();
+        stayedOpen = dlg->isVisible() && designer->isModified();
+        m_boxes->enqueue(ui::AnswerYes);
+        close->click();
+        closed = !dlg->isVisible();
+    });
+    PrintCommand cmd(file, printtable::AliquoteIVA, QStringLiteral("ALI"));
+    QVERIFY(cmd.begin());
+    QCOMPARE(print(cmd, QString(), Qt::ShiftModifier), PrintCommand::Result::Designer);
+    QVERIFY(stayedOpen);
+    QVERIFY(closed);
+    QCOMPARE(m_boxes->requests().size(), 2);
+    QCOMPARE(m_boxes->requests().first().text, QStringLiteral("Salvare le modifiche al modello di stampa?"));
+    QCOMPARE(m_boxes->requests().first().buttons, ui::MessageButtons::YesNoCancel);
+    ReportTemplate saved;
+    QCOMPARE(ReportTemplate::load(file, &saved), LL_OK);
+    QVERIFY(saved.table.columns[1].wrap);
+    QCOMPARE(saved.table.groupBy, QStringLiteral("{ALI_Percentuale}"));
 }
 
 void TestPrintDriver::cancelShowsNothing()

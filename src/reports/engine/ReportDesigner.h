@@ -1,7 +1,10 @@
 #pragma once
-// The template designer: edits page, header and footer objects and table columns of a list
-// template, with the names the print defined and a live preview of one page with their values.
+// The template designer: edits the page, the objects of the header, the footer and the last page's
+// band, and the table of a list template, with the names the print defined and a live preview of one
+// page with their values. The dialog puts together its panels (DesignerNamesPanel, DesignerPagePanel,
+// DesignerObjectsPanel, DesignerTablePanel), each editing the one template it holds.
 
+#include "reports/engine/DesignerObjectsPanel.h"
 #include "reports/engine/ReportLayouter.h"
 #include "reports/engine/ReportTemplate.h"
 
@@ -9,18 +12,15 @@
 #include <QImage>
 #include <QLocale>
 
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
-class QSpinBox;
 class QTabWidget;
-class QTableWidget;
 class QTimer;
 
 namespace reports {
+
+class DesignerNamesPanel;
+class DesignerPagePanel;
+class DesignerTablePanel;
 
 struct DesignerDefinitions {
     QStringList variableNames, fieldNames;
@@ -42,9 +42,9 @@ public:
     QImage previewImage() const { return m_previewImage; }
     std::shared_ptr<const ReportDocument> previewDocument() const { return m_previewDoc; }
 
-    enum class Band { Header, Footer };
+    using Band = DesignerObjectsPanel::Band;
     Band currentBand() const;
-    int currentObject() const;   // index in the current band, -1 = none
+    int currentObject() const;   // index in the current band's own objects, -1 = none
     int currentColumn() const;   // -1 = none
 
 public slots:
@@ -62,40 +62,25 @@ public slots:
     void removeObject();
 
 private:
-    ReportBand &band();
-    void addObject(ReportObject::Type type);
     void loadAll();
-    void loadObjects();
-    void loadObjectEditor();
-    void storeObjectEditor();
-    void loadColumns();
-    void storeColumn(int row);
-    void moveColumn(int from, int to);
     void changed();
-    QString objectCaption(const ReportObject &o) const;
+    void closeAsked();
 
     QString m_file;
     ReportTemplate m_tpl;
     DesignerDefinitions m_defs;
     QLocale m_locale{QLocale::Italian, QLocale::Italy};
     bool m_modified = false;
-    bool m_loading = false;
     std::shared_ptr<const ReportDocument> m_previewDoc;
     QImage m_previewImage;
     QTimer *m_previewTimer = nullptr;
 
-    QListWidget *m_variables = nullptr, *m_fields = nullptr, *m_objects = nullptr;
+    DesignerNamesPanel *m_names = nullptr;
+    DesignerPagePanel *m_page = nullptr;
+    DesignerObjectsPanel *m_objects = nullptr;
+    DesignerTablePanel *m_table = nullptr;
     QTabWidget *m_tabs = nullptr;
-    QLineEdit *m_title = nullptr, *m_text = nullptr, *m_totalsLabel = nullptr;
-    QComboBox *m_pageSize = nullptr, *m_orientation = nullptr, *m_band = nullptr, *m_align = nullptr;
-    QDoubleSpinBox *m_margins[4] = {};
-    QDoubleSpinBox *m_headerHeight = nullptr, *m_footerHeight = nullptr;
-    QDoubleSpinBox *m_x = nullptr, *m_y = nullptr, *m_w = nullptr, *m_h = nullptr, *m_fontSize = nullptr;
-    QCheckBox *m_bold = nullptr;
-    QLabel *m_textLabel = nullptr, *m_preview = nullptr, *m_status = nullptr;
-    QTableWidget *m_columns = nullptr;
-    QDoubleSpinBox *m_rowHeight = nullptr;
-    QSpinBox *m_linesPerTable = nullptr;
+    QLabel *m_preview = nullptr, *m_status = nullptr;
 };
 
 }  // namespace reports
