@@ -4,6 +4,7 @@
 #include "PrintArchiveSupport.h"
 #include "ReportTestSupport.h"
 #include "archive/ArchiveFixture.h"
+#include "archive/testing/FaultyConnection.h"
 
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
@@ -74,6 +75,7 @@ private slots:
     void headerShowsTheFirstPractice();
     void printIsOneTransactionAndLeavesNoRows_data();
     void printIsOneTransactionAndLeavesNoRows();
+    void brokenStagingLeavesThePrintArchiveAsItWas();
 
     void engineValueKinds_data();
     void engineValueKinds();
@@ -310,6 +312,63 @@ void TestPrintDriver::printIsOneTransactionAndLeavesNoRows()
         QVERIFY2(other->scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(t.name)).toInt() == 0,
                  qPrintable(t.name));
     QCOMPARE(m_boxes->count(), 0);
+}
+
+// A print broken at each statement of its staging (header, emptied tables, extra row, rows, commit)
+// prints nothing, says so, and leaves every print table as it was; the same print unbroken prints.
+void TestPrintDriver::brokenStagingLeavesThePrintArchiveAsItWas()
+{
+    QVERIFY(fnStageRow(printtable::AliquoteIVA, true, vatRow(99, QStringLiteral("Precedente"), 4)));
+    QVERIFY(fnStageHeader(true));
+    auto snapshot = [] {
+        QHash<QString, QList<QVariantHash>> rows;
+        for (const TableDef &t : schema::printTables())
+            rows.insert(t.name, stagedRows(t.name));
+        return rows;
+    };
+    const auto before = snapshot();
+    auto faulty = std::make_shared<FaultyConnection>(archive::openPrintArchive().connection);
+    const QString file = writeTemplate(listTemplate(10), "guasto.lst");
+    auto printOnce = [&] {
+        PrintCommand cmd(file, printtable::AliquoteIVA, QStringLiteral("ALI"));
+        cmd.setExtraTable(printtable::DocumentiFiscali, QStringLiteral("DOC"));
+        cmd.setPrintArchive(faulty);
+        cmd.begin();
+        cmd.setExtraRow(QVariantHash{{"ID", 5}, {"Numero", 12}});
+        for (int i = 1; i <= 3; ++i)
+            cmd.addRow(vatRow(i, QStringLiteral("Riga %1").arg(i), 22));
+        return print(cmd, QString());
+    };
+
+    // The statements of a good staging, up to and with its commit.
+    faulty->disarm();
+    {
+        PrintCommand cmd(file, printtable::AliquoteIVA, QStringLiteral("ALI"));
+        cmd.setExtraTable(printtable::DocumentiFiscali, QStringLiteral("DOC"));
+        cmd.setPrintArchive(faulty);
+        QVERIFY(cmd.begin());
+        QVERIFY(cmd.setExtraRow(QVariantHash{{"ID", 5}, {"Numero", 12}}));
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(cmd.addRow(vatRow(i, QStringLiteral("Riga %1").arg(i), 22)));
+    } // destroyed unprinted: rolled back
+    const int count = faulty->statementCount() + 1; // + the COMMIT when the job starts
+    QVERIFY(count >= 8);
+    QCOMPARE(snapshot(), before);
+
+    for (int n = 1; n <= count; ++n) {
+        m_boxes->clear();
+        m_previews = 0;
+        faulty->arm(n);
+        QCOMPARE(printOnce(), PrintCommand::Result::Failed);
+        QVERIFY2(faulty->fired(), qPrintable(QString::number(n)));
+        QCOMPARE(m_previews, 0);
+        QCOMPARE(m_boxes->requests().size(), 1);
+        QVERIFY2(snapshot() == before, qPrintable(QStringLiteral("statement %1 of %2").arg(n).arg(count)));
+    }
+    faulty->disarm();
+    QCOMPARE(printOnce(), PrintCommand::Result::Printed);
+    QCOMPARE(printedRows(printtable::AliquoteIVA).size(), 3);
+    QCOMPARE(printedRows(printtable::DocumentiFiscali).size(), 1);
 }
 
 void TestPrintDriver::engineValueKinds_data()

@@ -69,7 +69,7 @@ bool PrintCommand::begin(const HeaderValues &values)
     ok = s.clearTable(m_dataTable) && ok;
     if (!m_extraTable.isEmpty())
         ok = s.clearTable(m_extraTable) && ok;
-    m_stagingFailed = !s.isOpen();
+    m_stagingFailed = !s.isOpen() || s.failed();
     return ok;
 }
 
@@ -99,10 +99,13 @@ PrintCommand::Result PrintCommand::run(Qt::KeyboardModifiers modifiers, QWidget 
     // The staged rows become visible to the job here; a print with nothing staged reads the archive.
     ConnectionPtr connection;
     QString error;
+    int errorCode = LL_ERR_FILE_READ;
     if (m_staging) {
         connection = m_staging->connection();
-        if (!connection || !m_staging->commit() || m_stagingFailed) {
+        if (!connection || m_stagingFailed || !m_staging->commit()) {
+            // Nothing of this print was kept: the print archive holds what it held before.
             error = m_staging->errorText();
+            errorCode = connection ? LL_ERR_FILE_WRITE : LL_ERR_FILE_READ;
             connection.reset();
         }
         m_staging.reset();
@@ -114,7 +117,7 @@ PrintCommand::Result PrintCommand::run(Qt::KeyboardModifiers modifiers, QWidget 
         error = open.errorText;
     }
     if (!connection) {
-        fnShowPrintError(LL_ERR_FILE_READ, error, owner);
+        fnShowPrintError(errorCode, error, owner);
         return Result::Failed;
     }
     // However the job ends, its rows go.

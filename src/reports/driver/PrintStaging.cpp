@@ -172,10 +172,23 @@ PrintStaging::PrintStaging(ConnectionPtr connection) : m_connection(std::move(co
 
 PrintStaging::~PrintStaging() = default;
 
+bool PrintStaging::failedWith(Connection &c)
+{
+    if (!m_failed)
+        m_error = c.lastErrorText();
+    m_failed = true;
+    return false;
+}
+
 bool PrintStaging::commit()
 {
     if (!m_tx)
         return false;
+    if (m_failed) {
+        // Half a print is no print: everything staged goes.
+        m_tx.reset();
+        return false;
+    }
     const bool ok = m_tx->commit();
     if (!ok)
         m_error = m_connection->lastErrorText();
@@ -228,16 +241,13 @@ bool PrintStaging::stageHeader(bool clear, const std::array<double, 6> &numbers,
     }
 
     Connection &c = *m_connection;
-    Transaction step(c);
-    if (!step.isActive())
-        return false;
     bool ok = false;
     if (clear) {
         ok = c.execute(QStringLiteral("DELETE FROM [tblAzienda]")) && insertRow(c, *def, fields, values);
     } else {
         ResultSet current;
         if (!c.query(QStringLiteral("SELECT rowid FROM [tblAzienda] ORDER BY rowid"), current))
-            return false;
+            return failedWith(c);
         if (current.rows.isEmpty()) {
             ok = insertRow(c, *def, fields, values);
         } else {
@@ -249,7 +259,7 @@ bool PrintStaging::stageHeader(bool clear, const std::array<double, 6> &numbers,
                            values);
         }
     }
-    return ok && step.commit();
+    return ok || failedWith(c);
 }
 
 bool PrintStaging::stageHeader(bool clear, const HeaderValues &values, int pageCount)
@@ -284,9 +294,8 @@ bool PrintStaging::stageRow(const QString &table, bool clear, const QVariantList
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(quoted(def->name), names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
     }
-    // A refused row (a key staged twice) leaves the rows staged before it.
-    Transaction step(c);
-    return step.isActive() && c.execute(sql, stored) && step.commit();
+    // A row the engine refuses (a key staged twice) fails the whole staging.
+    return c.execute(sql, stored) || failedWith(c);
 }
 
 bool PrintStaging::stageRow(const QString &table, bool clear, const QVariantHash &values)
@@ -311,7 +320,9 @@ bool PrintStaging::stageRow(const QString &table, bool clear, const QVariantHash
 bool PrintStaging::clearTable(const QString &table)
 {
     const TableDef *def = printTable(table);
-    return def && isOpen() && m_connection->execute(QStringLiteral("DELETE FROM %1").arg(quoted(def->name)));
+    if (!def || !isOpen())
+        return false;
+    return m_connection->execute(QStringLiteral("DELETE FROM %1").arg(quoted(def->name))) || failedWith(*m_connection);
 }
 
 bool PrintStaging::clearAll(Connection &connection)

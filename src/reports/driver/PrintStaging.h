@@ -69,6 +69,9 @@ public:
 
     // The archive is open and the transaction active: staging may go on.
     bool isOpen() const { return m_connection && m_tx; }
+    // A statement failed (the engine refused a row, the header or emptying a table): commit() then rolls
+    // everything back. Rows refused by their content (an empty ID) do not count.
+    bool failed() const { return m_failed; }
     const ConnectionPtr &connection() const { return m_connection; }
     QString errorText() const { return m_error; }
 
@@ -80,7 +83,8 @@ public:
     bool stageRow(const QString &table, bool clear, const QVariantHash &values);
     bool clearTable(const QString &table);
 
-    // Ends the transaction; false (and everything rolled back) when the engine refused the commit.
+    // Ends the transaction; false (and everything rolled back) when a statement failed or the engine
+    // refused the commit.
     bool commit();
 
     // Empties every print table, in one transaction on `connection`: the rows of a print hold patient
@@ -89,11 +93,13 @@ public:
 
 private:
     explicit PrintStaging(const archive::OpenResult &open);
+    bool failedWith(Connection &c); // records the engine's error; always false
 
     ConnectionPtr m_connection;
     std::unique_ptr<Transaction> m_tx;
     QHash<QString, QString> m_insertSql; // by table: the INSERT of a whole row
     QString m_error;
+    bool m_failed = false;
 };
 
 // The functions below each stage one step in a transaction of its own, on the configured print
@@ -111,7 +117,8 @@ bool fnStageHeader(bool clear, const HeaderValues &values = {}, int pageCount = 
 // print), so it never holds rows of an earlier print. A row whose ID is empty (null or blank text) is
 // not added (the table is still emptied with `clear`) and the answer is false. Values are converted to
 // the kinds of the fields (numbers from C or Italian text, dates from QDate, ISO or dd/mm/yyyy text).
-// `values` in the table's field order, ID first; more values than fields is an error.
+// `values` in the table's field order, ID first; more values than fields is an error. A row the engine
+// refuses (its ID staged already) leaves the table as it was.
 bool fnStageRow(const QString &table, bool clear, const QVariantList &values);
 // `values` by field name (without letter case); fields not named stay empty; a name the table does not
 // have is an error and nothing is written.
