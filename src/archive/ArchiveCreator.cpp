@@ -3,8 +3,8 @@
 #include "archive/ArchiveHelpers.h"
 #include "archive/FreeKeys.h"
 #include "archive/PasswordHash.h"
-#include "archive/SqlDialect.h"
-#include "archive/SqlCipherConnection.h"
+#include "archive/Archive.h"
+#include "archive/SchemaUpdate.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -65,17 +65,7 @@ namespace archive {
 
 bool createSchema(Connection &c, const QList<TableDef> &tables)
 {
-    for (const TableDef &t : tables) {
-        if (!c.tableExists(t.name) && !c.execute(c.dialect().createTable(t)))
-            return false;
-        if (!t.keyField.isEmpty() && !c.indexExists(t.name, QStringLiteral("PrimaryKey"))
-            && !c.execute(c.dialect().createIndex(t, c.dialect().primaryKeyIndex(t))))
-            return false;
-        for (const IndexDef &i : t.indexes)
-            if (!c.indexExists(t.name, i.name) && !c.execute(c.dialect().createIndex(t, i)))
-                return false;
-    }
-    return true;
+    return updateSchema(c, tables).ok;
 }
 
 int importMunicipalities(Connection &c, const QString &jsonFile, QString *errorText)
@@ -150,8 +140,9 @@ bool createArchive(const NewArchive &spec, QString *errorText)
     bool ok = false;
     QString error;
     {
-        SqlCipherConnection c;
-        if (!c.open(partial, spec.archivePassword, OpenMode::Create)) {
+        const ConnectionPtr connection = createConnection(ConnectionSettings::forFile(partial, spec.archivePassword));
+        Connection &c = *connection;
+        if (!c.open(ConnectionSettings::forFile(partial, spec.archivePassword), OpenMode::Create)) {
             error = c.lastErrorText();
             removePartial();
             return fail(error);
