@@ -168,6 +168,14 @@ int main(int argc, char *argv[])
         password::verify(QStringLiteral("clinora5"), stored);
     }, 5);
     reportAlone(QStringLiteral("cold start to the login (open, check, update, clean, login)"), cold, "no slower than before");
+    const double noCheck = measure([&] {
+        archive::closeAll();
+        archive::openArchive();
+        fnUpdateSchema();
+        fnCleanArchive();
+        password::verify(QStringLiteral("clinora5"), stored);
+    }, 5);
+    reportAlone(QStringLiteral("  the same without the integrity check"), noCheck, "");
     const double openOnly = measure([&] {
         archive::closeAll();
         archive::openArchive(OpenMode::ReadOnly);
