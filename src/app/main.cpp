@@ -25,6 +25,7 @@ int main(int argc, char *argv[])
         return CreateArchiveCommand::run(app.arguments(), settings::defaultProgramFolder());
     }
 
+    app::settleEnvironmentLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Clinora 5"));
     QApplication::setApplicationVersion(QStringLiteral(CLINORA_VERSION));

@@ -217,6 +217,35 @@ private slots:
         QCOMPARE(app::programLocale(QLocale(system)).name(), chosen);
     }
 
+    // The environment is made Italian only when it names no real locale.
+    void environmentLocale_data()
+    {
+        QTest::addColumn<QByteArray>("lcAll");
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("nothing set") << QByteArray() << QByteArray() << true;
+        QTest::newRow("C.UTF-8") << QByteArray("C.UTF-8") << QByteArray("de_DE.UTF-8") << true;
+        QTest::newRow("POSIX") << QByteArray() << QByteArray("POSIX") << true;
+        QTest::newRow("German") << QByteArray() << QByteArray("de_DE.UTF-8") << false;
+        QTest::newRow("English over Italian") << QByteArray("en_GB.UTF-8") << QByteArray("it_IT.UTF-8") << false;
+    }
+    void environmentLocale()
+    {
+        QFETCH(QByteArray, lcAll);
+        QFETCH(QByteArray, lang);
+        QFETCH(bool, changed);
+        const QByteArray savedAll = qgetenv("LC_ALL"), savedLang = qgetenv("LANG"), savedMessages = qgetenv("LC_MESSAGES");
+        qunsetenv("LC_MESSAGES");
+        lcAll.isEmpty() ? qunsetenv("LC_ALL") : qputenv("LC_ALL", lcAll);
+        lang.isEmpty() ? qunsetenv("LANG") : qputenv("LANG", lang);
+        QCOMPARE(app::settleEnvironmentLocale(), changed);
+        QCOMPARE(qgetenv("LC_ALL"), changed ? QByteArray("it_IT.UTF-8") : lcAll);
+        qputenv("LC_ALL", savedAll);
+        qputenv("LANG", savedLang);
+        if (!savedMessages.isEmpty())
+            qputenv("LC_MESSAGES", savedMessages);
+    }
+
     // In the environment the tests run in (LC_ALL=C.UTF-8) the program speaks Italian, Qt's own texts too.
     void italianInThePosixLocale()
     {

@@ -13,6 +13,22 @@ QLocale programLocale(const QLocale &system)
     return system;
 }
 
+bool settleEnvironmentLocale()
+{
+    // The variables Qt reads the system locale from, in the order it does.
+    QString name;
+    for (const char *variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        name = qEnvironmentVariable(variable);
+        if (!name.isEmpty())
+            break;
+    }
+    const QString base = name.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    if (!name.isEmpty() && base != QLatin1String("POSIX") && QLocale(base).language() != QLocale::C)
+        return false;
+    qputenv("LC_ALL", "it_IT.UTF-8");
+    return true;
+}
+
 bool applyProgramLocale(QCoreApplication &app)
 {
     const QLocale locale = programLocale();

@@ -10,6 +10,11 @@ namespace app {
 
 QLocale programLocale(const QLocale &system = QLocale::system());
 
+// Before the application object exists: when the environment names no real locale, sets LC_ALL to
+// Italian, so that what Qt takes from the system locale (the file dialogs' dates, for one) is Italian
+// too. Returns whether the environment was changed.
+bool settleEnvironmentLocale();
+
 // Makes programLocale() the default locale (dates, month and day names, numbers) and installs Qt's own
 // translations for it (the buttons and file dialogs Qt draws). Returns whether Qt's texts were found;
 // Italian or English are never missing.
