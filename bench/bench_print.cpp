@@ -1,7 +1,9 @@
 // The whole print path of a list: staging the rows into the print archive (PrintCommand), reading them
 // back, the print loop and the PDF of the preview, with the shipped VAT-rate template. Prints each run
 // and a summary line with the median pages per second.
-//   bench_print [rows = 10000] [runs = 5]
+//   bench_print [rows = 10000] [runs = 5] [--per-row]
+// --per-row stages every row in a transaction of its own (fnStageRow), as a print did before it had one
+// transaction, for the same-run comparison.
 
 #include "archive/ArchiveFixture.h"
 #include "reports/driver/PrintCommand.h"
@@ -37,6 +39,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const int runs = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
+    const bool perRow = argc > 3 && QString::fromLocal8Bit(argv[3]) == QLatin1String("--per-row");
 
     ArchiveFixture fixture;
     if (!fixture.ok()) {
@@ -64,14 +67,16 @@ int main(int argc, char **argv)
         total.start();
         PrintCommand cmd(file, QString::fromLatin1(printtable::AliquoteIVA), QStringLiteral("ALI"));
         cmd.setEngine(&engine);
-        if (!cmd.begin()) {
+        if (perRow ? !fnStageHeader(true) || !fnClearPrintTable(QString::fromLatin1(printtable::AliquoteIVA))
+                   : !cmd.begin()) {
             std::fprintf(stderr, "begin failed\n");
             return 1;
         }
         for (int i = 1; i <= rows; ++i) {
-            if (!cmd.addRow(QVariantHash{{QStringLiteral("ID"), i}, {QStringLiteral("Codice"), i},
-                                         {QStringLiteral("Descrizione"), QStringLiteral("Aliquota di prova numero %1").arg(i)},
-                                         {QStringLiteral("Percentuale"), (i % 23) * 1.25}})) {
+            const QVariantHash row{{QStringLiteral("ID"), i}, {QStringLiteral("Codice"), i},
+                                   {QStringLiteral("Descrizione"), QStringLiteral("Aliquota di prova numero %1").arg(i)},
+                                   {QStringLiteral("Percentuale"), (i % 23) * 1.25}};
+            if (perRow ? !fnStageRow(QString::fromLatin1(printtable::AliquoteIVA), false, row) : !cmd.addRow(row)) {
                 std::fprintf(stderr, "row %d not staged\n", i);
                 return 1;
             }
@@ -89,7 +94,7 @@ int main(int argc, char **argv)
                     run, rows, pages, staged, ms - staged - pdfMs, pdfMs, ms, pagesPerSecond.back());
     }
     setPreviewHandler({});
-    std::printf("SUMMARY bench_print: %d rows, median of %d runs: %.1f pages/s (staging %.1f ms), floor 200 pages/s\n",
-                rows, runs, median(pagesPerSecond), median(stagingMs));
+    std::printf("SUMMARY bench_print%s: %d rows, median of %d runs: %.1f pages/s (staging %.1f ms), floor 200 pages/s\n",
+                perRow ? " --per-row" : "", rows, runs, median(pagesPerSecond), median(stagingMs));
     return 0;
 }
