@@ -66,6 +66,7 @@ private slots:
         QTest::newRow("foreign archive") << "foreign" << "non contiene le tabelle";
         QTest::newRow("damaged archive") << "damaged" << "danneggiato";
         QTest::newRow("text file") << "text" << "non è un archivio";
+        QTest::newRow("a folder in its place") << "folder" << "Impossibile leggere";
     }
     void refusedArchives()
     {
@@ -90,7 +91,9 @@ private slots:
             f.close();
         } else {
             QVERIFY(f.remove());
-            if (kind == "foreign") {
+            if (kind == "folder") {
+                QVERIFY(QDir().mkpath(file));
+            } else if (kind == "foreign") {
                 SqlCipherConnection other;
                 QVERIFY(other.open(file, AppSettings.archivePassword(), OpenMode::Create));
                 QVERIFY(other.execute("CREATE TABLE [tblAltro] ([ID] INTEGER)"));
