@@ -53,12 +53,13 @@ double measure(const std::function<void()> &work, int runs = g_runs)
 struct Floor
 {
     sqlite3 *db = nullptr;
-    Floor(const QString &file, const QString &password)
+    // `cacheKiB` 0: the cache the program gives this archive.
+    Floor(const QString &file, const QString &password, qint64 cacheKiB = 0)
     {
         sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SqlCipherConnection::OpenFlags, nullptr);
         const QByteArray key = password.toUtf8();
         sqlite3_key(db, key.constData(), int(key.size()));
-        const QByteArray cache = "PRAGMA cache_size = -" + QByteArray::number(SqlCipherConnection::cacheKiB(QFileInfo(file).size()));
+        const QByteArray cache = "PRAGMA cache_size = -" + QByteArray::number(cacheKiB > 0 ? cacheKiB : SqlCipherConnection::cacheKiB(QFileInfo(file).size()));
         sqlite3_exec(db, cache.constData(), nullptr, nullptr, nullptr);
         SqlCipherConnection::installFunctions(db);
     }
@@ -214,6 +215,17 @@ int main(int argc, char *argv[])
         const double refresh = measure([&] { ds.refresh(); });
         const double bare = measure([&] { floor.run(c.engineSql(QStringLiteral("SELECT * FROM [tblAnagrafiche] ORDER BY [sCognomeRS], [sNome]"))); });
         report(QStringLiteral("DataSource refresh, %1 people by surname, name").arg(ds.recordCount()), refresh, bare, "<= 1.3 x floor");
+    }
+
+    // 1b. The page cache sized to the archive against the fixed 32 MiB the program used to take: the
+    //     whole cash book in date order (its rows read in an order unlike the stored one).
+    {
+        Floor fixed(file, password, 32 * 1024);
+        const QString book = c.engineSql(QStringLiteral("SELECT * FROM [tblMovimentiCassa] ORDER BY [dtData]"));
+        const double sized = measure([&] { floor.run(book); }, 5);
+        const double small = measure([&] { fixed.run(book); }, 5);
+        report(QStringLiteral("whole cash book by date, sized cache vs 32 MiB"), sized, small,
+               "ratio < 1 once the archive outgrows 32 MiB");
     }
 
     // 2. A prefix search on the surname: with the range in front of the LIKE, and the LIKE alone.
