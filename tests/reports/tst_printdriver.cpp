@@ -384,12 +384,14 @@ void TestPrintDriver::engineValueKinds_data()
     QTest::newRow("variable: decimal") << QVariant(22.5) << Text << true << "22.5" << LL_NUMERIC;
     QTest::newRow("variable: date as day number") << QVariant(QDate(2023, 3, 15)) << Text << true << "45000" << LL_DATE;
     QTest::newRow("variable: yes/no") << QVariant(true) << Text << true << "True" << LL_BOOLEAN;
+    QTest::newRow("variable: time as the fields show it") << QVariant(QTime(9, 5)) << Text << true << "09.05" << LL_TEXT;
     QTest::newRow("variable: number text stays text") << QVariant("22") << Double << true << "22" << LL_TEXT;
     QTest::newRow("variable: null") << QVariant() << Long << true << "" << LL_TEXT;
     QTest::newRow("field: by declared number") << QVariant("7") << Long << false << "7" << LL_NUMERIC;
     QTest::newRow("field: decimal") << QVariant(1250.5) << Double << false << "1250.5" << LL_NUMERIC;
     QTest::newRow("field: date") << QVariant(QDate(1899, 12, 31)) << Date << false << "1" << LL_DATE;
     QTest::newRow("field: yes/no") << QVariant(false) << Bool << false << "False" << LL_BOOLEAN;
+    QTest::newRow("field: time") << QVariant(QTime(17, 30)) << int(FieldKind::Time) << false << "17.30" << LL_TEXT;
     QTest::newRow("field: text keeps a number as text") << QVariant(12) << Text << false << "12" << LL_TEXT;
     QTest::newRow("field: null number is empty text") << QVariant() << Double << false << "" << LL_TEXT;
 }

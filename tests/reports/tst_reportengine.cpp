@@ -77,9 +77,9 @@ void TestReportEngine::formatValue_data()
     QTest::newRow("non-number text with N2") << "n.d." << LL_TEXT << "N2" << "n.d.";
     QTest::newRow("empty number") << "" << LL_NUMERIC << "N2" << "";
     QTest::newRow("date by type") << "45000" << LL_DATE << "" << "15/03/2023";
-    QTest::newRow("date and time by type") << "45000.5" << LL_DATE << "" << "15/03/2023 12:00";
+    QTest::newRow("date and time by type") << "45000.5" << LL_DATE << "" << "15/03/2023 12.00";
     QTest::newRow("date with pattern") << "45000" << LL_DATE << "D:d MMMM yyyy" << "15 marzo 2023";
-    QTest::newRow("time of a date") << "45000.75" << LL_DATE << "T" << "18:00";
+    QTest::newRow("time of a date") << "45000.75" << LL_DATE << "T" << "18.00";
     QTest::newRow("day zero") << "0" << LL_DATE << "" << "30/12/1899";
     QTest::newRow("empty date") << "" << LL_DATE << "" << "";
     QTest::newRow("yes") << "True" << LL_BOOLEAN << "" << "Sì";

@@ -2,6 +2,7 @@
 
 #include "app/login/CurrentUser.h"
 #include "base/AppSettings.h"
+#include "base/Values.h"
 #include "app/system/Pictures.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
@@ -15,7 +16,6 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -23,13 +23,10 @@
 namespace {
 const QString AgendaWindow = QStringLiteral("frmAgendaAppuntamenti");
 
-// The short date of the locale, with the year in four digits (15/03/2024).
+// The date as every field shows it (15/03/2024).
 QString shortDate(const QDate &date)
 {
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return QLocale().toString(date, format);
+    return values::formatDate(date);
 }
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
+#include "base/Values.h"
 #include "archive/DataSource.h"
 #include "reports/driver/PrintStaging.h"
 #include "reports/engine/ReportMessages.h"
@@ -130,7 +131,7 @@ EngineValue fnEngineValue(const QVariant &value, FieldKind declared, bool asVari
         if (type == QMetaType::Bool)
             return {yesNoText(value), LL_BOOLEAN};
         if (type == QMetaType::QTime)
-            return {value.toTime().toString(QStringLiteral("HH:mm")), LL_TEXT};
+            return {values::formatTime(value.toTime()), LL_TEXT};
         return {value.toString(), LL_TEXT};
     }
     switch (declared) {
@@ -144,7 +145,7 @@ EngineValue fnEngineValue(const QVariant &value, FieldKind declared, bool asVari
         return {dateText(value), LL_DATE};
     case FieldKind::Time:
         if (value.typeId() == QMetaType::QTime)
-            return {value.toTime().toString(QStringLiteral("HH:mm")), LL_TEXT};
+            return {values::formatTime(value.toTime()), LL_TEXT};
         return {value.toString(), LL_TEXT};
     case FieldKind::Text:
     case FieldKind::Memo:

@@ -169,7 +169,7 @@ ReportLayouter::ReportLayouter(const ReportTemplate &tpl, const QString &baseDir
     m_ctx.locale = locale;
     const QDateTime now = QDateTime::currentDateTime();
     m_ctx.date = locale.toString(now.date(), QStringLiteral("dd/MM/yyyy"));
-    m_ctx.time = locale.toString(now.time(), QStringLiteral("HH:mm"));
+    m_ctx.time = locale.toString(now.time(), QStringLiteral("HH.mm"));
 
     m_doc->title = tpl.title;
     m_doc->pageSize = QPageSize(tpl.pageSize);

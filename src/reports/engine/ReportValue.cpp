@@ -133,9 +133,9 @@ QString formatValue(const ReportValue &value, const QString &format, const QLoca
             return value.contents;
         const QDateTime dt = dateTimeFromDayNumber(day);
         if (format.startsWith(QLatin1String("DT")))
-            return locale.toString(dt, QStringLiteral("dd/MM/yyyy HH:mm"));
+            return locale.toString(dt, QStringLiteral("dd/MM/yyyy HH.mm"));
         if (f == QLatin1Char('T'))
-            return locale.toString(dt.time(), patternAfterColon(format, QStringLiteral("HH:mm")));
+            return locale.toString(dt.time(), patternAfterColon(format, QStringLiteral("HH.mm")));
         return locale.toString(dt, patternAfterColon(format, QStringLiteral("dd/MM/yyyy")));
     }
 
@@ -151,7 +151,7 @@ QString formatValue(const ReportValue &value, const QString &format, const QLoca
         const QDateTime dt = dateTimeFromDayNumber(day);
         if (dt.time() == QTime(0, 0))
             return locale.toString(dt.date(), QStringLiteral("dd/MM/yyyy"));
-        return locale.toString(dt, QStringLiteral("dd/MM/yyyy HH:mm"));
+        return locale.toString(dt, QStringLiteral("dd/MM/yyyy HH.mm"));
     }
     case ValueKind::YesNo:
         return parseYesNo(value.contents) ? QStringLiteral("Sì") : QStringLiteral("No");

@@ -42,12 +42,12 @@ struct ReportValue {
 //   "N<d>"  number with d decimals, thousands dot and decimal comma ("N2" -> 1.234,50)
 //   "F<d>"  number with d decimals, no thousands separator ("F1" -> 1234,5)
 //   "D" / "D:<pattern>"  date, default pattern dd/MM/yyyy
-//   "T" / "T:<pattern>"  time, default HH:mm
-//   "DT"   date and time, dd/MM/yyyy HH:mm
+//   "T" / "T:<pattern>"  time, default HH.mm (as the fields show it)
+//   "DT"   date and time, dd/MM/yyyy HH.mm
 //   "B" / "B:<yes>/<no>" yes/no texts, default Sì/No
 //   "X"    the contents as passed
 // By type: numbers without thousands separator and only the decimals they have, dates dd/MM/yyyy
-// (with HH:mm when the day number carries a time), yes/no as Sì/No, text as passed.
+// (with HH.mm when the day number carries a time), yes/no as Sì/No, text as passed.
 QString formatValue(const ReportValue &value, const QString &format, const QLocale &locale);
 QString formatNumber(double number, const QString &format, const QLocale &locale);
 
