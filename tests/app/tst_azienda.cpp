@@ -245,6 +245,36 @@ private slots:
         ui::setShellOpenHandler({});
         QCOMPARE(opened, QStringList({"mailto:studio@example.it", "http://www.example.it"}));
     }
+
+    // At 800 x 600 the window gets about 570 x 530 pixels beside the today panel: long values of the
+    // practice show whole, and the last row is inside the window.
+    void longValuesShowWhole()
+    {
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        frmAzienda window;
+        window.fnInit();
+        window.resize(560, 520);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QList<std::pair<const char *, QString>> values{
+            {"txtCognomeRS", "Studio Odontoiatrico Dott. Mario Bianchi"},
+            {"txtIndirizzo", "Via Giuseppe Garibaldi 123"},
+            {"txtCitta", "San Valentino in Abruzzo Citeriore"},
+            {"txtEMail", "segreteria@studiodentisticobianchi.it"},
+            {"txtSitoWeb", "https://www.studiodentisticobianchi.it"},
+            {"txtCodiceFiscale", "BNCMRA80A01H501U"},
+            {"txtPartitaIVA", "01234567890"},
+            {"txtTelefono", "+39 06 12345678"},
+        };
+        for (const auto &[name, value] : values) {
+            QLineEdit *edit = field(window, name);
+            edit->setText(value);
+            QVERIFY2(edit->width() - 8 >= edit->fontMetrics().horizontalAdvance(value), name);
+        }
+        QWidget *last = window.findChild<QCheckBox *>("chkAutoLogin");
+        QVERIFY(last->mapTo(&window, QPoint(0, last->height())).y() <= window.height());
+    }
 };
 
 QTEST_MAIN(TestAzienda)

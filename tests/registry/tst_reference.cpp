@@ -40,6 +40,8 @@ private slots:
     void municipalitiesByLetterAndOrder();
     void municipalityListsLockedWhileEditing();
     void municipalitySaveKeepsSelection();
+    void longValuesShowWhole_data();
+    void longValuesShowWhole();
 
 private:
     RecordForm *open(const QString &name);
@@ -364,6 +366,33 @@ void tst_Reference::municipalitySaveKeepsSelection()
     QCOMPARE(form->dcMain.recordCount(), 2);
     QCOMPARE(line(form, "txtID")->text(), QStringLiteral("5"));
     QCOMPARE(line(form, "txtComune")->text(), QStringLiteral("Rieti"));
+}
+
+void tst_Reference::longValuesShowWhole_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("bold description in capitals") << "frmAliquoteIVA" << "txtDescrizione" << "OPERAZIONI ESENTI ART.10 DPR 6";
+    QTest::newRow("class description") << "frmClassiVoci" << "txtDescrizione" << "Materiali di consumo monouso e";
+    QTest::newRow("unit description") << "frmUnitaDiMisura" << "txtDescrizione" << "CONFEZIONE DA DIECI PEZZI MONO";
+    QTest::newRow("longest municipality") << "frmComuni" << "txtComune" << "San Valentino in Abruzzo Citeriore";
+    QTest::newRow("cadastral code") << "frmComuni" << "txtCodiceCatastale" << "M297";
+}
+
+void tst_Reference::longValuesShowWhole()
+{
+    // At 800 x 600 a document window gets about 570 x 530 pixels beside the today panel.
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QString, value);
+    RecordForm *form = open(window);
+    form->resize(560, 520);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QLineEdit *edit = line(form, control);
+    edit->setText(value);
+    QVERIFY2(edit->width() - 8 >= edit->fontMetrics().horizontalAdvance(value),
+             qPrintable(QStringLiteral("%1 < %2").arg(edit->width()).arg(edit->fontMetrics().horizontalAdvance(value))));
 }
 
 QTEST_MAIN(tst_Reference)

@@ -41,26 +41,26 @@ FormSpec frmAzienda::spec()
     using F = FieldSpec;
     s.fields = {
         F::key(QStringLiteral("IDAzienda")).hidden(),
-        F::line("txtCognomeRS", "sCognomeRS", "Standard", 60, "CognomeRS", "Cognome o Ragione Sociale").at(0, 0).bold(),
-        F::line("txtNome", "sNome", "Standard", 60, "Nome").at(0, 1),
-        F::line("txtIndirizzo", "sIndirizzo", "Standard", 50, "Indirizzo").at(1, 0),
-        // Town names come from the municipalities (up to 34 characters): the field takes the archive's width.
-        F::line("txtCitta", "sCitta", "Standard", 50, "Citta", "Città").at(1, 1).actionButton("Citta"),
-        F::line("txtCap", "sCap", "Integer", 5, "Cap", "C.a.p.").at(2, 0),
-        F::line("txtProvincia", "sProvincia", "UCase", 2, "Provincia").at(2, 1),
-        F::line("txtRegione", "sRegione", "UCase", 3, "Regione").at(3, 0),
-        F::line("txtNazione", "sNazione", "Integer", 3, "Nazione").at(3, 1),
-        F::line("txtTelefono", "sTelefono", "Phone", 30, "Telefono").at(4, 0),
-        F::line("txtTelefax", "sTelefax", "Phone", 30, "Telefax").at(4, 1),
-        F::line("txtCellulare", "sCellulare", "Phone", 30, "Cellulare").at(5, 0),
-        F::line("txtEMail", "sEMail", "Http", 70, "E-Mail").at(5, 1).openButton("EMail", "mailto:"),
-        F::line("txtSitoWeb", "sSitoWeb", "Http", 100, "Sito Web").at(6, 0).openButton("SitoWeb", "http://"),
-        F::line("txtCodiceFiscale", "sCodiceFiscale", "CodFisc", 16, "Codice Fiscale").at(6, 1),
-        F::line("txtPartitaIVA", "sPartitaIVA", "CodFisc", 24, "Partita IVA", "Partita I.V.A.").at(7, 0),
+        // At 800 x 600 the window is under 600 pixels wide: the long fields take the whole row.
+        F::line("txtCognomeRS", "sCognomeRS", "Standard", 60, "CognomeRS", "Cognome o Ragione Sociale").at(0, 0, 1, 2).bold(),
+        F::line("txtNome", "sNome", "Standard", 60, "Nome").at(1, 0, 1, 2),
+        F::line("txtIndirizzo", "sIndirizzo", "Standard", 50, "Indirizzo").at(2, 0, 1, 2),
+        F::line("txtCitta", "sCitta", "Standard", 50, "Citta", "Città").at(3, 0, 1, 2).actionButton("Citta"),
+        F::line("txtCap", "sCap", "Integer", 5, "Cap", "C.a.p.").at(4, 0),
+        F::line("txtProvincia", "sProvincia", "UCase", 2, "Provincia").at(4, 1),
+        F::line("txtRegione", "sRegione", "UCase", 3, "Regione").at(5, 0),
+        F::line("txtNazione", "sNazione", "Integer", 3, "Nazione").at(5, 1),
+        F::line("txtTelefono", "sTelefono", "Phone", 30, "Telefono").at(6, 0),
+        F::line("txtTelefax", "sTelefax", "Phone", 30, "Telefax").at(6, 1),
+        F::line("txtCellulare", "sCellulare", "Phone", 30, "Cellulare").at(7, 0),
         F::line("txtCCIAA", "sCCIAA", "Integer", 10, "CCIAA", "C.C.I.A.A.").at(7, 1),
-        F::line("txtRegistroIVA", "sRegistroIVA", "Integer", 10, "Registro IVA", "Registro I.V.A.").at(8, 0),
-        F::line("txtUsername", "sUsername", "CodFisc", 10, "Username").at(9, 0),
-        F::check("chkAutoLogin", "bAutoLogin", QString(), "Accedi al programma automaticamente").at(11, 0, 1, 2),
+        F::line("txtEMail", "sEMail", "Http", 70, "E-Mail").at(8, 0, 1, 2).openButton("EMail", "mailto:"),
+        F::line("txtSitoWeb", "sSitoWeb", "Http", 100, "Sito Web").at(9, 0, 1, 2).openButton("SitoWeb", "http://"),
+        F::line("txtCodiceFiscale", "sCodiceFiscale", "CodFisc", 16, "Codice Fiscale").at(10, 0),
+        F::line("txtPartitaIVA", "sPartitaIVA", "CodFisc", 24, "Partita IVA", "Partita I.V.A.").at(10, 1),
+        F::line("txtRegistroIVA", "sRegistroIVA", "Integer", 10, "Registro IVA", "Registro I.V.A.").at(11, 0),
+        F::line("txtUsername", "sUsername", "CodFisc", 10, "Username").at(11, 1),
+        F::check("chkAutoLogin", "bAutoLogin", QString(), "Accedi al programma automaticamente").at(13, 0, 1, 2),
     };
     return s;
 }
@@ -83,10 +83,15 @@ frmAzienda::frmAzienda(QWidget *parent)
     }
     lblPassword->setBuddy(txtPassword);
     lblConferma->setBuddy(txtConferma);
-    grid->addWidget(lblPassword, 10, 0);
-    grid->addWidget(txtPassword, 10, 1);
-    grid->addWidget(lblConferma, 10, 2);
-    grid->addWidget(txtConferma, 10, 3);
+    grid->addWidget(lblPassword, 12, 0);
+    grid->addWidget(txtPassword, 12, 1);
+    grid->addWidget(lblConferma, 12, 2);
+    grid->addWidget(txtConferma, 12, 3);
+    // The two long labels take two lines (languageApplied), so that the fields beside them get the room;
+    // rows a little closer, so that everything fits in 600 pixels.
+    for (QLabel *label : {fieldLabel(QStringLiteral("txtCognomeRS")), lblConferma})
+        label->setWordWrap(true);
+    grid->setVerticalSpacing(4);
     QWidget::setTabOrder(fieldControl(QStringLiteral("txtUsername")), txtPassword);
     QWidget::setTabOrder(txtPassword, txtConferma);
 
@@ -98,6 +103,12 @@ frmAzienda::frmAzienda(QWidget *parent)
 QLineEdit *frmAzienda::line(const QString &control) const
 {
     return qobject_cast<QLineEdit *>(fieldControl(control));
+}
+
+void frmAzienda::languageApplied(const ui::LanguageSection &)
+{
+    for (QLabel *label : {fieldLabel(QStringLiteral("txtCognomeRS")), lblConferma})
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) / 2 + 16);
 }
 
 void frmAzienda::currentRowShown()

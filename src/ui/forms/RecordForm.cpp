@@ -34,6 +34,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 // The grid's model: numbers of declared fields shown with the field's decimals.
 class GridModel : public DataSourceModel
 {
@@ -96,6 +98,25 @@ private:
 int charsWidth(const QWidget *w, int chars)
 {
     return w->fontMetrics().averageCharWidth() * chars + 18;
+}
+
+// The width of `chars` characters of what a field of filter `tag` holds, in the field's own font (bold
+// included): digits for the numeric filters, capitals for the capital ones, and for free text the wider
+// of the average letter and the average capital, so that a text typed in capitals shows whole too.
+int fieldWidth(const QWidget *w, int chars, const QString &tag)
+{
+    static const QStringList digits{"Integer", "Phone", "Currency", "Date", "Time", "Serial"};
+    static const QStringList capitals{"UCase", "CodFisc"};
+    const QFontMetricsF fm(w->font());
+    const QString upper = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    double perChar = 0;
+    if (digits.contains(tag))
+        perChar = fm.horizontalAdvance(QLatin1Char('0'));
+    else if (capitals.contains(tag))
+        perChar = fm.horizontalAdvance(upper) / upper.size();
+    else
+        perChar = qMax<double>(fm.averageCharWidth(), fm.horizontalAdvance(upper) / upper.size());
+    return int(std::ceil(perChar * chars)) + 18;
 }
 
 void repolish(QWidget *w)
@@ -356,14 +377,19 @@ void RecordForm::buildFields()
             if (spec.maxLength > 0)
                 edit->setMaxLength(spec.maxLength);
             edit->setAlignment(spec.alignment);
+            if (spec.isBold) {
+                QFont f = edit->font();
+                f.setBold(true);
+                edit->setFont(f);
+            }
             const int chars = spec.width > 0 ? spec.width : qBound(3, spec.maxLength, 40);
             if (spec.maxLength > 0 && spec.maxLength <= 6 && spec.width == 0) {
-                edit->setFixedWidth(charsWidth(edit, qMax(chars, 4)));
+                edit->setFixedWidth(fieldWidth(edit, qMax(chars, 4), spec.tag));
             } else {
                 // Longer fields show their natural width where there is room and give way on a narrow screen.
-                edit->setNaturalWidth(charsWidth(edit, qMin(chars, 36) + 2));
-                edit->setMinimumWidth(charsWidth(edit, qMin(chars, 10)));
-                edit->setMaximumWidth(charsWidth(edit, qMin(chars, 36) + 2));
+                edit->setNaturalWidth(fieldWidth(edit, qMin(chars, 40) + 1, spec.tag));
+                edit->setMinimumWidth(fieldWidth(edit, qMin(chars, 10), spec.tag));
+                edit->setMaximumWidth(fieldWidth(edit, qMin(chars, 40) + 1, spec.tag));
                 edit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             }
             if (spec.isKey) {
@@ -460,6 +486,7 @@ void RecordForm::buildFields()
                 b.button = new ImageButton(spec.buttonName, ImageButton::Size::Small, this);
                 m_frame->trackHover(b.button);
                 cell->addWidget(b.button);
+                cell->addStretch(0); // a field narrower than its cell keeps its button beside it
                 layout->addLayout(cell, row, col + 1, spec.rowSpan, spec.columnSpan * 2 - 1);
                 if (auto *edit = qobject_cast<QLineEdit *>(control); edit && spec.button == FieldSpec::Button::Open)
                     connect(edit, &QLineEdit::textChanged, this, [this] { setFieldButtons(); });
