@@ -120,6 +120,23 @@ private slots:
         QVERIFY(QFile::exists(fx.folder() + "/Odonix5.ini"));
     }
 
+    // The refusals take their texts from the language file, the file's name in place of %1.
+    void refusalTextFromTheLanguageFile()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        archive::closeAll();
+        QFile f(AppSettings.DatabaseFile);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.close();
+        QDir(fx.folder()).mkpath("Language");
+        fnWriteIni("Avvio", "Archivio Vuoto", "Empty file: %1", fx.folder() + "/Language/Strings.lng");
+        ui::ScriptedMessageService messages;
+        Startup startup(fx.folder());
+        QCOMPARE(startup.run(), Startup::Outcome::ArchiveUnusable);
+        QCOMPARE(messages.requests().first().text, "Empty file: " + AppSettings.DatabaseFile);
+    }
+
     // The settings file holds the archive password: written for its owner only, and an older file
     // readable by others is made private at start.
     void settingsFileIsPrivate()

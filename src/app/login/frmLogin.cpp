@@ -161,9 +161,12 @@ bool frmLogin::fnCheckCredentials()
     bool readable = false;
     const app::AccountRow account = app::findAccount(txtUsername->text(), txtPassword->text(), &readable);
     if (!readable) {
+        const ui::LanguageSection texts(objectName(), AppSettings.LanguageFile);
         ui::showMessageBox(QLatin1String(lang::ProductTitle),
-                           QStringLiteral("Impossibile leggere l'archivio %1: l'accesso non può essere verificato. "
-                                          "Chiudere il programma e controllare l'archivio.").arg(AppSettings.DatabaseFile),
+                           texts.text(QStringLiteral("Archivio Illeggibile"),
+                                      QStringLiteral("Impossibile leggere l'archivio %1: l'accesso non può essere "
+                                                     "verificato. Chiudere il programma e controllare l'archivio."))
+                               .arg(AppSettings.DatabaseFile),
                            ui::MessageIcon::Critical, ui::MessageButtons::Ok, this);
         return false;
     }

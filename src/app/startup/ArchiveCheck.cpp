@@ -1,8 +1,10 @@
 #include "app/startup/ArchiveCheck.h"
 
 #include "archive/Archive.h"
+#include "base/AppSettings.h"
 #include "base/IniFile.h"
 #include "base/Log.h"
+#include "ui/LanguageSection.h"
 
 #include <QFileInfo>
 
@@ -36,15 +38,20 @@ namespace app {
 
 ArchiveCheck checkArchive(const QString &file, const QString &password)
 {
+    // The texts of section "Avvio" of the language file, each with its built-in Italian default.
+    const ui::LanguageSection lang(QStringLiteral("Avvio"), AppSettings.LanguageFile);
+    auto text = [&lang, &file](const char *key, const char *defaultText) {
+        return lang.text(QLatin1String(key), QString::fromUtf8(defaultText)).arg(file);
+    };
     const QFileInfo info(file);
     if (!info.exists())
-        return {ArchiveState::Missing, QStringLiteral("File non trovato nella posizione specificata!\n%1").arg(file)};
+        return {ArchiveState::Missing, text("Archivio Mancante", "File non trovato nella posizione specificata!\n%1")};
     if (!info.isFile() || !fnFileExists(file))
         return {ArchiveState::Unreadable,
-                QStringLiteral("Impossibile leggere l'archivio %1: controllare i permessi del file.").arg(file)};
+                text("Archivio Illeggibile", "Impossibile leggere l'archivio %1: controllare i permessi del file.")};
     if (info.size() == 0)
         return {ArchiveState::Empty,
-                QStringLiteral("Il file %1 è vuoto: non è un archivio di Clinora 5. Il file non è stato modificato.").arg(file)};
+                text("Archivio Vuoto", "Il file %1 è vuoto: non è un archivio di Clinora 5. Il file non è stato modificato.")};
 
     const archive::OpenResult opened = archive::open(file, password, OpenMode::ReadWrite);
     if (!opened.connection) {
@@ -56,16 +63,16 @@ ArchiveCheck checkArchive(const QString &file, const QString &password)
         if (!c.tableExists(table)) {
             qCWarning(lcApp) << "archive without table" << table << ':' << file;
             return {ArchiveState::Foreign,
-                    QStringLiteral("Il file %1 non contiene le tabelle dell'archivio dello studio: non è un archivio "
-                                   "di Clinora 5. Il file non è stato modificato.").arg(file)};
+                    text("Archivio Estraneo", "Il file %1 non contiene le tabelle dell'archivio dello studio: non è un "
+                                              "archivio di Clinora 5. Il file non è stato modificato.")};
         }
     }
     QString faults;
     if (!quickCheck(c, &faults)) {
         qCWarning(lcApp) << "archive integrity check failed:" << file << faults;
         return {ArchiveState::Damaged,
-                QStringLiteral("L'archivio %1 è danneggiato: ripristinare una copia di sicurezza. "
-                               "Il file non è stato modificato.").arg(file)};
+                text("Archivio Danneggiato", "L'archivio %1 è danneggiato: ripristinare una copia di sicurezza. "
+                                             "Il file non è stato modificato.")};
     }
     return {};
 }
