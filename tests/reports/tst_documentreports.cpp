@@ -70,6 +70,7 @@ private slots:
     void lastPageBandOnlyOnTheLastPage();
     void groupsHaveTheirHeaderAndTotal();
     void shippedMunicipalityListWrapsLongNames();
+    void shippedInvoiceTotalsOnTheLastPageOnly();
 
 private:
     QString writePart(const QString &name = QStringLiteral("parti/intestazione.json"),
@@ -347,6 +348,43 @@ void TestDocumentReports::shippedMunicipalityListWrapsLongNames()
     const QString pdf = m_dir->filePath("comuni.pdf");
     QCOMPARE(e.exportPdf(pdf), LL_OK);
     QVERIFY2(pdfText(pdf).simplified().contains(name), qPrintable(pdfText(pdf)));
+}
+
+// A long invoice: the document's totals box once, on its last page; every page has its footer.
+void TestDocumentReports::shippedInvoiceTotalsOnTheLastPageOnly()
+{
+    const QString shipped = QStringLiteral(CLINORA_SOURCE_DIR "/assets/ProgramFolder");
+    QDir().mkpath(m_dir->filePath("REPORT/parti"));
+    QDir().mkpath(m_dir->filePath("Reports"));
+    QVERIFY(QFile::copy(shipped + "/Reports/Fattura.lst", m_dir->filePath("Reports/Fattura.lst")));
+    QVERIFY(QFile::copy(shipped + "/REPORT/parti/intestazione_studio.json",
+                        m_dir->filePath("REPORT/parti/intestazione_studio.json")));
+    ReportEngine e;
+    e.LlDefineVariableStart();
+    e.LlDefineFieldStart();
+    defineHeader(e, 1);
+    e.LlDefineVariableExt("DOC_ImportoDovuto", "1234.5", LL_NUMERIC);
+    QCOMPARE(e.LlPrintWithBoxStart(LL_PROJECT_LIST, m_dir->filePath("Reports/Fattura.lst"), LL_PRINT_PREVIEW,
+                                   LL_BOXTYPE_NONE, nullptr, "Stampa"),
+             LL_OK);
+    e.LlPrint();
+    for (int i = 1; i <= 80; ++i) {
+        e.LlDefineFieldExt("RIG_Descrizione", QStringLiteral("Prestazione %1").arg(i), LL_TEXT);
+        e.LlDefineFieldExt("RIG_Totale", "10", LL_NUMERIC);
+        while (e.LlPrintFields() == LL_WRN_REPEAT_DATA)
+            e.LlPrint();
+    }
+    while (e.LlPrintFieldsEnd() == LL_WRN_REPEAT_DATA) {
+    }
+    QCOMPARE(e.LlPrintEnd(0), LL_OK);
+    const ReportDocument &doc = *e.document();
+    QVERIFY(doc.pageCount() > 1);
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const QStringList texts = pageTexts(doc, p);
+        QCOMPARE(texts.contains("Importo dovuto"), p == doc.pageCount() - 1);
+        QVERIFY(texts.contains("Studio Dentistico Rossi"));
+    }
+    QVERIFY(pageTexts(doc, doc.pageCount() - 1).contains("1.234,50 €"));
 }
 
 QTEST_MAIN(TestDocumentReports)
