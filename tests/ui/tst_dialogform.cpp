@@ -1,9 +1,14 @@
+#include "base/AppSettings.h"
 #include "ui/DialogForm.h"
+#include "ui/Messages.h"
+#include "ui/frame/FormFrame.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -15,7 +20,10 @@ public:
     explicit FieldsDialog(int fields) : DialogForm(QStringLiteral("frmProva"))
     {
         auto *body = new QVBoxLayout;
-        body->addWidget(new QLabel(this));
+        auto *label = new QLabel(this);
+        label->setObjectName(QStringLiteral("lblEtichetta"));
+        ui::setTextKey(label, QStringLiteral("Etichetta"), QStringLiteral("Predefinita"));
+        body->addWidget(label);
         for (int i = 0; i < fields; ++i) {
             auto *field = new QLineEdit(this);
             field->setObjectName(QStringLiteral("txt%1").arg(i));
@@ -65,6 +73,35 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
         QCOMPARE(QApplication::focusWidget(), dlg.findChild<QWidget *>("txt0"));
         QVERIFY(dlg.findChild<QPushButton *>("cmdAiuto")->isHidden()); // no help page
+    }
+
+    // The frame gives a dialog its texts (title, its own controls, the shared button texts) from the
+    // language file, and the theme's link cursor to OK and Annulla.
+    void frameTextsAndLinkCursor()
+    {
+        QTemporaryDir dir;
+        const QString language = dir.filePath(QStringLiteral("Strings.lng"));
+        QFile file(language);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[PULSANTI]\nOK=Conferma\n[frmProva]\nTitolo Finestra=Prova\nEtichetta=Nome\n");
+        file.close();
+        AppSettings.IconsPath = dir.path() + QLatin1Char('/');
+        QImage picture(32, 32, QImage::Format_ARGB32);
+        picture.fill(Qt::darkBlue);
+        QVERIFY(picture.save(AppSettings.IconsPath + QStringLiteral("icoLink.ico"), "ICO"));
+        fnLoadMessages(language);
+
+        FieldsDialog dlg(1);
+        dlg.fnApplyLanguage(language);
+        dlg.fnLoadGraphics(QString());
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Prova"));
+        QCOMPARE(dlg.findChild<QLabel *>("lblFrmTitle")->text(), QStringLiteral("Prova"));
+        QCOMPARE(dlg.findChild<QLabel *>("lblEtichetta")->text(), QStringLiteral("Nome"));
+        QCOMPARE(dlg.findChild<QPushButton *>("cmdOK")->text(), QStringLiteral("Conferma"));
+        QCOMPARE(dlg.findChild<QPushButton *>("cmdAnnulla")->text(), QStringLiteral("Annulla"));
+        QCOMPARE(dlg.findChild<QPushButton *>("cmdOK")->cursor().shape(), Qt::BitmapCursor);
+        fnLoadMessages(QString());
+        AppSettings.IconsPath.clear();
     }
 };
 

@@ -5,6 +5,7 @@
 #include "ui/WindowManager.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/forms/RecordForm.h"
+#include "ui/frame/FormFrame.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QComboBox>
@@ -29,6 +30,7 @@ public:
         : RecordForm(spec(name), parent)
     {
     }
+    explicit VatForm(const FormSpec &declared) : RecordForm(declared) {}
     static FormSpec spec(const QString &name)
     {
         FormSpec s;
@@ -63,6 +65,24 @@ protected:
         ++prints;
         lastDesigner = designer;
     }
+};
+
+// A window whose toolbar has Invia in place of Stampa and never enables Elimina.
+class MailForm : public VatForm
+{
+public:
+    MailForm() : VatForm(mailSpec()) {}
+    static FormSpec mailSpec()
+    {
+        FormSpec s = spec(QStringLiteral("frmProvaInvio"));
+        s.buttons = QStringList{"Nuovo", "Modifica", "Annulla", "Salva", "Elimina", "Invia"} + narrowButtons();
+        s.disabledButtons = {"Elimina"};
+        return s;
+    }
+    QStringList pressed;
+
+protected:
+    void onToolButton(const QString &name) override { pressed << name; }
 };
 
 // A person over tblAnagrafiche as the registry declares it: a header above two sections, lists from a
@@ -136,6 +156,8 @@ private slots:
     void linkCursorFallsBack();
     void languageFileRenamesButtons();
     void sectionsListsAndShownFields();
+    void declaredToolbar();
+    void declaredTextsOfExtraControls();
 
 private:
     void setRows(const QList<int> &keys);
@@ -721,6 +743,55 @@ void tst_RecordForm::sectionsListsAndShownFields()
     click(form, "Salva");
     QVERIFY(db.scalar("SELECT [sSesso] FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 1").toString().isEmpty());
     QCOMPARE(combo("cmbSesso")->currentIndex(), 0);
+}
+
+void tst_RecordForm::declaredToolbar()
+{
+    setRows({1, 2});
+    MailForm form;
+    form.fnInit();
+    form.resize(800, 600);
+    form.show();
+    QVERIFY(!form.button("Stampa"));
+    QVERIFY(!form.findChild<ImageButton *>("imgBtnStampa"));
+    ImageButton *send = form.button("Invia");
+    QVERIFY(send && send->buttonSize() == ImageButton::Size::Wide);
+    QCOMPARE(send->toolTip(), fnButtonText("Invia"));
+    click(form, "Invia");
+    QCOMPARE(form.pressed, QStringList{"Invia"});
+    // Elimina is shown but never enabled, whatever the state; the others follow the table.
+    QVERIFY(!form.button("Elimina")->isEnabled());
+    QVERIFY(form.button("Modifica")->isEnabled());
+    click(form, "Ultimo");
+    QVERIFY(!form.button("Elimina")->isEnabled());
+    // Ctrl+Shift+P has no button to press.
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(form.pressed.size(), 1);
+    QCOMPARE(m_boxes->count(), 0);
+}
+
+void tst_RecordForm::declaredTextsOfExtraControls()
+{
+    // A control the window adds declares its text key; the window's texts reach it with no look-up of
+    // its own, from the file or, without the key there, from its built-in text.
+    QFile file(AppSettings.LanguageFile);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[frmProva]\nSelezione=Scelta\nSuggerimento=Aiuto veloce\n");
+    file.close();
+    setRows({1});
+    VatForm form;
+    auto *chosen = new QLabel(&form);
+    ui::setTextKey(chosen, QStringLiteral("Selezione"));
+    auto *fallback = new QLabel(&form);
+    ui::setTextKey(fallback, QStringLiteral("Ordinamento"), QStringLiteral("Ordine"));
+    ui::setToolTipKey(chosen, QStringLiteral("Suggerimento"));
+    form.fnInit();
+    QCOMPARE(chosen->text(), QStringLiteral("Scelta"));
+    QCOMPARE(chosen->toolTip(), QStringLiteral("Aiuto veloce"));
+    QCOMPARE(fallback->text(), QStringLiteral("Ordine"));
 }
 
 QTEST_MAIN(tst_RecordForm)

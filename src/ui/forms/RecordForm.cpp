@@ -1294,13 +1294,5 @@ void RecordForm::mouseMoveEvent(QMouseEvent *event)
 
 void RecordForm::closeEvent(QCloseEvent *event)
 {
-    // The close box of the window's frame: a pending edit is given up only when the user agrees.
-    if (!WindowManager::instance().fnConfirmLeave(this)) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    if (WindowManager::instance().fnIsLoaded(objectName())
-        && WindowManager::instance().loadedForm(objectName()) == this)
-        WindowManager::instance().fnUnloadForm(this);
+    m_frame->closeRequested(event);
 }

@@ -7,6 +7,7 @@
 #include "ui/WindowManager.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -176,6 +177,18 @@ void FormFrame::paintBackground(QPainter &painter) const
     case Background::None:
         break;
     }
+}
+
+void FormFrame::closeRequested(QCloseEvent *event)
+{
+    WindowManager &windows = WindowManager::instance();
+    if (!windows.fnConfirmLeave(m_window)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (windows.fnIsLoaded(m_window->objectName()) && windows.loadedForm(m_window->objectName()) == m_window)
+        windows.fnUnloadForm(m_window);
 }
 
 void FormFrame::trackHover(ImageButton *button)

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class QCloseEvent;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -82,6 +83,10 @@ public:
     void applyLinkCursor();
     // Paints the background picture (nothing when there is none).
     void paintBackground(QPainter &painter) const;
+
+    // The closing rules, for the window's closeEvent: the close box gives up a pending edit only when the
+    // user agrees (WindowManager::fnConfirmLeave), and a window opened by name is unloaded.
+    void closeRequested(QCloseEvent *event);
 
     // Hover: a tracked button shows its hover picture while the mouse is on it; moving to another
     // control or to the window's background restores the last hovered one.
