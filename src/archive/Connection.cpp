@@ -1,5 +1,7 @@
 #include "archive/Connection.h"
 
+#include "archive/CompactRows.h"
+
 #include "archive/SqlDialect.h"
 
 int ResultSet::columnIndex(const QString &name) const
@@ -61,6 +63,18 @@ QStringList Connection::columnNames(const QString &table)
     for (const ColumnInfo &c : std::as_const(rs.columns))
         names << c.name;
     return names;
+}
+
+bool Connection::queryRows(const QString &sql, QVector<ColumnInfo> &columns, CompactRows &rows, const QVariantList &params)
+{
+    rows.release();
+    ResultSet rs;
+    const bool ok = query(sql, rs, params);
+    columns = rs.columns;
+    rows.setColumnCount(int(rs.columns.size()));
+    for (const auto &row : std::as_const(rs.rows))
+        rows.appendRow(row);
+    return ok;
 }
 
 const TableDef *Connection::tableDef(const QString &table) const

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class CompactRows;
 class SqlDialect;
 
 enum class OpenMode {
@@ -62,6 +63,9 @@ public:
     // The rows the last successful execute() inserted, changed or deleted; -1 when the engine cannot tell.
     virtual int changedRows() const { return -1; }
     virtual bool query(const QString &sql, ResultSet &out, const QVariantList &params = {}) = 0;
+    // The same result kept compactly (record sets): `rows` is emptied first, then filled; the values
+    // read back as query() gives them.
+    virtual bool queryRows(const QString &sql, QVector<ColumnInfo> &columns, CompactRows &rows, const QVariantList &params = {});
     // The first column of the first row, or a null QVariant.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 

@@ -46,17 +46,19 @@ bool DataSource::refresh()
     m_error.clear();
     m_editMode = EditMode::None;
     m_buffer.clear();
-    ResultSet rs;
+    // The rows in hand go before the new ones are read.
+    m_rows.release();
+    m_columns.clear();
     bool ok = false;
     if (m_connection && !m_source.isEmpty()) {
         const bool isTable = !m_source.contains(QLatin1Char(' '));
         const QString sql = isTable ? QStringLiteral("SELECT * FROM [%1]").arg(m_table) : m_source;
-        ok = m_connection->query(sql, rs);
-        if (!ok)
+        ok = m_connection->queryRows(sql, m_columns, m_rows);
+        if (!ok) {
             m_error = m_connection->lastErrorText();
+            m_rows.release();
+        }
     }
-    m_columns = std::move(rs.columns);
-    m_rows = std::move(rs.rows);
     m_columnIndex.clear();
     m_tableColumn = QVector<bool>(m_columns.size(), false);
     for (int i = 0; i < m_columns.size(); ++i) {
@@ -66,7 +68,7 @@ bool DataSource::refresh()
     if (m_keyField.isEmpty() && !m_columns.isEmpty() && m_columns.first().name.startsWith(QLatin1String("ID"), Qt::CaseInsensitive))
         m_keyField = m_columns.first().name; // a table the schema does not declare: its first ID column
     ++m_generation;
-    m_position = m_rows.isEmpty() ? -1 : 0;
+    m_position = (m_rows.rowCount() == 0) ? -1 : 0;
     m_deletedRow = -1;
     emit rowsReset();
     emit currentChanged(m_position);
@@ -75,26 +77,26 @@ bool DataSource::refresh()
 
 bool DataSource::bof() const
 {
-    return m_rows.isEmpty() || m_position < 0;
+    return m_rows.rowCount() == 0 || m_position < 0;
 }
 
 bool DataSource::eof() const
 {
-    return m_rows.isEmpty() || m_position >= m_rows.size();
+    return m_rows.rowCount() == 0 || m_position >= m_rows.rowCount();
 }
 
 void DataSource::setPosition(int position)
 {
     m_deletedRow = -1;
-    m_position = qBound(-1, position, int(m_rows.size()));
-    if (m_rows.isEmpty())
+    m_position = qBound(-1, position, m_rows.rowCount());
+    if (m_rows.rowCount() == 0)
         m_position = -1;
     emit currentChanged(m_position);
 }
 
 void DataSource::moveFirst()
 {
-    setPosition(m_rows.isEmpty() ? -1 : 0);
+    setPosition((m_rows.rowCount() == 0) ? -1 : 0);
 }
 
 void DataSource::movePrevious()
@@ -110,7 +112,7 @@ void DataSource::moveNext()
 
 void DataSource::moveLast()
 {
-    setPosition(m_rows.size() - 1);
+    setPosition(m_rows.rowCount() - 1);
 }
 
 void DataSource::moveTo(int row)
@@ -150,15 +152,24 @@ QVariant DataSource::value(const QString &field) const
         return m_buffer.value(i);
     if (!hasCurrent() || m_deletedRow >= 0)
         return {};
-    return m_rows[m_position].value(i);
+    return m_rows.value(m_position, i);
+}
+
+QVector<QVector<QVariant>> DataSource::rows() const
+{
+    QVector<QVector<QVariant>> all;
+    all.reserve(m_rows.rowCount());
+    for (int r = 0; r < m_rows.rowCount(); ++r)
+        all.append(m_rows.row(r));
+    return all;
 }
 
 QVariant DataSource::rowValue(int row, const QString &field) const
 {
     const int i = fieldIndex(field);
-    if (i < 0 || row < 0 || row >= m_rows.size())
+    if (i < 0 || row < 0 || row >= m_rows.rowCount())
         return {};
-    return m_rows[row].value(i);
+    return m_rows.value(row, i);
 }
 
 void DataSource::addNew()
@@ -177,7 +188,7 @@ void DataSource::edit()
 {
     if (!hasCurrent() || m_deletedRow >= 0)
         return;
-    m_buffer = m_rows[m_position];
+    m_buffer = m_rows.row(m_position);
     m_assigned = QVector<bool>(m_columns.size(), true);
     m_editMode = EditMode::Editing;
     emit editModeChanged(m_editMode);
@@ -288,10 +299,10 @@ int DataSource::rowOfKey(const QVariant &key, int hint) const
     const int keyColumn = fieldIndex(m_keyField);
     if (keyColumn < 0)
         return -1;
-    if (hint >= 0 && hint < m_rows.size() && sameValue(m_rows[hint].value(keyColumn), key))
+    if (hint >= 0 && hint < m_rows.rowCount() && sameValue(m_rows.value(hint, keyColumn), key))
         return hint;
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (sameValue(m_rows[i].value(keyColumn), key))
+    for (int i = 0; i < m_rows.rowCount(); ++i)
+        if (sameValue(m_rows.value(i, keyColumn), key))
             return i;
     return -1;
 }
@@ -333,7 +344,7 @@ void DataSource::undoOnRollback(std::function<void(DataSource &)> undo)
         if (self->m_generation != generation) {
             // Read again inside the transaction, so the rows hold what was undone: read them once more.
             const int keyColumn = self->fieldIndex(self->m_keyField);
-            const QVariant key = self->hasCurrent() && keyColumn >= 0 ? self->m_rows[self->m_position].value(keyColumn) : QVariant();
+            const QVariant key = self->hasCurrent() && keyColumn >= 0 ? self->m_rows.value(self->m_position, keyColumn) : QVariant();
             self->refresh();
             const int row = key.isValid() ? self->rowOfKey(key, -1) : -1;
             if (row > 0)
@@ -382,7 +393,7 @@ bool DataSource::update()
     };
 
     QVariant key = stored[keyColumn];
-    const QVector<QVariant> before = adding ? QVector<QVariant>() : m_rows[m_position];
+    const QVector<QVariant> before = adding ? QVector<QVariant>() : m_rows.row(m_position);
     if (adding) {
         // Fields the window never assigned are not written, so they take the table's defaults; a field
         // assigned empty is stored empty.
@@ -441,21 +452,21 @@ bool DataSource::update()
 
     if (adding) {
         const int previous = m_position;
-        m_rows.append(row);
-        m_position = m_rows.size() - 1;
+        m_rows.appendRow(row);
+        m_position = m_rows.rowCount() - 1;
         undoOnRollback([key, previous](DataSource &ds) {
-            const int at = ds.rowOfKey(key, ds.m_rows.size() - 1);
+            const int at = ds.rowOfKey(key, ds.m_rows.rowCount() - 1);
             if (at >= 0)
-                ds.m_rows.removeAt(at);
+                ds.m_rows.removeRow(at);
             ds.m_deletedRow = -1;
-            ds.m_position = ds.m_rows.isEmpty() ? -1 : qBound(0, previous, int(ds.m_rows.size()) - 1);
+            ds.m_position = (ds.m_rows.rowCount() == 0) ? -1 : qBound(0, previous, ds.m_rows.rowCount() - 1);
         });
     } else {
-        m_rows[m_position] = row;
+        m_rows.setRow(m_position, row);
         undoOnRollback([key, before, hint = m_position](DataSource &ds) {
             const int at = ds.rowOfKey(key, hint);
             if (at >= 0)
-                ds.m_rows[at] = before;
+                ds.m_rows.setRow(at, before);
         });
     }
     emit rowsReset();
@@ -490,7 +501,7 @@ bool DataSource::deleteCurrent()
     Transaction tx(*m_connection);
     if (!tx.isActive())
         return fail(WriteError::Failed, m_connection->lastErrorText());
-    const QVector<QVariant> before = m_rows[m_position];
+    const QVector<QVariant> before = m_rows.row(m_position);
     const QVariant key = before.value(keyColumn);
     QVector<QVariant> current;
     bool found = false;
@@ -509,10 +520,10 @@ bool DataSource::deleteCurrent()
         return fail(WriteError::Failed, m_connection->lastErrorText());
 
     const int row = m_position;
-    m_rows.removeAt(row);
+    m_rows.removeRow(row);
     undoOnRollback([row, before](DataSource &ds) {
-        const int at = qBound(0, row, int(ds.m_rows.size()));
-        ds.m_rows.insert(at, before);
+        const int at = qBound(0, row, ds.m_rows.rowCount());
+        ds.m_rows.insertRow(at, before);
         ds.m_deletedRow = -1;
         ds.m_position = at;
     });
@@ -536,17 +547,17 @@ bool DataSource::reloadCurrent()
         m_buffer.clear();
         emit editModeChanged(m_editMode);
     }
-    QVector<QVariant> row = m_rows[m_position];
+    QVector<QVariant> row = m_rows.row(m_position);
     bool found = false;
     if (!readStored(row.value(keyColumn), row, found)) {
         m_error = m_connection->lastErrorText();
         return false;
     }
     if (found)
-        m_rows[m_position] = row;
+        m_rows.setRow(m_position, row);
     else
-        m_rows.removeAt(m_position);
-    m_position = m_rows.isEmpty() ? -1 : qMin(m_position, int(m_rows.size()) - 1);
+        m_rows.removeRow(m_position);
+    m_position = (m_rows.rowCount() == 0) ? -1 : qMin(m_position, m_rows.rowCount() - 1);
     emit rowsReset();
     emit currentChanged(m_position);
     return found;
@@ -554,7 +565,7 @@ bool DataSource::reloadCurrent()
 
 bool DataSource::findLast(const QString &criterion)
 {
-    if (m_rows.isEmpty() || !m_connection)
+    if ((m_rows.rowCount() == 0) || !m_connection)
         return false;
     const int keyColumn = fieldIndex(m_keyField);
     if (keyColumn < 0 || m_table.isEmpty())
@@ -573,8 +584,8 @@ bool DataSource::findLast(const QString &criterion)
         for (const auto &r : std::as_const(rs.rows))
             keys.insert(r.value(0).toLongLong());
     }
-    for (int i = m_rows.size() - 1; i >= 0; --i) {
-        if (keys.contains(m_rows[i].value(keyColumn).toLongLong())) {
+    for (int i = m_rows.rowCount() - 1; i >= 0; --i) {
+        if (keys.contains(m_rows.value(i, keyColumn).toLongLong())) {
             setPosition(i);
             return true;
         }
@@ -633,7 +644,7 @@ QVariant DataSourceModel::data(const QModelIndex &index, int role) const
     const int col = m_map[index.column()];
     if (col < 0)
         return {};
-    const QVariant v = m_source->rows()[index.row()].value(col);
+    const QVariant v = m_source->cell(index.row(), col);
     const FieldKind kind = m_source->columns()[col].kind;
     if (role == Qt::CheckStateRole && kind == FieldKind::Bool)
         return v.toBool() ? Qt::Checked : Qt::Unchecked;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/CompactRows.h"
 #include "archive/Connection.h"
 
 #include <QAbstractTableModel>
@@ -43,11 +44,11 @@ public:
     // Re-runs the record source; the current row becomes the first one. False on error (rows emptied).
     bool refresh();
 
-    int recordCount() const { return m_rows.size(); }
+    int recordCount() const { return m_rows.rowCount(); }
     int position() const { return m_position; } // -1 when there is no current row
     bool bof() const;
     bool eof() const;
-    bool hasCurrent() const { return m_position >= 0 && m_position < m_rows.size(); }
+    bool hasCurrent() const { return m_position >= 0 && m_position < m_rows.rowCount(); }
 
     void moveFirst();
     void movePrevious(); // may leave the set (BOF)
@@ -59,7 +60,12 @@ public:
     int fieldIndex(const QString &field) const;
     FieldKind fieldKind(const QString &field) const;
     const QVector<ColumnInfo> &columns() const { return m_columns; }
-    const QVector<QVector<QVariant>> &rows() const { return m_rows; }
+    // The value of a cell by column index (see fieldIndex()), as read; null out of range.
+    QVariant cell(int row, int column) const { return m_rows.value(row, column); }
+    // Every row decoded: a slow copy, for callers that have not moved to cell() or rowValue().
+    QVector<QVector<QVariant>> rows() const;
+    // The memory the rows take (the compact buffer and the row starts).
+    qsizetype rowBytes() const { return m_rows.bytes(); }
 
     // The value of the current row (the edit buffer's while editing or adding).
     QVariant value(const QString &field) const;
@@ -119,7 +125,7 @@ private:
     const TableDef *m_tableDef = nullptr;
     QVector<ColumnInfo> m_columns;
     QHash<QString, int> m_columnIndex; // lower-cased name -> column
-    QVector<QVector<QVariant>> m_rows;
+    CompactRows m_rows; // the rows read, one buffer decoded on access
     int m_position = -1;
     int m_deletedRow = -1; // the row just deleted: the position stands before it
     EditMode m_editMode = EditMode::None;

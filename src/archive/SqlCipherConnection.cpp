@@ -1,5 +1,6 @@
 #include "archive/SqlCipherConnection.h"
 
+#include "archive/CompactRows.h"
 #include "archive/FreeKeys.h"
 #include "archive/TextOrder.h"
 
@@ -550,6 +551,70 @@ bool SqlCipherConnection::query(const QString &sql, ResultSet &out, const QVaria
     if (!ok) {
         setEngineError(rc);
         out.rows.clear();
+    }
+    sqlite3_reset(stmt);
+    return ok;
+}
+
+// As query(), each value encoded straight from the engine's (the same conversions as columnValue), so
+// no value is made a QVariant while the rows are read.
+bool SqlCipherConnection::queryRows(const QString &sql, QVector<ColumnInfo> &columns, CompactRows &rows, const QVariantList &params)
+{
+    rows.release();
+    columns.clear();
+    sqlite3_stmt *stmt = prepare(sql, params);
+    if (!stmt)
+        return false;
+    const int n = qMax(0, sqlite3_column_count(stmt));
+    columns.resize(n);
+    QVector<bool> typed(n, false);
+    for (int c = 0; c < n; ++c) {
+        columns[c].name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+        columns[c].kind = kindFromDeclaredType(sqlite3_column_decltype(stmt, c));
+        typed[c] = sqlite3_column_decltype(stmt, c) != nullptr;
+    }
+    rows.setColumnCount(n);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        rows.beginRow();
+        for (int c = 0; c < n; ++c) {
+            const int type = sqlite3_column_type(stmt, c);
+            if (!typed[c] && type != SQLITE_NULL) { // a computed column: its kind comes from the first value seen
+                columns[c].kind = type == SQLITE_INTEGER ? FieldKind::Long : type == SQLITE_FLOAT ? FieldKind::Double : FieldKind::Text;
+                typed[c] = true;
+            }
+            const FieldKind kind = columns[c].kind;
+            if (type == SQLITE_NULL) {
+                rows.addNull();
+            } else if (kind == FieldKind::Bool) {
+                rows.addBool(sqlite3_column_int(stmt, c) != 0);
+            } else if (type == SQLITE_TEXT && (kind == FieldKind::Date || kind == FieldKind::Time)) {
+                const QVariant v = columnValue(stmt, c, kind);
+                if (kind == FieldKind::Date)
+                    rows.addDate(v.toDate());
+                else
+                    rows.addTime(v.toTime());
+            } else if (type == SQLITE_INTEGER) {
+                const sqlite3_int64 v = sqlite3_column_int64(stmt, c);
+                if (kind == FieldKind::Double)
+                    rows.addDouble(double(v));
+                else
+                    rows.addInteger(v);
+            } else if (type == SQLITE_FLOAT) {
+                rows.addDouble(sqlite3_column_double(stmt, c));
+            } else if (type == SQLITE_BLOB) {
+                rows.addBytes(static_cast<const char *>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
+            } else {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                rows.addText(text, sqlite3_column_bytes(stmt, c));
+            }
+        }
+        rows.endRow();
+    }
+    const bool ok = rc == SQLITE_DONE;
+    if (!ok) {
+        setEngineError(rc);
+        rows.release();
     }
     sqlite3_reset(stmt);
     return ok;

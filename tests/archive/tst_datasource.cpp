@@ -401,6 +401,77 @@ private slots:
         QCOMPARE(ds.recordCount(), 5);
     }
 
+    // The compact rows read back exactly what the engine's plain result holds, value and type, for every
+    // kind of field; rows rewritten, inserted and removed keep the others intact.
+    void compactRowsReadAsTheResult()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        const QString longText = QString(200, QChar(0x00E8)) + QStringLiteral("fine");
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblPrescrizioniMediche] ([IDPrescrizioneMedica], [IDPaziente], [dtData], "
+                                         "[bLegaOro], [tmImpronte], [sLegaAltro], [sSiRichiede]) VALUES (1, 3000000000, '2024-02-29', -1, '09:30', 'Èrcole', ?)"),
+                          {longText}));
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblPrescrizioniMediche] ([IDPrescrizioneMedica]) VALUES (2)")));
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblAliquoteIVA] ([IDAliquotaIVA], [dPercentuale]) VALUES (9, 22)")));
+        for (const QString &sql : {QStringLiteral("SELECT * FROM [tblPrescrizioniMediche]"),
+                                   QStringLiteral("SELECT *, [IDPaziente] * 2 AS [twice], 'x' || [sLegaAltro] AS [t], 1.5 AS [d], NULL AS [n] FROM [tblPrescrizioniMediche]"),
+                                   QStringLiteral("SELECT * FROM [tblAliquoteIVA] ORDER BY 1")}) {
+            ResultSet plain;
+            QVERIFY(c.query(sql, plain));
+            QVector<ColumnInfo> columns;
+            CompactRows rows;
+            QVERIFY(c.queryRows(sql, columns, rows));
+            QCOMPARE(rows.rowCount(), int(plain.rows.size()));
+            QCOMPARE(columns.size(), plain.columns.size());
+            for (int col = 0; col < columns.size(); ++col)
+                QCOMPARE(int(columns[col].kind), int(plain.columns[col].kind));
+            for (int r = 0; r < rows.rowCount(); ++r) {
+                QCOMPARE(rows.row(r), plain.rows[r]);
+                for (int col = 0; col < columns.size(); ++col) {
+                    QCOMPARE(rows.value(r, col), plain.rows[r][col]);
+                    QCOMPARE(rows.value(r, col).typeId(), plain.rows[r][col].typeId());
+                }
+            }
+        }
+
+        // Rewriting rows: each change leaves the others as they were, also once the buffer is packed.
+        CompactRows rows;
+        rows.setColumnCount(3);
+        QVector<QVector<QVariant>> mirror;
+        for (int i = 0; i < 300; ++i) {
+            const QVector<QVariant> row{i, QString(i % 150, QLatin1Char('a' + i % 26)), i % 3 ? QVariant(QDate(2020, 1, 1).addDays(i)) : QVariant()};
+            rows.appendRow(row);
+            mirror.append(row);
+        }
+        for (int i = 0; i < 2000; ++i) {
+            const int at = (i * 7919) % int(mirror.size());
+            const QVector<QVariant> row{-i, QString(i % 200, QChar(0x00E0)), QVariant(i % 2 == 0)};
+            switch (i % 3) {
+            case 0:
+                rows.setRow(at, row);
+                mirror[at] = row;
+                break;
+            case 1:
+                rows.removeRow(at);
+                mirror.removeAt(at);
+                break;
+            default:
+                rows.insertRow(at, row);
+                mirror.insert(at, row);
+            }
+        }
+        QCOMPARE(rows.rowCount(), int(mirror.size()));
+        for (int r = 0; r < rows.rowCount(); ++r)
+            QCOMPARE(rows.row(r), mirror[r]);
+        // Packed as it goes: the rewritten rows are not all kept.
+        CompactRows fresh;
+        fresh.setColumnCount(3);
+        for (const auto &row : std::as_const(mirror))
+            fresh.appendRow(row);
+        QVERIFY2(rows.bytes() < 3 * fresh.bytes() + 8192, qPrintable(QStringLiteral("%1 vs %2").arg(rows.bytes()).arg(fresh.bytes())));
+    }
+
     void model()
     {
         ArchiveFixture fx;

@@ -1,5 +1,7 @@
 #include "archive/testing/FaultyConnection.h"
 
+#include "archive/CompactRows.h"
+
 FaultyConnection::FaultyConnection(ConnectionPtr inner) : m_inner(std::move(inner))
 {
     setSchema(m_inner->schemaTables());
@@ -84,6 +86,16 @@ bool FaultyConnection::query(const QString &sql, ResultSet &out, const QVariantL
         return false;
     }
     return m_inner->query(sql, out, params);
+}
+
+bool FaultyConnection::queryRows(const QString &sql, QVector<ColumnInfo> &columns, CompactRows &rows, const QVariantList &params)
+{
+    if (fails(sql)) {
+        columns.clear();
+        rows.release();
+        return false;
+    }
+    return m_inner->queryRows(sql, columns, rows, params);
 }
 
 bool FaultyConnection::beginTransaction()

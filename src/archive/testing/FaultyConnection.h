@@ -36,6 +36,7 @@ public:
     bool execute(const QString &sql, const QVariantList &params = {}) override;
     int changedRows() const override { return m_inner->changedRows(); }
     bool query(const QString &sql, ResultSet &out, const QVariantList &params = {}) override;
+    bool queryRows(const QString &sql, QVector<ColumnInfo> &columns, CompactRows &rows, const QVariantList &params = {}) override;
 
     bool beginTransaction() override;
     bool commit() override;

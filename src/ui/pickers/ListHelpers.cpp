@@ -153,15 +153,16 @@ void fnFillCombo(QWidget *list, DataSource &dataSource, const QString &keyField,
     const int filterColumn = filterField.isEmpty() ? -1 : dataSource.fieldIndex(filterField);
     const bool filtered = !filterField.isEmpty();
 
-    const auto &rows = dataSource.rows();
-    texts.reserve(texts.size() + rows.size());
-    keys.reserve(keys.size() + rows.size());
-    for (const auto &row : rows) {
-        if (filtered && (filterColumn < 0 || !sameValue(row.value(filterColumn), filterValue)))
+    const int rowCount = dataSource.recordCount();
+    texts.reserve(texts.size() + rowCount);
+    keys.reserve(keys.size() + rowCount);
+    for (int r = 0; r < rowCount; ++r) {
+        const auto cell = [&dataSource, r](int column) { return dataSource.cell(r, column); };
+        if (filtered && (filterColumn < 0 || !sameValue(cell(filterColumn), filterValue)))
             continue;
         QString text;
         for (int i = 0; i < columns.size(); ++i) {
-            const QString value = columns[i] < 0 ? QString() : displayText(row.value(columns[i]));
+            const QString value = columns[i] < 0 ? QString() : displayText(cell(columns[i]));
             if (i == 0)
                 text = value;
             else if (i == 1) {
@@ -172,9 +173,9 @@ void fnFillCombo(QWidget *list, DataSource &dataSource, const QString &keyField,
         }
         texts << text;
         if (textKeys)
-            keys << (keyColumn < 0 ? QString() : row.value(keyColumn).toString());
+            keys << (keyColumn < 0 ? QString() : cell(keyColumn).toString());
         else
-            keys << (keyColumn < 0 ? 0 : row.value(keyColumn).toInt());
+            keys << (keyColumn < 0 ? 0 : cell(keyColumn).toInt());
     }
 
     if (combo) {

@@ -1,0 +1,170 @@
+// A record set over every person of a large practice: the refresh beside its floor (the same engine SQL
+// stepped through the C API on a handle opened with the program's flags and cache, every column of
+// every row read, nothing copied), the plain materialised result of the connection for comparison, and
+// the memory the rows take.
+//
+//     bench_recordset [--scale N] [--runs R] [folder]
+//
+// The archive is generated once per scale in folder/scaleN (default folder: /tmp/clinora-bench-keys,
+// shared with bench_keys).
+
+#include "LargeArchive.h"
+
+#include "base/AppSettings.h"
+#include "archive/Archive.h"
+#include "archive/ArchiveHelpers.h"
+#include "archive/DataSource.h"
+#include "archive/SqlCipherConnection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+
+namespace {
+
+int g_runs = 7;
+
+double measure(const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < g_runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+struct Floor
+{
+    sqlite3 *db = nullptr;
+    qint64 dataBytes = 0; // of the last run: the stored bytes of every value (8 for a number)
+    Floor(const QString &file, const QString &password)
+    {
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SqlCipherConnection::OpenFlags, nullptr);
+        const QByteArray key = password.toUtf8();
+        sqlite3_key(db, key.constData(), int(key.size()));
+        const QByteArray cache = "PRAGMA cache_size = -" + QByteArray::number(SqlCipherConnection::cacheKiB(QFileInfo(file).size()));
+        sqlite3_exec(db, cache.constData(), nullptr, nullptr, nullptr);
+        SqlCipherConnection::installFunctions(db);
+    }
+    ~Floor() { sqlite3_close(db); }
+    long run(const QString &engineSql)
+    {
+        const QByteArray sql = engineSql.toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            return -1;
+        long rows = 0;
+        volatile long sink = 0;
+        qint64 bytes = 0;
+        const int n = sqlite3_column_count(stmt);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < n; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER:
+                    sink = sink + long(sqlite3_column_int64(stmt, c));
+                    bytes += 8;
+                    break;
+                case SQLITE_FLOAT:
+                    sink = sink + long(sqlite3_column_double(stmt, c));
+                    bytes += 8;
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    sink = sink + long(sqlite3_column_bytes(stmt, c)) + *sqlite3_column_text(stmt, c);
+                    bytes += sqlite3_column_bytes(stmt, c);
+                }
+            }
+            ++rows;
+        }
+        sqlite3_finalize(stmt);
+        dataBytes = bytes;
+        return rows;
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    int scale = 1;
+    QString base = QStringLiteral("/tmp/clinora-bench-keys");
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--scale") && i + 1 < args.size())
+            scale = qMax(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            g_runs = qMax(5, args[++i].toInt());
+        else
+            base = args[i];
+    }
+    const QString folder = base + QStringLiteral("/scale%1").arg(scale);
+    QDir().mkpath(folder + QStringLiteral("/Data"));
+    fnLoadPreferences(folder);
+    archive::configureFiles(AppSettings.DatabaseFile, AppSettings.PrintDatabaseFile, AppSettings.archivePassword());
+    const QString file = AppSettings.DatabaseFile;
+    const QString password = AppSettings.archivePassword();
+    if (!QFileInfo::exists(file)) {
+        std::printf("Generating %s (scale %d) ...\n", qPrintable(file), scale);
+        std::fflush(stdout);
+        bench::LargeArchiveSize size;
+        for (int *n : {&size.people, &size.treatments, &size.documents, &size.lines, &size.cashMovements, &size.stockMovements})
+            *n *= scale;
+        QString error;
+        if (!bench::generateLargeArchive(file, password, QStringLiteral(CLINORA_SOURCE_DIR "/assets/ProgramFolder/Data/comuni.json"), size, &error)) {
+            std::fprintf(stderr, "generation failed: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    fnUpdateSchema();
+    const archive::OpenResult r = archive::openArchive();
+    if (!r.connection) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(file), qPrintable(r.errorText));
+        return 1;
+    }
+    auto &c = static_cast<SqlCipherConnection &>(*r.connection);
+    Floor floor(file, password);
+    std::printf("scale %d, %d runs per figure, archive %.0f MB\n", scale, g_runs, double(QFileInfo(file).size()) / 1e6);
+
+    const QString sql = QStringLiteral("SELECT * FROM [tblAnagrafiche] ORDER BY [sCognomeRS], [sNome]");
+    DataSource ds;
+    ds.setConnection(r.connection);
+    ds.setRecordSource(sql);
+    ds.refresh(); // warm the cache for both
+    const double bare = measure([&] { floor.run(c.engineSql(sql)); });
+    const double refresh = measure([&] { ds.refresh(); });
+    ResultSet plain;
+    const double materialised = measure([&] { c.query(sql, plain); });
+    const double rows = double(ds.recordCount());
+    std::printf("%-64s median %9.3f ms   floor %9.3f ms   ratio %6.2f   goal <= 1.3 x floor\n",
+                qPrintable(QStringLiteral("DataSource refresh, %1 people of %2 columns").arg(ds.recordCount()).arg(ds.columns().size())),
+                refresh, bare, refresh / bare);
+    std::printf("%-64s median %9.3f ms   floor %9.3f ms   ratio %6.2f   (for comparison)\n",
+                "  the same as a plain result (a QVariant per value)", materialised, bare, materialised / bare);
+    std::printf("%-64s %9.1f bytes per row   data %6.1f bytes per row   goal < 400\n", "DataSource memory of the rows",
+                double(ds.rowBytes()) / rows, double(floor.dataBytes) / rows);
+    // Reading what a grid shows: thirty rows of every column, decoded on access.
+    volatile qint64 sink = 0;
+    const double grid = measure([&] {
+        for (int row = 0; row < 30; ++row)
+            for (int col = 0; col < ds.columns().size(); ++col)
+                sink = sink + ds.cell(row * 97, col).toString().size();
+    });
+    std::printf("%-64s median %9.3f ms\n", "  thirty rows of every column decoded (a grid's page)", grid);
+    std::fflush(stdout);
+    return 0;
+}
