@@ -32,7 +32,8 @@ public:
         : m_dir(QStringLiteral(CLINORA_PROGRAM_DIR "/../tst_commands-XXXXXX"))
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("Data"));
-        ::link(QFile::encodeName(Program).constData(), QFile::encodeName(program()).constData());
+        if (::link(QFile::encodeName(Program).constData(), QFile::encodeName(program()).constData()) != 0)
+            QFile::copy(Program, program()); // a file system without hard links
     }
     QString path() const { return m_dir.path(); }
     QString program() const { return m_dir.filePath(QStringLiteral("Odonix5")); }
