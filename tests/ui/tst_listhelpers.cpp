@@ -67,6 +67,7 @@ private slots:
     void fillCombo();
     void fillComboLargeTable();
     void fillComboEmptyTable();
+    void fillComboTextKeys();
     void itemDataLookups();
     void selectText();
     void fillLetters();
@@ -206,6 +207,24 @@ void tst_ListHelpers::fillComboEmptyTable()
     fnFillCombo(&combo, ds, QStringLiteral("IDMacro"), QStringLiteral("sDescrizione"), 0, QString(), QString(),
                 QVariant(), false);
     QCOMPARE(combo.count(), 0);
+}
+
+void tst_ListHelpers::fillComboTextKeys()
+{
+    // Rows keyed by a text (the municipalities by their cadastral code) carry the text as item data, and
+    // the empty entry an empty text, not 0.
+    Connection &db = m_fx->db();
+    QVERIFY(db.execute("INSERT INTO [tblComuni] ([IDComune], [sComune], [sCodiceCatastale]) VALUES (9001, 'Roma', 'H501'), "
+                       "(9002, 'Milano', 'F205')"));
+    DataSource ds;
+    QVERIFY(fnSetRecordSource(ds, QStringLiteral("SELECT * FROM [tblComuni] WHERE [IDComune] > 9000")));
+    QComboBox combo;
+    fnFillCombo(&combo, ds, QStringLiteral("sCodiceCatastale"), QStringLiteral("sComune"));
+    QCOMPARE(::texts(&combo), (QStringList{QString(), "Roma", "Milano"}));
+    QCOMPARE(combo.itemData(0).typeId(), QMetaType::QString);
+    QVERIFY(combo.itemData(0).toString().isEmpty());
+    QCOMPARE(combo.itemData(2).toString(), QStringLiteral("F205"));
+    QVERIFY(db.execute("DELETE FROM [tblComuni] WHERE [IDComune] > 9000"));
 }
 
 void tst_ListHelpers::itemDataLookups()
