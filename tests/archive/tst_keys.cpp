@@ -4,7 +4,9 @@
 #include "archive/FreeKeys.h"
 #include "archive/SqlCipherConnection.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 // The next key of a table against the plain definition (the smallest positive number that is not a
 // key), computed by brute force after every change, whoever writes.
@@ -117,6 +119,32 @@ private slots:
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(QStringLiteral("at step %1: %2").arg(i).arg(step)));
         }
+    }
+
+    // Another client of the engine, the real sqlcipher shell, writes the table: the archive keeps the free
+    // keys for it as well, and the archive stays sound for it.
+    void keptForTheEngineShell()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("sqlcipher")).isEmpty())
+            QSKIP("the sqlcipher shell is not installed");
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        run(c, c, QStringLiteral("1..10 =11"));
+        QProcess shell;
+        shell.start(QStringLiteral("sqlcipher"), {QStringLiteral("-batch"), AppSettings.DatabaseFile});
+        QVERIFY(shell.waitForStarted(5000));
+        shell.write(QStringLiteral("PRAGMA key = '%1';\n.load %2\n"
+                                   "DELETE FROM tblDiario WHERE IDDiario IN (4, 6);\n"
+                                   "INSERT INTO tblDiario (IDDiario) VALUES (15);\n"
+                                   "UPDATE tblDiario SET IDDiario = 20 WHERE IDDiario = 2;\n"
+                                   "PRAGMA integrity_check;\n")
+                        .arg(AppSettings.archivePassword(), QStringLiteral(CLINORA_COLLATION_MODULE))
+                        .toUtf8());
+        shell.closeWriteChannel();
+        QVERIFY(shell.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed(), QStringLiteral("ok"));
+        run(c, c, QStringLiteral("=2 +2 =4 +4 =6 +6 =11 11..14 =16"));
     }
 
     // An archive made before the free keys were kept, or a table made anew (its triggers go with the
