@@ -207,6 +207,13 @@ void tst_DetailForm::createEditDeleteInOneSave()
 {
     auto form = openForm(false);
     QSignalSpy notices(&NotificationHub::instance(), &NotificationHub::tableChanged);
+    // A notice goes out once the save is committed: another workstation already reads the new macro.
+    ConnectionPtr workstation = archive::createConnection();
+    QVERIFY(workstation->open(AppSettings.DatabaseFile, AppSettings.archivePassword(), OpenMode::ReadOnly));
+    QList<int> seenElsewhere;
+    connect(&NotificationHub::instance(), &NotificationHub::tableChanged, form.get(), [&] {
+        seenElsewhere << workstation->scalar("SELECT COUNT(*) FROM [tblVociAssociate] WHERE [IDMacro] = 3").toInt();
+    });
     QCOMPARE(form->list->view()->topLevelItemCount(), 2); // macro 1's items
     QCOMPARE(form->list->view()->topLevelItem(1)->text(0), QStringLiteral("Ablazione"));
     QVERIFY(!form->findChild<ImageButton *>(QStringLiteral("imgBtnInserisciVoci"))->isEnabled());
@@ -223,6 +230,7 @@ void tst_DetailForm::createEditDeleteInOneSave()
     QCOMPARE(form->dcMain.value("IDMacro").toInt(), 3);
     QCOMPARE(form->list->view()->topLevelItem(0)->text(1), QStringLiteral("2,5"));
     QCOMPARE(notices.count(), 1);
+    QCOMPARE(seenElsewhere, QList<int>{2});
 
     // Macro 1: renamed, one item changed, one removed, one added.
     form->fnCallFindRecord(1);
