@@ -354,20 +354,26 @@ void tst_DetailForm::faultAtEveryStatement()
 
 void tst_DetailForm::rowChangedOrRemovedElsewhere_data()
 {
+    QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("other"); // what another workstation does to macro 1 meanwhile
     QTest::addColumn<QString>("detail");
-    QTest::newRow("changed") << "UPDATE [tblMacro] SET [sDescrizione] = 'Altrove' WHERE [IDMacro] = 1"
+    // Elimina: the cascade has already deleted the children when the main row is found gone; they come back.
+    QTest::newRow("removed, then Elimina") << "Elimina" << "DELETE FROM [tblMacro] WHERE [IDMacro] = 1"
+                                           << "[ Macro - Eliminato da un'altra postazione ]";
+    QTest::newRow("changed") << "Salva" << "UPDATE [tblMacro] SET [sDescrizione] = 'Altrove' WHERE [IDMacro] = 1"
                              << "[ Macro - Cambiato da un'altra postazione ]";
-    QTest::newRow("removed") << "DELETE FROM [tblMacro] WHERE [IDMacro] = 1" << "[ Macro - Eliminato da un'altra postazione ]";
+    QTest::newRow("removed") << "Salva" << "DELETE FROM [tblMacro] WHERE [IDMacro] = 1" << "[ Macro - Eliminato da un'altra postazione ]";
 }
 
 void tst_DetailForm::rowChangedOrRemovedElsewhere()
 {
+    QFETCH(QString, action);
     QFETCH(QString, other);
     QFETCH(QString, detail);
     auto form = openForm(false);
     const Rows children = tableRows("tblVociAssociate");
-    makeChanges(*form, false);
+    if (action == "Salva")
+        makeChanges(*form, false);
 
     // Another workstation, with its own connection to the archive file.
     ConnectionPtr workstation = archive::createConnection();
@@ -377,7 +383,7 @@ void tst_DetailForm::rowChangedOrRemovedElsewhere()
 
     m_boxes->enqueue(ui::AnswerYes);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("save of tblMacro refused")));
-    click(*form, "Salva");
+    click(*form, action);
     QCOMPARE(m_boxes->last().text, fnMessageText(msg::NonRiuscita));
     QCOMPARE(m_boxes->last().title, detail);
     // Nothing of the save was written, and the window shows what the archive holds.
