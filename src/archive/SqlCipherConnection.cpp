@@ -688,7 +688,8 @@ bool SqlCipherConnection::migrateStorage()
 {
     // Archives written before the program's comparison had its own name declare their text columns
     // "COLLATE NOCASE", with indexes ordered by the program's comparison under that name. Each such table
-    // is made anew with the program's collation and its rows copied; its indexes are built again.
+    // is made anew with the program's collation and its rows copied; its indexes and triggers are made
+    // again.
     if (!m_db || m_readOnly)
         return true;
     static const QRegularExpression oldCollation(QStringLiteral("COLLATE\\s+NOCASE\\b"), QRegularExpression::CaseInsensitiveOption);
@@ -696,8 +697,11 @@ bool SqlCipherConnection::migrateStorage()
     ResultSet tables;
     if (!query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND sql IS NOT NULL"), tables))
         return false;
+    // The table's indexes and triggers go with the old table and are made again on the new one.
     ResultSet indexes;
-    if (!query(QStringLiteral("SELECT tbl_name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), indexes))
+    if (!query(QStringLiteral("SELECT tbl_name, sql FROM sqlite_master WHERE type IN ('index', 'trigger') AND sql IS NOT NULL "
+                              "ORDER BY type"),
+               indexes))
         return false;
     QStringList toMigrate;
     for (const auto &row : std::as_const(tables.rows))

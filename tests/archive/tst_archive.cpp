@@ -428,6 +428,18 @@ private slots:
         QCOMPARE(archive::open(AppSettings.DatabaseFile, AppSettings.archivePassword(), OpenMode::ReadOnly).connection, rw);
         QVERIFY(archive::openPrintArchive().connection != rw);
         QCOMPARE(archive::openPrintArchive().connection, archive::openPrintArchive().connection);
+
+        // The engine comes from the settings: one this build lacks opens nothing, and says so.
+        archive::ConnectionSettings server;
+        server.engine = QString::fromLatin1(archive::ConnectionSettings::PostgreSql);
+        server.host = QStringLiteral("127.0.0.1");
+        server.database = QStringLiteral("studio");
+        const archive::ConnectionSettings print = archive::printSettings();
+        archive::configure(server, print);
+        QVERIFY(!rw->isOpen()); // configuring another archive closes the one that was open
+        const archive::OpenResult r = archive::openArchive();
+        QVERIFY(!r.connection);
+        QVERIFY(r.errorText.contains(QLatin1String("postgresql")));
     }
 
     // The sqlcipher shell, with the program's collation loaded, finds an archive the program wrote
@@ -462,6 +474,8 @@ private slots:
                                          "[sDescrizione] TEXT COLLATE NOCASE COLLATE NOCASE, [sNote] TEXT COLLATE NOCASE)")));
         QVERIFY(c.execute(QStringLiteral("CREATE UNIQUE INDEX [tblTitoli_PrimaryKey] ON [tblTitoli] ([IDTitolo])")));
         QVERIFY(c.execute(QStringLiteral("CREATE INDEX [idxTitoli_sDescrizione] ON [tblTitoli] ([sDescrizione] COLLATE NOCASE)")));
+        QVERIFY(c.execute(QStringLiteral("CREATE TRIGGER [trgTitoli_nota] AFTER INSERT ON [tblTitoli] BEGIN "
+                                         "UPDATE [tblTitoli] SET [sNote] = 'nuovo' WHERE [IDTitolo] = NEW.[IDTitolo]; END")));
         for (const char *t : {"Dott.", "Èmerito", "avv.", "Ing."})
             QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblTitoli] ([IDTitolo], [sDescrizione]) VALUES (?, ?)"),
                               {c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblTitoli]")).toInt() + 1, QString::fromUtf8(t)}));
@@ -473,6 +487,9 @@ private slots:
                  (QStringList{"avv.", "Dott.", "Èmerito", "Ing."}));
         QCOMPARE(c.quickCheck(), QStringLiteral("ok"));
         QCOMPARE(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        // The table's triggers came along.
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblTitoli] ([IDTitolo], [sDescrizione]) VALUES (9, 'Prof.')")));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [sNote] FROM [tblTitoli] WHERE [IDTitolo] = 9")).toString(), QStringLiteral("nuovo"));
     }
 
     // YEAR() = n becomes a range only where it means the same; & reads null as empty text.
