@@ -91,6 +91,7 @@ private slots:
     void badTemplateShowsTheErrorBox_data();
     void badTemplateShowsTheErrorBox();
     void documentTemplateOfAType();
+    void templateKeptElsewhereFindsTheSharedHeader();
 
     void shippedTemplatesRender_data();
     void shippedTemplatesRender();
@@ -643,6 +644,32 @@ void TestPrintDriver::documentTemplateOfAType()
     writeJson(folder + "/mia_fattura.lst", listTemplate(10));
     fnWriteIni("PERCORSI", "Fattura", folder + "/mia_fattura.lst", AppSettings.IniFile);
     QCOMPARE(fnDocumentReportFile("Fattura"), folder + "/mia_fattura.lst");
+}
+
+// A practice's invoice template kept in a folder of its own (set under [PERCORSI]) prints the
+// practice header shared from the program's REPORT folder.
+void TestPrintDriver::templateKeptElsewhereFindsTheSharedHeader()
+{
+    const QString folder = m_fixture->folder();
+    const QString shipped = QStringLiteral(CLINORA_SOURCE_DIR "/assets/ProgramFolder");
+    QVERIFY(QDir(folder).mkpath("REPORT/parti"));
+    QVERIFY(QDir(folder).mkpath("Modelli/Studio"));
+    QVERIFY(QFile::copy(shipped + "/REPORT/parti/intestazione_studio.json", folder + "/REPORT/parti/intestazione_studio.json"));
+    const QString mine = folder + "/Modelli/Studio/Fattura.lst"; // "../REPORT" does not lead back
+    QVERIFY(QFile::copy(shipped + "/Reports/Fattura.lst", mine));
+    QVERIFY(m_fixture->db().execute("UPDATE [tblAzienda] SET [sCognomeRS] = 'Studio Altrove'"));
+    fnWriteIni("PERCORSI", "Fattura", mine, AppSettings.IniFile);
+    QCOMPARE(fnDocumentReportFile("Fattura"), mine);
+
+    PrintCommand cmd(mine, printtable::VociDiListino, QStringLiteral("RIG"));
+    cmd.setExtraTable(printtable::DocumentiFiscali, QStringLiteral("DOC"));
+    QVERIFY(cmd.begin());
+    QVERIFY(cmd.setExtraRow(QVariantHash{{"ID", 5}, {"Numero", 12}}));
+    QVERIFY(cmd.addRow(QVariantHash{{"ID", 3}, {"Descrizione", "Ablazione tartaro"}, {"Totale", 80}}));
+    const QString pdf = QDir(folder).filePath("altrove.pdf");
+    QCOMPARE(print(cmd, pdf), PrintCommand::Result::Printed);
+    QCOMPARE(m_boxes->count(), 0);
+    QVERIFY2(pdfText(pdf).contains("Studio Altrove"), qPrintable(pdfText(pdf)));
 }
 
 // ---- the shipped templates ----------------------------------------------------------------------

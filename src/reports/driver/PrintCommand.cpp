@@ -4,6 +4,7 @@
 #include "archive/DataSource.h"
 #include "reports/driver/ReportDriver.h"
 #include "reports/engine/ReportEngine.h"
+#include "reports/engine/ReportTemplate.h"
 #include "ui/Messages.h"
 
 #include <QDir>
@@ -92,6 +93,8 @@ PrintCommand::Result PrintCommand::run(Qt::KeyboardModifiers modifiers, QWidget 
 {
     ReportEngine &engine = m_engine ? *m_engine : fnReportEngine();
     const QString file = reportFile();
+    // A document template kept outside the program folder still finds the shared parts there.
+    ReportTemplate::setSharedFolder(fnReportFile(QString()));
 
     engine.LlDefineVariableStart();
     engine.LlDefineFieldStart();

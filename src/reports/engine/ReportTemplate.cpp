@@ -511,13 +511,33 @@ int ReportTemplate::load(const QString &path, ReportTemplate *out, QString *deta
     return LL_OK;
 }
 
+namespace {
+QString &sharedFolderRef()
+{
+    static QString folder;
+    return folder;
+}
+}  // namespace
+
+void ReportTemplate::setSharedFolder(const QString &folder) { sharedFolderRef() = folder; }
+
 int ReportTemplate::resolveParts(const QString &baseDir, QString *detail)
 {
     for (ReportBand *band : {&header, &footer, &lastPage}) {
         band->partObjects.clear();
         if (band->part.isEmpty())
             continue;
-        const QString file = QDir(baseDir).absoluteFilePath(band->part.file);
+        QString file = QDir(baseDir).absoluteFilePath(band->part.file);
+        if (const QString &shared = sharedFolderRef(); !QFileInfo(file).isFile() && !shared.isEmpty()) {
+            for (const QString &candidate :
+                 {QDir(shared).absoluteFilePath(band->part.file),
+                  QDir(shared).filePath(QStringLiteral("parti/") + QFileInfo(band->part.file).fileName())}) {
+                if (QFileInfo(candidate).isFile()) {
+                    file = candidate;
+                    break;
+                }
+            }
+        }
         auto failed = [&](int code, const QString &why) {
             if (detail)
                 *detail = QStringLiteral("parte condivisa %1: %2").arg(band->part.file, why);

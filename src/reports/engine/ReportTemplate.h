@@ -133,8 +133,13 @@ struct ReportTemplate {
     // Loading returns 0 or an engine error code (missing file, unreadable, malformed, or a shared part
     // that is missing or malformed). Shared parts are resolved from the template's folder.
     static int load(const QString &path, ReportTemplate *out, QString *detail = nullptr);
-    // Places the bands' shared parts for the current page width, reading them from `baseDir`.
+    // Places the bands' shared parts for the current page width, reading them from `baseDir`; a part
+    // not found there is looked for in the shared folder (see setSharedFolder), by its path and then
+    // by its name in the folder's "parti", so a template copied elsewhere still finds the practice's
+    // header.
     int resolveParts(const QString &baseDir, QString *detail = nullptr);
+    // The folder of the shipped templates (the program's REPORT folder); empty: none.
+    static void setSharedFolder(const QString &folder);
     int save(const QString &path, QString *detail = nullptr) const;
 
 private:
