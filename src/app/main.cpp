@@ -31,6 +31,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(CLINORA_VERSION));
     logfile::install();
     app::applyProgramLocale(app);
+    app::restoreEnvironmentLocale();
 
     app::registerWindows(WindowManager::instance());
     Startup startup;

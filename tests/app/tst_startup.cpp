@@ -260,6 +260,9 @@ private slots:
         lang.isEmpty() ? qunsetenv("LANG") : qputenv("LANG", lang);
         QCOMPARE(app::settleEnvironmentLocale(), changed);
         QCOMPARE(qgetenv("LC_ALL"), changed ? QByteArray("it_IT.UTF-8") : lcAll);
+        app::restoreEnvironmentLocale();
+        QCOMPARE(qEnvironmentVariableIsSet("LC_ALL"), !lcAll.isEmpty());
+        QCOMPARE(qgetenv("LC_ALL"), lcAll);
         qputenv("LC_ALL", savedAll);
         qputenv("LANG", savedLang);
         if (!savedMessages.isEmpty())

@@ -13,6 +13,20 @@ QLocale programLocale(const QLocale &system)
     return system;
 }
 
+namespace {
+struct SavedVariable
+{
+    bool saved = false;
+    bool wasSet = false;
+    QByteArray value;
+};
+SavedVariable &savedLcAll()
+{
+    static SavedVariable variable;
+    return variable;
+}
+} // namespace
+
 bool settleEnvironmentLocale()
 {
     // The variables Qt reads the system locale from, in the order it does.
@@ -25,8 +39,22 @@ bool settleEnvironmentLocale()
     const QString base = name.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
     if (!name.isEmpty() && base != QLatin1String("POSIX") && QLocale(base).language() != QLocale::C)
         return false;
+    SavedVariable &saved = savedLcAll();
+    saved = {true, qEnvironmentVariableIsSet("LC_ALL"), qgetenv("LC_ALL")};
     qputenv("LC_ALL", "it_IT.UTF-8");
     return true;
+}
+
+void restoreEnvironmentLocale()
+{
+    SavedVariable &saved = savedLcAll();
+    if (!saved.saved)
+        return;
+    if (saved.wasSet)
+        qputenv("LC_ALL", saved.value);
+    else
+        qunsetenv("LC_ALL");
+    saved = {};
 }
 
 bool applyProgramLocale(QCoreApplication &app)

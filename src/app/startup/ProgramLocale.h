@@ -14,6 +14,10 @@ QLocale programLocale(const QLocale &system = QLocale::system());
 // Italian, so that what Qt takes from the system locale (the file dialogs' dates, for one) is Italian
 // too. Returns whether the environment was changed.
 bool settleEnvironmentLocale();
+// Once Qt has read its system locale (after applyProgramLocale): puts LC_ALL back as it was, so that the
+// programs started from here (help pages, the update service) do not inherit a locale the system may
+// not have installed.
+void restoreEnvironmentLocale();
 
 // Makes programLocale() the default locale (dates, month and day names, numbers) and installs Qt's own
 // translations for it (the buttons and file dialogs Qt draws). Returns whether Qt's texts were found;
