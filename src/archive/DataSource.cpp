@@ -176,6 +176,7 @@ void DataSource::addNew()
 {
     m_buffer = QVector<QVariant>(m_columns.size());
     m_assigned = QVector<bool>(m_columns.size(), false);
+    m_unknownFields.clear();
     // Yes/no fields are never null.
     for (int i = 0; i < m_columns.size(); ++i)
         if (fieldKind(m_columns[i].name) == FieldKind::Bool)
@@ -190,6 +191,7 @@ void DataSource::edit()
         return;
     m_buffer = m_rows.row(m_position);
     m_assigned = QVector<bool>(m_columns.size(), true);
+    m_unknownFields.clear();
     m_editMode = EditMode::Editing;
     emit editModeChanged(m_editMode);
 }
@@ -203,6 +205,8 @@ void DataSource::setValue(const QString &field, const QVariant &value)
         m_buffer[i] = value;
         if (i < m_assigned.size())
             m_assigned[i] = true;
+    } else if (!m_unknownFields.contains(field, Qt::CaseInsensitive)) {
+        m_unknownFields << field; // never dropped silently: the write refuses
     }
 }
 
@@ -368,6 +372,8 @@ bool DataSource::update()
     m_writeError = WriteError::None;
     if (m_editMode == EditMode::None || !m_connection || m_table.isEmpty())
         return fail(WriteError::Failed, QStringLiteral("nothing to write"));
+    if (!m_unknownFields.isEmpty())
+        return fail(WriteError::Failed, QStringLiteral("%1 has no field %2").arg(m_table, m_unknownFields.join(QLatin1String(", "))));
     const int keyColumn = fieldIndex(m_keyField);
     if (keyColumn < 0)
         return fail(WriteError::Failed, QStringLiteral("the record source has no key"));

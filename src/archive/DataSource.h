@@ -131,6 +131,7 @@ private:
     EditMode m_editMode = EditMode::None;
     QVector<QVariant> m_buffer;
     QVector<bool> m_assigned; // fields written into the buffer since addNew
+    QStringList m_unknownFields; // assigned since addNew/edit but not in the record source: update() refuses
     QVector<bool> m_tableColumn; // the column is a field of m_table (not computed by the SELECT)
     QString m_error;
     WriteError m_writeError = WriteError::None;

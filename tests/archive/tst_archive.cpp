@@ -1,6 +1,7 @@
 #include "ArchiveFixture.h"
 
 #include "archive/ArchiveHelpers.h"
+#include "archive/DataSource.h"
 #include "archive/PasswordHash.h"
 #include "archive/SchemaUpdate.h"
 #include "archive/SqlCipherConnection.h"
@@ -649,6 +650,37 @@ private slots:
         QVERIFY(r.columnsAdded.contains(QStringLiteral("tblLastre.dtData")));
         QVERIFY(r.indexesCreated.contains(QStringLiteral("idxtblAnagrafiche_IDCategoria")));
         QCOMPARE(c.scalar(QStringLiteral("SELECT [sDescrizione] FROM [tblLastre]")).toString(), QStringLiteral("Panoramica"));
+    }
+
+    // A value for a field the archive (or the record source) does not have makes the write refuse,
+    // naming the field; nothing is stored.
+    void valueForAMissingFieldRefused()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        QVERIFY(c.execute(QStringLiteral("DROP TABLE [tblLastre]")));
+        QVERIFY(c.execute(QStringLiteral("CREATE TABLE [tblLastre] ([IDLastra] INTEGER NOT NULL PRIMARY KEY, [sDescrizione] TEXT)")));
+        DataSource ds;
+        QVERIFY(fnSetRecordSource(ds, QStringLiteral("tblLastre")));
+        ds.addNew();
+        ds.setValue(QStringLiteral("IDLastra"), 1);
+        ds.setValue(QStringLiteral("sDescrizione"), QStringLiteral("Panoramica"));
+        ds.setValue(QStringLiteral("dtData"), QDate(2024, 5, 6));
+        QVERIFY(!ds.update());
+        QCOMPARE(ds.lastWriteError(), DataSource::WriteError::Failed);
+        QVERIFY2(ds.lastErrorText().contains(QLatin1String("dtData")), qPrintable(ds.lastErrorText()));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblLastre]")).toInt(), 0);
+
+        // Once the schema update has added the column, the same write goes through whole.
+        ds.cancelUpdate();
+        fnUpdateSchema();
+        QVERIFY(fnSetRecordSource(ds, QStringLiteral("tblLastre")));
+        ds.addNew();
+        ds.setValue(QStringLiteral("IDLastra"), 1);
+        ds.setValue(QStringLiteral("dtData"), QDate(2024, 5, 6));
+        QVERIFY2(ds.update(), qPrintable(ds.lastErrorText()));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [dtData] FROM [tblLastre]")).toDate(), QDate(2024, 5, 6));
     }
 
     // Duplicate keys are told apart from other failures.
