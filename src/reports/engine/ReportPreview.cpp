@@ -4,6 +4,7 @@
 #include "reports/engine/ReportEngine.h"
 #include "reports/engine/ReportMessages.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -283,8 +284,11 @@ QString ReportPreview::exportPdf()
         return QString();
     QString suggested = m_doc->title.isEmpty() ? QStringLiteral("stampa") : m_doc->title;
     suggested.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|.]+")), QStringLiteral(" "));
-    suggested = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/')
-        + suggested.simplified() + QStringLiteral(".pdf");
+    // The dialog opens in the user's documents folder, made when the user never had one (a dialog given
+    // a folder that does not exist opens elsewhere).
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(documents);
+    suggested = documents + QLatin1Char('/') + suggested.simplified() + QStringLiteral(".pdf");
     const QString caption = QStringLiteral("Esporta PDF");
     QString path;
     if (const auto &hook = saveHookRef())
