@@ -8,6 +8,7 @@
 #include "ui/NotificationHub.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/forms/RecordForm.h"
+#include "ui/forms/SavePipeline.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/testing/ScriptedMessageService.h"
 
@@ -94,6 +95,7 @@ private slots:
     void init();
     void cleanup();
 
+    void pipelineWithoutWindow();
     void createEditDeleteInOneSave();
     void annullaRereadsTheChildren();
     void faultAtEveryStatement_data();
@@ -201,6 +203,46 @@ void tst_DetailForm::makeChanges(MacroForm &form, bool adding)
         form.list->removeRow(1);
         form.list->addRow();
     }
+}
+
+void tst_DetailForm::pipelineWithoutWindow()
+{
+    // The save step on a record set alone: the detail hook inside the transaction, the refresh and then
+    // the notice after the commit; a hook that gives up leaves nothing written and the record set adding.
+    ConnectionPtr db = archive::openArchive().connection;
+    DataSource dc;
+    dc.setConnection(db);
+    dc.setRecordSource(QStringLiteral("tblMacro"));
+    QVERIFY(dc.refresh());
+    forms::SavePipeline pipeline(dc);
+    QStringList steps;
+    bool giveUp = true;
+    pipeline.hooks.writeDetails = [&](Connection &c, qint32 key) {
+        steps << (c.inTransaction() ? "details" : "details outside");
+        return c.execute("INSERT INTO [tblVociAssociate] ([IDVoceAssociata], [IDMacro], [sDescrizione]) VALUES (50, ?, 'x')", {key})
+               && !giveUp;
+    };
+    pipeline.hooks.refresh = [&](qint32) { steps << (db->inTransaction() ? "refresh inside" : "refresh"); };
+    pipeline.hooks.notify = [&](qint32) { steps << (db->inTransaction() ? "notify inside" : "notify"); };
+
+    dc.addNew();
+    dc.setValue("sDescrizione", QStringLiteral("Terza"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^save of tblMacro refused at details")));
+    QCOMPARE(pipeline.save(), forms::SaveOutcome::Failed);
+    QCOMPARE(steps, QStringList{"details"});
+    QCOMPARE(tableRows("tblMacro").size(), 2);
+    QCOMPARE(m_fixture->db().scalar("SELECT COUNT(*) FROM [tblVociAssociate] WHERE [IDVoceAssociata] = 50").toInt(), 0);
+    QCOMPARE(dc.editMode(), DataSource::EditMode::Adding);
+    QCOMPARE(dc.recordCount(), 2);
+
+    giveUp = false;
+    steps.clear();
+    dc.setValue("sDescrizione", QStringLiteral("Terza"));
+    QCOMPARE(pipeline.save(), forms::SaveOutcome::Saved);
+    QCOMPARE(steps, (QStringList{"details", "refresh", "notify"}));
+    QCOMPARE(pipeline.key(), 3);
+    QCOMPARE(m_fixture->db().scalar("SELECT [IDMacro] FROM [tblVociAssociate] WHERE [IDVoceAssociata] = 50").toInt(), 3);
+    QCOMPARE(dc.recordCount(), 3);
 }
 
 void tst_DetailForm::createEditDeleteInOneSave()
