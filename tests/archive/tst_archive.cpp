@@ -493,6 +493,48 @@ private slots:
         QCOMPARE(c.scalar(QStringLiteral("SELECT [sNote] FROM [tblTitoli] WHERE [IDTitolo] = 9")).toString(), QStringLiteral("nuovo"));
     }
 
+    // The migration is one step: when the engine runs out of room half-way (copying the municipalities,
+    // the titles' table coming first), the archive is left exactly as it was; with room it completes.
+    void collationMigrationAllOrNothing()
+    {
+        ArchiveFixture fx(true);
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        for (const char *table : {"tblTitoli", "tblComuni"}) {
+            const QString t = QString::fromLatin1(table);
+            QString ddl = c.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {t}).toString();
+            ddl.replace(QStringLiteral("CLINORA_NOCASE"), QStringLiteral("NOCASE"));
+            QVERIFY(c.execute(QStringLiteral("ALTER TABLE [%1] RENAME TO [old]").arg(t)));
+            QVERIFY(c.execute(ddl));
+            QVERIFY(c.execute(QStringLiteral("INSERT INTO [%1] SELECT * FROM [old]").arg(t)));
+            QVERIFY(c.execute(QStringLiteral("DROP TABLE [old]")));
+            const TableDef *def = schema::findTable(schema::archiveTables(), t);
+            QVERIFY(c.execute(c.dialect().createIndex(*def, c.dialect().primaryKeyIndex(*def))));
+            for (const IndexDef &i : def->indexes)
+                QVERIFY(c.execute(c.dialect().createIndex(*def, i)));
+        }
+        const auto state = [&] {
+            return column(c, QStringLiteral("SELECT type || ' ' || name || ' ' || IFNULL(sql, '') FROM sqlite_master ORDER BY name"))
+                   + column(c, QStringLiteral("SELECT COUNT(*) || ' ' || SUM([IDComune]) FROM [tblComuni]"))
+                   + column(c, QStringLiteral("SELECT COUNT(*) FROM [tblTitoli]"));
+        };
+        const QStringList before = state();
+        QVERIFY(before.join(QLatin1Char('\n')).contains(QLatin1String("COLLATE NOCASE")));
+
+        QVERIFY(c.execute(QStringLiteral("VACUUM"))); // no free pages left over from the rebuild above
+        const int pages = c.scalar(QStringLiteral("PRAGMA page_count")).toInt();
+        QVERIFY(c.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 40)));
+        QVERIFY(!c.migrateStorage());
+        QVERIFY(!c.inTransaction());
+        QCOMPARE(state(), before);
+
+        QVERIFY(c.execute(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+        QVERIFY(c.migrateStorage());
+        QVERIFY(!state().join(QLatin1Char('\n')).contains(QLatin1String("COLLATE NOCASE")));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblComuni]")).toInt(), 7904);
+        QCOMPARE(c.quickCheck(), QStringLiteral("ok"));
+    }
+
     // YEAR() = n becomes a range only where it means the same; & reads null as empty text.
     void yearAndConcatenationKeepTheirMeaning()
     {
