@@ -531,7 +531,7 @@ private slots:
         QVERIFY(c.execute(QStringLiteral("PRAGMA max_page_count = 1073741823")));
         QVERIFY(c.migrateStorage());
         QVERIFY(!state().join(QLatin1Char('\n')).contains(QLatin1String("COLLATE NOCASE")));
-        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblComuni]")).toInt(), 7904);
+        QCOMPARE(state().mid(state().size() - 2), before.mid(before.size() - 2)); // every row kept
         QCOMPARE(c.quickCheck(), QStringLiteral("ok"));
     }
 
