@@ -1,5 +1,5 @@
 // Archive benchmarks on a large practice: each figure is the median of several runs, printed beside
-// its floor measured in the same run, and the ratio of the two.
+// its floor measured in the same run (the two run in turns), and the ratio of the two.
 //
 //     bench_archive [--scale N] [--runs R] [folder]
 //
@@ -47,6 +47,25 @@ double measure(const std::function<void()> &work, int runs = g_runs)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// The medians of two pieces of work run in turns (a, b, a, b, ...), so that a change in the machine's
+// load during the measurement falls on both sides of a ratio.
+std::pair<double, double> measurePair(const std::function<void()> &a, const std::function<void()> &b, int runs = g_runs)
+{
+    std::vector<double> ta, tb;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        a();
+        ta.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        b();
+        tb.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ta.begin(), ta.end());
+    std::sort(tb.begin(), tb.end());
+    return {ta[ta.size() / 2], tb[tb.size() / 2]};
 }
 
 // The engine SQL stepped on a raw handle opened as the program opens the archive.
@@ -201,9 +220,8 @@ int main(int argc, char *argv[])
     auto both = [&](const QString &what, const QString &jetSql, const char *goal) {
         ResultSet rs;
         long rows = 0;
-        const double ours = measure([&] { c.query(jetSql, rs); rows = long(rs.rows.size()); });
         const QString engine = c.engineSql(jetSql);
-        const double bare = measure([&] { floor.run(engine); });
+        const auto [ours, bare] = measurePair([&] { c.query(jetSql, rs); rows = long(rs.rows.size()); }, [&] { floor.run(engine); });
         report(QStringLiteral("%1 (%2 rows)").arg(what).arg(rows), ours, bare, goal);
         return ours;
     };
@@ -212,8 +230,8 @@ int main(int argc, char *argv[])
     {
         DataSource ds;
         fnSetRecordSource(ds, QStringLiteral("SELECT * FROM [tblAnagrafiche]"), QStringLiteral("[sCognomeRS], [sNome]"));
-        const double refresh = measure([&] { ds.refresh(); });
-        const double bare = measure([&] { floor.run(c.engineSql(QStringLiteral("SELECT * FROM [tblAnagrafiche] ORDER BY [sCognomeRS], [sNome]"))); });
+        const QString all = c.engineSql(QStringLiteral("SELECT * FROM [tblAnagrafiche] ORDER BY [sCognomeRS], [sNome]"));
+        const auto [refresh, bare] = measurePair([&] { ds.refresh(); }, [&] { floor.run(all); });
         report(QStringLiteral("DataSource refresh, %1 people by surname, name").arg(ds.recordCount()), refresh, bare, "<= 1.3 x floor");
     }
 
@@ -222,8 +240,7 @@ int main(int argc, char *argv[])
     {
         Floor fixed(file, password, 32 * 1024);
         const QString book = c.engineSql(QStringLiteral("SELECT * FROM [tblMovimentiCassa] ORDER BY [dtData]"));
-        const double sized = measure([&] { floor.run(book); }, 5);
-        const double small = measure([&] { fixed.run(book); }, 5);
+        const auto [sized, small] = measurePair([&] { floor.run(book); }, [&] { fixed.run(book); }, 5);
         report(QStringLiteral("whole cash book by date, sized cache vs 32 MiB"), sized, small,
                "ratio < 1 once the archive outgrows 32 MiB");
     }
@@ -235,20 +252,21 @@ int main(int argc, char *argv[])
         DataSource found;
         found.setConnection(r.connection);
         found.setRecordSource(search);
-        const double like = measure([&] { found.refresh(); });
-        const double bare = measure([&] { floor.run(c.engineSql(search)); });
+        const QString engine = c.engineSql(search);
+        const auto [like, bare] = measurePair([&] { found.refresh(); }, [&] { floor.run(engine); });
         report(QStringLiteral("LIKE prefix search on surname, record set (%1 rows)").arg(found.recordCount()), like, bare,
                scale >= 5 ? "< 5 ms" : "< 2 ms");
         const QString alone = QStringLiteral("SELECT * FROM [tblAnagrafiche] WHERE ([sCognomeRS]) LIKE 'Ros*' ORDER BY [sCognomeRS], [sNome]");
-        const double plain = measure([&] { floor.run(c.engineSql(alone)); });
-        report(QStringLiteral("  the same LIKE without the range (floor of each)"), plain, bare, "(shows the range matters)");
+        const QString aloneEngine = c.engineSql(alone);
+        const auto [plain, ranged] = measurePair([&] { floor.run(aloneEngine); }, [&] { floor.run(engine); });
+        report(QStringLiteral("  the same LIKE without the range (floor of each)"), plain, ranged, "(shows the range matters)");
     }
 
     // 3. The next key of the document lines, without a gap and with one near the end.
     {
         qint32 key = 0;
-        const double nextKey = measure([&] { key = fnNextKey(c, QStringLiteral("tblRighe")); });
-        const double bare = measure([&] { floor.run(QStringLiteral("SELECT MAX([IDRiga]) + 1 FROM [tblRighe]")); });
+        const auto [nextKey, bare] = measurePair([&] { key = fnNextKey(c, QStringLiteral("tblRighe")); },
+                                                 [&] { floor.run(QStringLiteral("SELECT MAX([IDRiga]) + 1 FROM [tblRighe]")); });
         report(QStringLiteral("fnNextKey on tblRighe, no gap (key %1)").arg(key), nextKey, bare, "< 0.1 ms");
         Transaction tx(c);
         c.execute(QStringLiteral("DELETE FROM [tblRighe] WHERE [IDRiga] = ?"), {key - 10});
@@ -263,8 +281,9 @@ int main(int argc, char *argv[])
     // 5. Indexes: each query beside the same query with the index hidden (+field), both as floors.
     auto indexed = [&](const QString &what, const QString &withIndex, const QString &withoutIndex) {
         long rows = 0;
-        const double fast = measure([&] { rows = floor.run(c.engineSql(withIndex)); });
-        const double slow = measure([&] { floor.run(c.engineSql(withoutIndex)); });
+        const QString fastSql = c.engineSql(withIndex);
+        const QString slowSql = c.engineSql(withoutIndex);
+        const auto [fast, slow] = measurePair([&] { rows = floor.run(fastSql); }, [&] { floor.run(slowSql); });
         report(QStringLiteral("%1 (%2 rows), indexed vs not").arg(what).arg(rows), fast, slow, "ratio < 1: the index matters");
         both(QStringLiteral("  the same through the connection"), withIndex, "<= 1.3 x floor");
     };
