@@ -40,13 +40,15 @@ qint64 searchFreeKey(Connection &c, const TableDef *def)
     if (minKey.isNull() || minKey.toLongLong() > 1)
         return 1; // no positive key yet, or 1 is free
     const qint64 maxKey = c.scalar(QStringLiteral("SELECT MAX([%2]) FROM [%1]").arg(def->name, key)).toLongLong();
+    if (c.lastError() != ArchiveError::None)
+        return 0;
 
     // Keys are unique, so the keys 1..max leave no gap exactly when there are max of them. The count of
     // the whole table walks the key index once; keys below 1 (never written by the program) are
     // subtracted.
     const QVariant all = c.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(def->name));
     const QVariant low = c.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [%2] < 1").arg(def->name, key));
-    if (!all.isValid() || !low.isValid())
+    if (!all.isValid() || !low.isValid() || c.lastError() != ArchiveError::None)
         return 0;
     const qint64 positives = all.toLongLong() - low.toLongLong();
     if (positives == maxKey)

@@ -64,7 +64,9 @@ bool Transaction::commit()
         ok = m_connection.execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
     }
     if (!ok) {
-        qCWarning(lcTransaction) << "commit refused:" << m_connection.lastErrorText();
+        m_errorText = m_connection.m_doomed && savepoint.isEmpty() ? QStringLiteral("a step of the save could not be undone")
+                                                                    : m_connection.lastErrorText();
+        qCWarning(lcTransaction) << "commit refused:" << m_errorText;
         rollback();
         return false;
     }

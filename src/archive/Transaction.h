@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class Connection;
 
 // One level of a save on a connection. The first Transaction on a connection opens the transaction
@@ -29,6 +31,9 @@ public:
     bool commit();
     // Rolls the level back now (as the destructor would).
     void rollback();
+    // The engine's text of the refused BEGIN, SAVEPOINT, COMMIT or RELEASE (kept before the rollback that
+    // follows a refused commit could replace it on the connection).
+    QString errorText() const { return m_errorText; }
 
 private:
     bool isOpenLevel() const;
@@ -37,4 +42,5 @@ private:
     int m_depth = -1; // index of this level on the connection: 0 = outermost
     unsigned long long m_serial = 0;
     bool m_active = false;
+    QString m_errorText;
 };

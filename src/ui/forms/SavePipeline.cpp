@@ -74,7 +74,7 @@ SaveOutcome SavePipeline::save()
                             after.notify(key);
                     });
                     if (!tx.commit())
-                        outcome = fail(SaveOutcome::Failed, QStringLiteral("commit"), connection->lastErrorText());
+                        outcome = fail(SaveOutcome::Failed, QStringLiteral("commit"), tx.errorText());
                 }
             }
         }
@@ -116,7 +116,7 @@ SaveOutcome SavePipeline::remove()
             after.notify(key);
     });
     if (!tx.commit())
-        return fail(SaveOutcome::Failed, QStringLiteral("commit"), connection->lastErrorText());
+        return fail(SaveOutcome::Failed, QStringLiteral("commit"), tx.errorText());
     return SaveOutcome::Saved;
 }
 
