@@ -36,7 +36,16 @@ int main(int argc, char *argv[])
     app::registerWindows(WindowManager::instance());
     Startup startup;
     StartupWindows windows;
-    if (!StartupWindows::start(startup, windows))
+    switch (startup.run()) {
+    case Startup::Outcome::Ready:
+        break;
+    case Startup::Outcome::ArchiveMissing:
+    case Startup::Outcome::ArchiveUnusable:
+        return 1; // the user was told which archive and why
+    default:
+        return 0;
+    }
+    if (windows.run() != StartupWindows::Outcome::Running)
         return 0;
     return app.exec();
 }
