@@ -115,6 +115,17 @@ QVector<LineValues> fnRepeatLines(const QVector<LineValues> &lines, int times)
     return out;
 }
 
+int fnDropLines(const QVector<LineValues> &lines, int times, LineReceiver &owner)
+{
+    int taken = 0;
+    for (const LineValues &line : fnRepeatLines(lines, times)) {
+        if (!owner.fnAddItem(line))
+            break;
+        ++taken;
+    }
+    return taken;
+}
+
 int fnRepeatCount(const QString &quantity)
 {
     bool ok = false;

@@ -50,6 +50,10 @@ private:
 // twice give A, A, B, B), each a new line of the caller (empty row key). Nothing for times below 1.
 QVector<LineValues> fnRepeatLines(const QVector<LineValues> &lines, int times);
 
+// Hands the repeated lines (fnRepeatLines) to `owner` one by one, stopping at the first it refuses. The
+// number of lines it took.
+int fnDropLines(const QVector<LineValues> &lines, int times, LineReceiver &owner);
+
 // The macro selection's quantity as a count of repetitions: the whole part of the number typed, 0 for
 // an empty, non-numeric or negative text.
 int fnRepeatCount(const QString &quantity);
