@@ -1,6 +1,7 @@
 #include "archive/ArchiveCreator.h"
 
 #include "archive/ArchiveHelpers.h"
+#include "archive/ForeignStates.h"
 #include "archive/FreeKeys.h"
 #include "archive/PasswordHash.h"
 #include "archive/Archive.h"
@@ -161,6 +162,8 @@ bool createArchive(const NewArchive &spec, QString *errorText)
                               password::hash(spec.userPassword), false});
         if (ok && !spec.municipalitiesFile.isEmpty())
             ok = importMunicipalities(c, spec.municipalitiesFile, &error) >= 0;
+        if (ok && !spec.municipalitiesFile.isEmpty())
+            ok = foreignstates::importAll(c, &error) >= 0; // places of birth abroad, beside the municipalities
         ok = ok && freekeys::install(c, schema::archiveTables());
         if (!ok && error.isEmpty())
             error = c.lastErrorText();

@@ -14,7 +14,7 @@ struct NewArchive
     QString archivePassword;
     QString userName;          // the login of the practice row
     QString userPassword;      // stored as a salted hash
-    QString municipalitiesFile; // a JSON list of municipalities; empty for none
+    QString municipalitiesFile; // a JSON list of municipalities (the foreign states come with it); empty for none
 };
 
 // Creates the archive; refuses to overwrite an existing file. The archive is built as `file` + ".partial"

@@ -3,6 +3,7 @@
 #include "base/IniFile.h"
 #include "archive/Archive.h"
 #include "archive/DataSource.h"
+#include "archive/ForeignStates.h"
 #include "archive/FreeKeys.h"
 #include "archive/SchemaUpdate.h"
 #include "archive/SqlDialect.h"
@@ -157,8 +158,10 @@ void fnUpdateSchema()
     const archive::OpenResult r = archive::openArchive();
     if (!r.connection)
         return; // a missing or unreadable archive is reported by the cleaning step
-    if (archive::updateSchema(*r.connection, schema::archiveTables()).ok)
+    if (archive::updateSchema(*r.connection, schema::archiveTables()).ok) {
         freekeys::install(*r.connection, schema::archiveTables()); // after tables made anew, too
+        foreignstates::addIfMissing(*r.connection); // once, into an archive made before they were shipped
+    }
 }
 
 CleanResult fnCleanArchive(QString *errorText)

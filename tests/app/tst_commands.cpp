@@ -77,7 +77,7 @@ bool completeArchive(const QString &file, const QString &password, int municipal
     if (!c.open(file, password, OpenMode::ReadOnly))
         return false;
     return c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblAzienda]")).toInt() == 1
-           && c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblComuni]")).toInt() == municipalities
+           && c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblComuni] WHERE [sRegione] <> 'EE'")).toInt() == municipalities
            && c.scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok");
 }
 

@@ -87,7 +87,7 @@ private slots:
             if (!t.keyField.isEmpty())
                 QVERIFY2(c.indexExists(t.name, QStringLiteral("PrimaryKey")), qPrintable(t.name));
         }
-        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblComuni]")).toInt(), 7904);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblComuni] WHERE [sRegione] <> 'EE'")).toInt(), 7904); // beside the foreign states
         QCOMPARE(c.scalar(QStringLiteral("SELECT [sCodiceCatastale] FROM [tblComuni] WHERE [sComune] = 'Abano Terme'")).toString(),
                  QStringLiteral("A001"));
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblTipiDocumento]")).toInt(), 6);

@@ -30,7 +30,7 @@ const char *const Copyright2 =
     "implicita di COMMERCIABILITÀ o IDONEITÀ A UNO SCOPO PARTICOLARE. Licenza: "
     "https://www.gnu.org/licenses/gpl-3.0.html";
 const char *const Copyright3 =
-    "Elenco dei comuni italiani - Fonte: ISTAT, dati rilasciati con licenza Creative Commons Attribuzione "
+    "Elenco dei comuni italiani e degli stati esteri - Fonte: ISTAT, dati rilasciati con licenza Creative Commons Attribuzione "
     "3.0 Italia (CC BY 3.0 IT, https://creativecommons.org/licenses/by/3.0/it/). Usa Qt (LGPL-3.0) e "
     "SQLCipher (BSD).";
 
