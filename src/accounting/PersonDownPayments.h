@@ -1,0 +1,23 @@
+#pragma once
+
+#include "accounting/DownPaymentValues.h"
+
+#include <QList>
+
+class Connection;
+
+// The down payments recorded on a person, as the registry window lists and saves them.
+namespace accounting {
+
+// The person's down payments already invoiced (`invoiced`) or still to invoice, by date and then key;
+// row keys are left empty. Empty when they cannot be read.
+QList<DownPaymentValues> readPersonDownPayments(Connection &connection, qint32 person, bool invoiced);
+
+// Rewrites the person's down payments still to invoice with `downPayments`: deletes every such row of the
+// person, then writes one row per entry in list order under a new key (fnNextKey), with no fiscal
+// document; invoiced ones are never touched. An entry whose key is that of a row a down-payment document
+// acknowledged keeps the acknowledgement (IDPerAcconto). In one transaction (a savepoint inside the
+// caller's save): false on failure, and then the rows are as they were.
+bool rewriteOpenDownPayments(Connection &connection, qint32 person, const QList<DownPaymentValues> &downPayments);
+
+} // namespace accounting
