@@ -63,20 +63,58 @@ MoveResult StockMovements::apply(const StockMove &move)
     if (!m_connection.execute(sql, params) || m_connection.changedRows() == 0)
         return MoveResult::Failed;
 
+    if (!writeLog(move.item, move.warehouse, move.operation, move.quantity, move.description, move.day))
+        return MoveResult::Failed;
+    if (!tx.commit()) {
+        m_lastKey = 0;
+        return MoveResult::Failed;
+    }
+    return MoveResult::Done;
+}
+
+bool StockMovements::writeLog(qint32 item, int warehouse, Operation operation, double quantity, const QString &description, QDate day)
+{
+    m_lastKey = 0;
     const qint32 key = fnNextKey(m_connection, QStringLiteral("tblMovimentiMagazzino"));
     if (key <= 0)
-        return MoveResult::Failed;
+        return false;
     // The log keeps the quantity on its side only; the other side is left to the archive (0).
-    const QString side = move.operation == Operation::Load ? QStringLiteral("[dQuantitaIN]") : QStringLiteral("[dQuantitaOUT]");
+    const QString side = operation == Operation::Load ? QStringLiteral("[dQuantitaIN]") : QStringLiteral("[dQuantitaOUT]");
     if (!m_connection.execute(QStringLiteral("INSERT INTO [tblMovimentiMagazzino] ([IDMovimentoMagazzino], [IDVoceDiListino], "
                                              "[dtData], [iMagazzino], ") + side + QStringLiteral(", [sDescrizione]) "
                                              "VALUES (?, ?, ?, ?, ?, ?)"),
-                              {key, move.item, move.day.isValid() ? move.day : ui::Clock::today(), move.warehouse,
-                               move.quantity, move.description}))
-        return MoveResult::Failed;
-    if (!tx.commit())
-        return MoveResult::Failed;
+                              {key, item, day.isValid() ? day : ui::Clock::today(), warehouse,
+                               quantity, description}))
+        return false;
     m_lastKey = key;
+    return true;
+}
+
+MoveResult StockMovements::logInitialStock(qint32 item, const MovementTexts &texts, QDate day)
+{
+    m_lastKey = 0;
+    Transaction tx(m_connection);
+    if (!tx.isActive())
+        return MoveResult::Failed;
+    ResultSet stored;
+    if (!m_connection.query(QStringLiteral("SELECT [IDClasse], [dScorta1], [dScorta2], [dScorta3] FROM [tblVociDiListino] "
+                                           "WHERE [IDVoceDiListino] = ?"),
+                            stored, {item}))
+        return MoveResult::Failed;
+    if (stored.rows.isEmpty())
+        return MoveResult::NotFound;
+    if (stored.rows.first().value(0).toInt() == pricelist::ClassWithoutStock)
+        return MoveResult::NoStock;
+    for (int n = 1; n <= WarehouseCount; ++n) {
+        const double quantity = stored.rows.first().value(n).toDouble();
+        if (quantity > 0
+            && !writeLog(item, n, Operation::Load, quantity, movementDescription(texts, n, Operation::Load, quantity), day))
+            return MoveResult::Failed;
+    }
+    if (!tx.commit()) {
+        m_lastKey = 0;
+        return MoveResult::Failed;
+    }
     return MoveResult::Done;
 }
 

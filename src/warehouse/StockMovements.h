@@ -59,10 +59,17 @@ public:
     explicit StockMovements(Connection &connection);
 
     MoveResult apply(const StockMove &move);
+    // A new item's initial stock, already stored in its row by the item's save: one load movement per
+    // warehouse holding more than 0 ("[Magazzino 2] Carico n. 5"), the stock left as it is. Call it
+    // inside the item's save; nothing is logged for an item of the class without stock.
+    MoveResult logInitialStock(qint32 item, const MovementTexts &texts = {}, QDate day = {});
     // The key of the movement row the last successful apply() wrote.
     qint32 lastMovementKey() const { return m_lastKey; }
 
 private:
+    // The log row of a movement; its key in m_lastKey.
+    bool writeLog(qint32 item, int warehouse, Operation operation, double quantity, const QString &description, QDate day);
+
     Connection &m_connection;
     qint32 m_lastKey = 0;
 };

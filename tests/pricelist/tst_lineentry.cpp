@@ -205,6 +205,20 @@ private slots:
         QCOMPARE(this->outcome(e), outcome);
     }
 
+    // A line travels as eleven cells: as values, or as the texts an owner's list shows.
+    void lineCells()
+    {
+        const LineValues line{1, "AB1", "Garze", 12.5, 3, 37.5, "8001234500001", 3, 2, "sterili", "ITM01|1|0"};
+        QCOMPARE(line.cells().size(), LineValues::CellCount);
+        QCOMPARE(LineValues::fromCells(line.cells()), line);
+        const QVariantList texts{"1", "AB1", "Garze", "12,5", "3", "37,5", "8001234500001", "3", "2", "sterili", "ITM01|1|0"};
+        QCOMPARE(LineValues::fromCells(texts), line);
+        const LineValues empty = LineValues::fromCells({QString(), "", "Sconto"});
+        QCOMPARE(empty.itemKey, 0);
+        QCOMPARE(empty.description, QStringLiteral("Sconto"));
+        QVERIFY(empty.rowKey.isEmpty());
+    }
+
     // A listed line opened and confirmed unchanged keeps its item, its own price and its row key;
     // leaving its unchanged code fields looks nothing up. A free line stays free.
     void existingLine()

@@ -187,6 +187,81 @@ private slots:
         QCOMPARE(c.scalar(QStringLiteral("SELECT [IDUnitaDiMisura] FROM [tblVociDiListino] WHERE [IDVoceDiListino] = 1")).toInt(), 5);
     }
 
+    // A new item's initial stock: a load logged per warehouse holding stock, the stock left as stored.
+    void initialStock_data()
+    {
+        QTest::addColumn<int>("classKey");
+        QTest::addColumn<QVector<double>>("stock");
+        QTest::addColumn<MoveResult>("result");
+        QTest::addColumn<QStringList>("logged"); // warehouse|IN|OUT|text
+        QTest::newRow("two warehouses") << 2 << QVector<double>{0, 5, 2.5} << MoveResult::Done
+                                        << QStringList{"2|5|0|[Deposito 2] Entrata n. 5", "3|2.5|0|[Deposito 3] Entrata n. 2,5"};
+        QTest::newRow("no stock") << 2 << QVector<double>{0, 0, 0} << MoveResult::Done << QStringList{};
+        QTest::newRow("a treatment") << 1 << QVector<double>{3, 0, 0} << MoveResult::NoStock << QStringList{};
+    }
+    void initialStock()
+    {
+        QFETCH(int, classKey);
+        QFETCH(QVector<double>, stock);
+        QFETCH(MoveResult, result);
+        QFETCH(QStringList, logged);
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        QVERIFY(insertItem(c, {8, "NEW", "", classKey, "Nuovo", 1, stock[0], stock[1], stock[2], 1}));
+        warehouse::StockMovements movements(c);
+        const warehouse::MovementTexts texts{QStringLiteral("Deposito"), QStringLiteral("Entrata"), QStringLiteral("Uscita")};
+        QCOMPARE(movements.logInitialStock(8, texts, QDate(2026, 1, 2)), result);
+        QCOMPARE(stockOf(c, 8), stock);
+        ResultSet log;
+        QVERIFY(c.query(QStringLiteral("SELECT [iMagazzino], [dQuantitaIN], [dQuantitaOUT], [sDescrizione], [dtData], [IDVoceDiListino] "
+                                       "FROM [tblMovimentiMagazzino] ORDER BY 1"),
+                        log));
+        QStringList rows;
+        for (const auto &r : std::as_const(log.rows)) {
+            rows << QStringList{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()}.join(QLatin1Char('|'));
+            QCOMPARE(r[4].toDate(), QDate(2026, 1, 2));
+            QCOMPARE(r[5].toInt(), 8);
+        }
+        QCOMPARE(rows, logged);
+        QCOMPARE(movements.logInitialStock(99), MoveResult::NotFound);
+    }
+
+    // The save of a new item with its initial loads, broken at any statement, leaves nothing.
+    void newItemSaveBrokenAtEveryStatement()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        Connection &c = fx.db();
+        QVERIFY(seed(c));
+        FaultyConnection fc(archive::openArchive().connection);
+        warehouse::StockMovements movements(fc);
+        auto save = [&] {
+            Transaction tx(fc);
+            return tx.isActive() && insertItem(fc, {8, "NEW", "", 2, "Nuovo", 1, 4, 0, 6, 1})
+                && movements.logInitialStock(8) == MoveResult::Done && tx.commit();
+        };
+        const QStringList before = snapshot(c, tables());
+        int count = 0;
+        {
+            Transaction caller(fc); // counted inside a save that gives up, so nothing stays
+            fc.disarm();
+            QVERIFY(save());
+            count = fc.statementCount();
+        }
+        QCOMPARE(snapshot(c, tables()), before);
+        for (int n = 1; n <= count; ++n) {
+            fc.arm(n);
+            QVERIFY2(!save(), qPrintable(QStringLiteral("statement %1").arg(n)));
+            QCOMPARE(fc.transactionDepth(), 0);
+            QVERIFY2(snapshot(c, tables()) == before, qPrintable(QStringLiteral("statement %1").arg(n)));
+        }
+        fc.disarm();
+        QVERIFY(save());
+        QCOMPARE(c.scalar(QStringLiteral("SELECT SUM([dQuantitaIN]) FROM [tblMovimentiMagazzino] WHERE [IDVoceDiListino] = 8")).toDouble(), 10.0);
+        QCOMPARE(stockOf(c, 8), (QVector<double>{4, 0, 6}));
+    }
+
     // Two workstations, two real processes, unload one item 500 times each at once: every unload is in
     // the log once, and the stock is the first stock less all of them.
     void twoProcessesUnloadAtOnce()
