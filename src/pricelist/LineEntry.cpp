@@ -129,6 +129,10 @@ void LineEntry::unlink()
 bool LineEntry::lookUp(Field field)
 {
     m_pending.reset();
+    // A code emptied while the line shows an item key only empties that field.
+    if (field != Field::Code && !m_code.trimmed().isEmpty()
+        && (field == Field::InternalCode ? m_internalCode : m_barcode).trimmed().isEmpty())
+        return false;
     std::optional<PriceItem> item;
     switch (field) {
     case Field::Code:

@@ -14,7 +14,8 @@ namespace pricelist {
 // times quantity, and the checks before the line goes back to its owner.
 //
 // A code field looks up when it is left after its text was changed (an unchanged field left again
-// keeps the line's own price and texts). confirm() first runs the look-up of a code field still
+// keeps the line's own price and texts); an internal code or barcode emptied while the code field holds
+// a key looks nothing up. confirm() first runs the look-up of a code field still
 // pending, so a barcode reader that types the code and Enter (the dialog's default button) gives the
 // line of that item with quantity 1.
 //

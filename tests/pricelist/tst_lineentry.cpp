@@ -159,6 +159,9 @@ private slots:
             << QStringList{"barcode:8001234500001"} << "unchosen|0|||8001234500001|||1|0" << "ok 1 Garze 12.5 1 12.5 u3 v2";
         QTest::newRow("a field left unchanged looks nothing up")
             << QStringList{"leave:code", "leave:internal", "leave:barcode"} << "unchosen|0||||||1|0" << "refused Campo Omesso description";
+        QTest::newRow("an internal code emptied keeps the item")
+            << QStringList{"code:1", "leave:code", "internal:", "leave:internal"} << "item|1|1||8001234500001|Garze|12,5|1|12,5"
+            << "ok 1 Garze 12.5 1 12.5 u3 v2";
         QTest::newRow("a code that matches nothing after an item: refused")
             << QStringList{"code:1", "leave:code", "code:99", "leave:code"} << "missing|1||||||1|0" << "refused Campo Omesso description";
         QTest::newRow("... until Slega makes it a free line")
