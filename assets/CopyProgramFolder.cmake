@@ -4,16 +4,22 @@
 #
 # DEST/.shipped lists every file copied, with the SHA-256 of the version copied. A shipped file is
 # copied when the program folder has none, or when the one there is still the version last shipped
-# (nobody changed it). A file that differs from what was last shipped (or that was there before the
-# program shipped one) belongs to the practice and stays; the build says so.
+# (nobody changed it). A file that differs from what was last shipped (or, with a record, that was there
+# before the program shipped one) belongs to the practice and stays; the build says so.
+#
+# A folder filled by a build that kept no record: the templates in REPORT/ and Reports/ (where the report
+# designer saves) that differ from the shipped ones may be the practice's and stay; every other shipped
+# file (help pages, language texts, pictures) is replaced by the shipped version. Data/ (the archives
+# and the data they are made from) and the settings file are never replaced without a record.
 
 if(NOT SOURCE OR NOT DEST)
   message(FATAL_ERROR "CopyProgramFolder: SOURCE and DEST are required")
 endif()
 
 set(manifest "${DEST}/.shipped")
-set(shipped_hash "")
+set(have_record FALSE)
 if(EXISTS "${manifest}")
+  set(have_record TRUE)
   file(STRINGS "${manifest}" lines ENCODING UTF-8)
   foreach(line IN LISTS lines)
     string(FIND "${line}" "\t" tab)
@@ -46,6 +52,9 @@ foreach(path IN LISTS files)
       # Already the shipped version.
     elseif(DEFINED "known_${key}" AND current_hash STREQUAL "${known_${key}}")
       # The practice never changed it: the new version replaces the old one.
+      file(COPY_FILE "${SOURCE}/${path}" "${target}")
+    elseif(NOT have_record AND NOT path MATCHES "^(REPORT|Reports|Data)/" AND NOT path STREQUAL "Odonix5.ini")
+      # An older build's copy of a file the practice does not edit: the shipped version replaces it.
       file(COPY_FILE "${SOURCE}/${path}" "${target}")
     else()
       # The practice's own version: kept, and the record keeps what was shipped before (if anything),

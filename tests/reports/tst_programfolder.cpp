@@ -15,6 +15,7 @@ private slots:
     void init();
     void practiceEditsSurviveEveryBuild();
     void fileThereBeforeTheFirstCopyIsKept();
+    void olderBuildsFolderGetsTheProgramsFiles();
 
 private:
     void write(const QString &root, const QString &path, const QByteArray &contents);
@@ -111,6 +112,55 @@ void TestProgramFolder::fileThereBeforeTheFirstCopyIsKept()
     QVERIFY(copyStep());
     QCOMPARE(read(m_folder, "REPORT/agenda.lst"), QByteArray("agenda dello studio"));
     QCOMPARE(read(m_folder, "REPORT/rubrica.lst"), QByteArray("rubrica 2"));
+}
+
+// A folder an older build filled without a record: the program's own files (help pages, language texts,
+// pictures) take the shipped version; changed templates in the designer's folders stay and are named;
+// Data/ and the settings file stay as they are. From the record written then, later versions follow
+// the usual rule.
+void TestProgramFolder::olderBuildsFolderGetsTheProgramsFiles()
+{
+    write(m_shipped, "Language/HELP/agenda.htm", "aiuto 2");
+    write(m_shipped, "Language/Strings.lng", "testi 2");
+    write(m_shipped, "Images/Themes/logo.png", "logo 2");
+    write(m_shipped, "REPORT/agenda.lst", "agenda 2");
+    write(m_shipped, "Reports/Fattura.lst", "fattura 2");
+    write(m_shipped, "REPORT/rubrica.lst", "rubrica 2");
+    write(m_shipped, "Data/comuni.json", "comuni 2");
+    write(m_folder, "Language/HELP/agenda.htm", "aiuto 1");
+    write(m_folder, "Language/Strings.lng", "testi 1");
+    write(m_folder, "Images/Themes/logo.png", "logo 1");
+    write(m_folder, "REPORT/agenda.lst", "agenda dello studio");
+    write(m_folder, "Reports/Fattura.lst", "fattura dello studio");
+    write(m_folder, "REPORT/rubrica.lst", "rubrica 2");
+    write(m_folder, "Data/comuni.json", "comuni 1");
+    write(m_folder, "Data/dbOdonix5.mdb", "archivio");
+    write(m_folder, "Odonix5.ini", "[ARCHIVIO]");
+    QVERIFY(!QFile::exists(QDir(m_folder).filePath(".shipped")));
+    QString output;
+    QVERIFY(copyStep(&output));
+    QCOMPARE(read(m_folder, "Language/HELP/agenda.htm"), QByteArray("aiuto 2"));
+    QCOMPARE(read(m_folder, "Language/Strings.lng"), QByteArray("testi 2"));
+    QCOMPARE(read(m_folder, "Images/Themes/logo.png"), QByteArray("logo 2"));
+    QCOMPARE(read(m_folder, "REPORT/agenda.lst"), QByteArray("agenda dello studio"));
+    QCOMPARE(read(m_folder, "Reports/Fattura.lst"), QByteArray("fattura dello studio"));
+    QCOMPARE(read(m_folder, "Data/comuni.json"), QByteArray("comuni 1"));
+    QCOMPARE(read(m_folder, "Data/dbOdonix5.mdb"), QByteArray("archivio"));
+    QCOMPARE(read(m_folder, "Odonix5.ini"), QByteArray("[ARCHIVIO]"));
+    QVERIFY2(output.contains("REPORT/agenda.lst") && output.contains("Reports/Fattura.lst"), qPrintable(output));
+    QVERIFY2(!output.contains("Strings.lng") && !output.contains("agenda.htm"), qPrintable(output));
+    QVERIFY(QFile::exists(QDir(m_folder).filePath(".shipped")));
+
+    // The next version: the program's files and the untouched template follow it, the practice's
+    // templates still stay.
+    write(m_shipped, "Language/HELP/agenda.htm", "aiuto 3");
+    write(m_shipped, "REPORT/agenda.lst", "agenda 3");
+    write(m_shipped, "REPORT/rubrica.lst", "rubrica 3");
+    QVERIFY(copyStep());
+    QCOMPARE(read(m_folder, "Language/HELP/agenda.htm"), QByteArray("aiuto 3"));
+    QCOMPARE(read(m_folder, "REPORT/rubrica.lst"), QByteArray("rubrica 3"));
+    QCOMPARE(read(m_folder, "REPORT/agenda.lst"), QByteArray("agenda dello studio"));
+    QCOMPARE(read(m_folder, "Reports/Fattura.lst"), QByteArray("fattura dello studio"));
 }
 
 QTEST_GUILESS_MAIN(TestProgramFolder)
