@@ -1,5 +1,6 @@
 #include "accounting/frmAcconto.h"
 #include "archive/ArchiveFixture.h"
+#include "base/IniFile.h"
 #include "ui/Messages.h"
 #include "ui/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
@@ -43,6 +44,7 @@ private slots:
     void refusals();
     void listedDownPaymentChanged();
     void annullaHandsNothing();
+    void textsFromTheLanguageFile();
 
 private:
     frmAcconto *open(const DownPaymentValues &row = {});
@@ -208,6 +210,25 @@ void tst_Acconto::annullaHandsNothing()
     QVERIFY(!dialog->isVisible());
     QVERIFY(m_owner->received.isEmpty());
     QCOMPARE(m_boxes->count(), 0);
+}
+
+void tst_Acconto::textsFromTheLanguageFile()
+{
+    const QString file = AppSettings.LanguageFile;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    fnWriteIni(QStringLiteral("frmAcconto"), QStringLiteral("Titolo Finestra"), QStringLiteral("Acconti"), file);
+    fnWriteIni(QStringLiteral("frmAcconto"), QStringLiteral("Default"), QStringLiteral("Acconto cure"), file);
+    fnWriteIni(QStringLiteral("frmAcconto"), QStringLiteral("Importo"), QStringLiteral("Somma"), file);
+    open();
+    QFile::remove(file);
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Acconti"));
+    QCOMPARE(line("txtDescrizione")->text(), QStringLiteral("Acconto cure"));
+    QCOMPARE(m_dialog->findChild<QLabel *>(QStringLiteral("lblImporto"))->text(), QStringLiteral("Somma"));
+    // A refusal names the field by the label shown.
+    choose(QStringLiteral("Contanti"));
+    line("txtImporto")->setText(QStringLiteral("x"));
+    clickOk();
+    QVERIFY(m_boxes->last().title.contains(QLatin1String("Somma")));
 }
 
 QTEST_MAIN(tst_Acconto)
