@@ -36,7 +36,7 @@ int main(int argc, char *argv[])
     app::registerWindows(WindowManager::instance());
     Startup startup;
     StartupWindows windows;
-    switch (startup.run()) {
+    switch (startup.begin()) {
     case Startup::Outcome::Ready:
         break;
     case Startup::Outcome::ArchiveMissing:
@@ -45,7 +45,14 @@ int main(int argc, char *argv[])
     default:
         return 0;
     }
-    if (windows.run() != StartupWindows::Outcome::Running)
+    // After the login: the archive's integrity check, then the writes of the start.
+    windows.setArchiveStep([&startup] { return startup.finish() == Startup::Outcome::Ready; });
+    switch (windows.run()) {
+    case StartupWindows::Outcome::Running:
+        return app.exec();
+    case StartupWindows::Outcome::ArchiveRefused:
+        return 1;
+    default:
         return 0;
-    return app.exec();
+    }
 }

@@ -18,31 +18,55 @@ const QStringList &practiceTables()
     return tables;
 }
 
-// The engine's quick integrity check: true for "ok", else the first lines of its account in `faults`.
-bool quickCheck(Connection &connection, QString *faults)
+// The texts of section "Avvio" of the language file, each with its built-in Italian default, `file` in
+// place of %1.
+class StartTexts
 {
-    const QString result = connection.quickCheck();
-    if (result == QLatin1String("ok"))
-        return true;
-    constexpr int Shown = 5; // a damaged file can list thousands of pages
-    const QStringList lines = result.split(QLatin1Char('\n'));
-    *faults = lines.mid(0, Shown).join(QLatin1Char('\n'));
-    if (lines.size() > Shown)
-        *faults += QStringLiteral("\n... (%1 more)").arg(lines.size() - Shown);
-    return false;
-}
+public:
+    explicit StartTexts(const QString &file)
+        : m_lang(QStringLiteral("Avvio"), AppSettings.LanguageFile)
+        , m_file(file)
+    {
+    }
+    QString operator()(const char *key, const char *defaultText) const
+    {
+        return m_lang.text(QLatin1String(key), QString::fromUtf8(defaultText)).arg(m_file);
+    }
+
+private:
+    ui::LanguageSection m_lang;
+    QString m_file;
+};
 
 } // namespace
 
 namespace app {
 
-ArchiveCheck checkArchive(const QString &file, const QString &password)
+QString integrityFaults(Connection &connection)
 {
-    // The texts of section "Avvio" of the language file, each with its built-in Italian default.
-    const ui::LanguageSection lang(QStringLiteral("Avvio"), AppSettings.LanguageFile);
-    auto text = [&lang, &file](const char *key, const char *defaultText) {
-        return lang.text(QLatin1String(key), QString::fromUtf8(defaultText)).arg(file);
-    };
+    const QString result = connection.quickCheck();
+    if (result == QLatin1String("ok"))
+        return {};
+    constexpr int Shown = 5; // a damaged file can list thousands of pages
+    const QStringList lines = result.split(QLatin1Char('\n'));
+    QString faults = lines.mid(0, Shown).join(QLatin1Char('\n'));
+    if (lines.size() > Shown)
+        faults += QStringLiteral("\n... (%1 more)").arg(lines.size() - Shown);
+    return faults.isEmpty() ? QStringLiteral("the check gave no answer") : faults;
+}
+
+ArchiveCheck damagedArchive(const QString &file, const QString &faults)
+{
+    qCWarning(lcApp) << "archive integrity check failed:" << file << faults;
+    const StartTexts text(file);
+    return {ArchiveState::Damaged,
+            text("Archivio Danneggiato", "L'archivio %1 è danneggiato: ripristinare una copia di sicurezza. "
+                                         "Il file non è stato modificato.")};
+}
+
+ArchiveCheck checkArchiveFile(const QString &file, const QString &password)
+{
+    const StartTexts text(file);
     const QFileInfo info(file);
     if (!info.exists())
         return {ArchiveState::Missing, text("Archivio Mancante", "File non trovato nella posizione specificata!\n%1")};
@@ -67,14 +91,19 @@ ArchiveCheck checkArchive(const QString &file, const QString &password)
                                               "archivio di Clinora 5. Il file non è stato modificato.")};
         }
     }
-    QString faults;
-    if (!quickCheck(c, &faults)) {
-        qCWarning(lcApp) << "archive integrity check failed:" << file << faults;
-        return {ArchiveState::Damaged,
-                text("Archivio Danneggiato", "L'archivio %1 è danneggiato: ripristinare una copia di sicurezza. "
-                                             "Il file non è stato modificato.")};
-    }
     return {};
+}
+
+ArchiveCheck checkArchive(const QString &file, const QString &password)
+{
+    ArchiveCheck check = checkArchiveFile(file, password);
+    if (check.state != ArchiveState::Ready)
+        return check;
+    const archive::OpenResult opened = archive::open(file, password, OpenMode::ReadWrite);
+    if (!opened.connection)
+        return {ArchiveState::NotOpened, opened.errorText};
+    const QString faults = integrityFaults(*opened.connection);
+    return faults.isEmpty() ? ArchiveCheck{} : damagedArchive(file, faults);
 }
 
 } // namespace app

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class Connection;
+
 // The checks an archive file passes before the start-up touches it: it exists and can be read, it is not
 // empty, it opens with the installation's password, it holds the practice's tables and the engine's quick
 // integrity check finds nothing wrong. Nothing is written to the file by any of them.
@@ -23,6 +25,18 @@ struct ArchiveCheck
     QString message; // for the user, naming the file; empty when Ready
 };
 
+// Every check, in the calling thread.
 ArchiveCheck checkArchive(const QString &file, const QString &password);
+
+// The checks that take no longer than the open: it exists and can be read, it is not empty, it opens with
+// the password, it holds the practice's tables. The open connection stays shared for the start-up.
+ArchiveCheck checkArchiveFile(const QString &file, const QString &password);
+
+// The engine's quick integrity check on `connection`: empty for a sound archive, else the first lines of
+// the engine's account. Safe in any thread that owns the connection (no logging, no language texts).
+QString integrityFaults(Connection &connection);
+
+// The refusal of a damaged archive, naming `file` (logged with `faults`).
+ArchiveCheck damagedArchive(const QString &file, const QString &faults);
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "app/startup/Startup.h"
 
 #include "app/startup/ArchiveCheck.h"
+#include "app/startup/IntegrityCheck.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
 #include "base/AppSettings.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -43,6 +45,7 @@ Startup::Startup(const QString &programFolder)
 {
 }
 
+// A check still running when the start ends early (login cancelled) finishes in its worker on its own.
 Startup::~Startup() = default;
 
 QString Startup::lockFilePath(const QString &programFolder)
@@ -126,10 +129,18 @@ void Startup::activate()
 
 Startup::Outcome Startup::run()
 {
+    const Outcome begun = begin();
+    return begun == Outcome::Ready ? finish() : begun;
+}
+
+Startup::Outcome Startup::begin()
+{
+    m_check.reset();
+    m_begun = Outcome::ArchiveUnusable;
     if (!acquireSingleInstance()) {
         if (!knockOnRunningInstance())
             qCWarning(lcApp) << "another instance holds the lock but did not answer";
-        return Outcome::AnotherInstance;
+        return m_begun = Outcome::AnotherInstance;
     }
 
     fnLoadPreferences(m_programFolder);
@@ -139,7 +150,7 @@ Startup::Outcome Startup::run()
 
     // The archive is checked before anything writes to it: a file that is not the practice's archive is
     // never filled with empty tables.
-    const app::ArchiveCheck check = app::checkArchive(AppSettings.DatabaseFile, AppSettings.archivePassword());
+    const app::ArchiveCheck check = app::checkArchiveFile(AppSettings.DatabaseFile, AppSettings.archivePassword());
     switch (check.state) {
     case app::ArchiveState::Ready:
         break;
@@ -148,8 +159,32 @@ Startup::Outcome Startup::run()
         // The next start falls back to the default archive path; the rest of the settings (archive
         // password, document counters, paths, mail) stays.
         fnDeleteIniKey(QStringLiteral("PERCORSI"), QStringLiteral("Database"), AppSettings.IniFile);
-        return Outcome::ArchiveMissing;
+        return m_begun = Outcome::ArchiveMissing;
     default:
+        ui::showMessageBox(QLatin1String(settings::AppTitle), check.message, ui::MessageIcon::Critical);
+        return m_begun = Outcome::ArchiveUnusable;
+    }
+
+    // The engine reads the whole file for the integrity check: in the background, on a connection of
+    // its own, while the user logs in.
+    m_check = std::make_unique<app::IntegrityCheck>();
+    m_check->start(archive::practiceSettings());
+    return m_begun = Outcome::Ready;
+}
+
+Startup::Outcome Startup::finish()
+{
+    if (!m_check)
+        return m_begun;
+    const bool withWaitCursor = !m_check->isFinished() && qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (withWaitCursor)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    const app::ArchiveCheck check = m_check->wait();
+    if (withWaitCursor)
+        QApplication::restoreOverrideCursor();
+    m_check.reset();
+    m_begun = Outcome::ArchiveUnusable; // once: a second finish() does not write again
+    if (check.state != app::ArchiveState::Ready) {
         ui::showMessageBox(QLatin1String(settings::AppTitle), check.message, ui::MessageIcon::Critical);
         return Outcome::ArchiveUnusable;
     }

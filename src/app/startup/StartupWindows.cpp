@@ -1,5 +1,6 @@
 #include "app/startup/StartupWindows.h"
 
+#include "app/login/CurrentUser.h"
 #include "app/login/frmLogin.h"
 #include "app/mainwindow/mdiMain.h"
 #include "app/startup/Startup.h"
@@ -64,8 +65,9 @@ StartupWindows::~StartupWindows() = default;
 
 bool StartupWindows::start(Startup &startup, StartupWindows &windows)
 {
-    if (startup.run() != Startup::Outcome::Ready)
+    if (startup.begin() != Startup::Outcome::Ready)
         return false;
+    windows.setArchiveStep([&startup] { return startup.finish() == Startup::Outcome::Ready; });
     return windows.run() == Outcome::Running;
 }
 
@@ -89,6 +91,12 @@ StartupWindows::Outcome StartupWindows::run()
     if (!loggedIn) {
         m_main.reset();
         return Outcome::LoginCancelled;
+    }
+    // Usually the integrity check ended while the user typed.
+    if (m_archiveStep && !m_archiveStep()) {
+        CurrentUser.clear();
+        m_main.reset();
+        return Outcome::ArchiveRefused;
     }
 
     {

@@ -9,8 +9,9 @@ class Startup;
 class mdiMain;
 class QWidget;
 
-// The start-up steps that use windows, after the archive is ready: the main window made (hidden) with
-// its update command enabled, the screen-width test, the login, the splash and the main window shown.
+// The start-up steps that use windows, once the archive may be read: the main window made (hidden) with
+// its update command enabled, the screen-width test, the login, the archive step (the integrity check's
+// verdict, then the writes of the start), the splash and the main window shown.
 class StartupWindows
 {
 public:
@@ -18,6 +19,7 @@ public:
         Running,        // the main window is shown: the program lives as long as it
         ScreenTooSmall, // "Risoluzione Video" was shown: end
         LoginCancelled, // no user logged in: end silently
+        ArchiveRefused, // the archive step refused the archive (a message named it): end with a failure
     };
 
     StartupWindows();
@@ -25,8 +27,8 @@ public:
 
     Outcome run();
 
-    // The whole start-up: Startup::run, then run() when the archive is ready. True when the program
-    // goes on (the event loop must run).
+    // The whole start-up: Startup::begin, then run() with Startup::finish as the archive step. True when
+    // the program goes on (the event loop must run).
     static bool start(Startup &startup, StartupWindows &windows);
 
     mdiMain *mainWindow() const { return m_main.get(); }
@@ -40,11 +42,17 @@ public:
     using LoginStep = std::function<bool()>;
     void setLoginStep(LoginStep step) { m_login = std::move(step); }
 
+    // What runs once the user is logged in, before the splash (Startup::finish: waits for the archive's
+    // integrity check, then updates and cleans it); false ends the start. None: nothing runs.
+    using ArchiveStep = std::function<bool()>;
+    void setArchiveStep(ArchiveStep step) { m_archiveStep = std::move(step); }
+
 private:
     std::unique_ptr<mdiMain> m_main;
     bool m_centred = false;
     int m_splashMs = 1500;
     LoginStep m_login;
+    ArchiveStep m_archiveStep;
 };
 
 namespace app {
