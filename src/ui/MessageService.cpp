@@ -5,6 +5,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QFont>
+#include <QFontMetrics>
+#include <QSpacerItem>
+#include <QScreen>
+#include <QGridLayout>
 
 namespace ui {
 
@@ -64,6 +69,7 @@ public:
             if (c.answer == escape)
                 box.setEscapeButton(c.button);
 
+        fitTitle(box, request.title);
         box.exec();
         QAbstractButton *clicked = box.clickedButton();
         for (const Choice &c : choices)
@@ -73,6 +79,23 @@ public:
     }
 
 private:
+    // The detail of a message is in its title: the box is made wide enough for the title to be read
+    // whole (up to most of the screen), instead of the window manager cutting it.
+    static void fitTitle(QMessageBox &box, const QString &title)
+    {
+        auto *grid = qobject_cast<QGridLayout *>(box.layout());
+        if (!grid || title.isEmpty())
+            return;
+        constexpr int FrameAllowance = 140; // the window's icon and its title-bar buttons
+        QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+        titleFont.setBold(true); // as most window managers draw it
+        int width = QFontMetrics(titleFont).horizontalAdvance(title) + FrameAllowance;
+        if (const QScreen *screen = box.screen())
+            width = qMin(width, screen->availableGeometry().width() * 4 / 5);
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
+
     static QMessageBox::Icon boxIcon(MessageIcon icon)
     {
         switch (icon) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QFile>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -46,6 +47,7 @@ private slots:
     void namesIgnoreLetterCase();
     void messageBoxService_data();
     void messageBoxService();
+    void messageBoxFitsItsTitle();
 
     void renamedSaveButton();
     void unusableLanguageFiles_data();
@@ -205,6 +207,30 @@ void tst_Messages::messageBoxService()
     captions.sort();
     QCOMPARE(seen, captions);
     QVERIFY(title.contains(QStringLiteral("Salva")));
+}
+
+// The detail of a message is its title: the box is wide enough to show it whole.
+void tst_Messages::messageBoxFitsItsTitle()
+{
+    const QString detail = QStringLiteral("Comuni - Cambiato da un'altra postazione mentre lo si modificava");
+    int width = 0;
+    QString title;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        width = box->width();
+        title = box->windowTitle();
+        box->button(QMessageBox::Ok)->click();
+    });
+    fnMessage(QStringLiteral("Non Riuscita"), detail);
+    QVERIFY(title.contains(detail));
+    // Window managers draw the title in bold, between the window's icon and three buttons.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    constexpr int IconAndButtons = 100;
+    const int needed = QFontMetrics(bold).horizontalAdvance(title) + IconAndButtons;
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("box %1 px wide, title needs %2").arg(width).arg(needed)));
 }
 
 void tst_Messages::renamedSaveButton()
