@@ -1,6 +1,6 @@
-// One workstation of the two-workstation stock test: unloads one item many times, each unload a
-// movement as the warehouse dialog writes it, retried while the archive is busy, and prints a line per
-// unload:
+// One workstation of the two-workstation stock test: unloads one item many times with short pauses,
+// each unload a movement as the warehouse dialog writes it, retried while the archive is busy, and
+// prints a line per unload:
 //
 //     ok <movement key> <quantity>     or     refused <quantity> <reason>
 //
@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <cstdio>
 
@@ -33,6 +34,8 @@ int main(int argc, char *argv[])
     Connection &c = *r.connection;
     warehouse::StockMovements movements(c);
     for (int i = 0; i < unloads; ++i) {
+        // The user types the next quantity: the other workstation gets the archive meanwhile.
+        QThread::usleep(random.bounded(1500));
         warehouse::StockMove move;
         move.item = item;
         move.warehouse = warehouse;

@@ -283,8 +283,21 @@ private slots:
         QVERIFY(b.waitForFinished(60000));
         QCOMPARE(a.exitCode(), 0);
         QCOMPARE(b.exitCode(), 0);
-        const QStringList lines = QString::fromUtf8(a.readAllStandardOutput() + b.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QByteArray outA = a.readAllStandardOutput();
+        const QStringList lines = QString::fromUtf8(outA + b.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2 * unloads);
+        // They did run at once: each wrote movements between the other's.
+        QCOMPARE(int(outA.count('\n')), unloads);
+        // They did run at once: in key order, the movements pass from one workstation to the other
+        // many times.
+        QMap<int, bool> byKey; // movement key -> written by the first workstation
+        for (int i = 0; i < lines.size(); ++i)
+            byKey.insert(lines[i].section(QLatin1Char(' '), 1, 1).toInt(), i < unloads);
+        int turns = 0;
+        for (auto it = byKey.cbegin(); std::next(it) != byKey.cend(); ++it)
+            turns += it.value() != std::next(it).value();
+        qInfo() << "turns between the workstations:" << turns;
+        QVERIFY2(turns > 1, "the two workstations did not overlap");
 
         QHash<int, double> done; // movement key -> quantity, as the workstations were told
         double sum = 0;
