@@ -1,6 +1,7 @@
 #include "../archive/ArchiveFixture.h"
 
 #include "base/IniFile.h"
+#include "app/startup/IntegrityCheck.h"
 #include "app/startup/ProgramLocale.h"
 #include "app/startup/Startup.h"
 #include "archive/SqlCipherConnection.h"
@@ -9,6 +10,9 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QProcess>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 QByteArray fileHash(const QString &path)
@@ -57,26 +61,34 @@ private slots:
     }
 
     // Files that are not a usable archive are refused by name; the program ends, the file and the
-    // settings stay as they were, and nothing fills the file with tables.
+    // settings stay as they were, and nothing fills the file with tables. A damaged archive opens and is
+    // read by the login; the integrity check's verdict refuses it after the login (finish()), before the
+    // schema update and the cleaning write anything.
     void refusedArchives_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("words"); // in the message
-        QTest::newRow("empty file") << "empty" << "vuoto";
-        QTest::newRow("foreign archive") << "foreign" << "non contiene le tabelle";
-        QTest::newRow("damaged archive") << "damaged" << "danneggiato";
-        QTest::newRow("text file") << "text" << "non è un archivio";
-        QTest::newRow("a folder in its place") << "folder" << "Impossibile leggere";
+        QTest::addColumn<bool>("afterLogin");
+        QTest::newRow("empty file") << "empty" << "vuoto" << false;
+        QTest::newRow("foreign archive") << "foreign" << "non contiene le tabelle" << false;
+        QTest::newRow("damaged archive") << "damaged" << "danneggiato: ripristinare una copia" << true;
+        QTest::newRow("text file") << "text" << "non è un archivio" << false;
+        QTest::newRow("a folder in its place") << "folder" << "Impossibile leggere" << false;
     }
     void refusedArchives()
     {
         QFETCH(QString, kind);
         QFETCH(QString, words);
+        QFETCH(bool, afterLogin);
         ArchiveFixture fx;
         QVERIFY(fx.ok());
         const QString file = AppSettings.DatabaseFile;
         if (kind == "damaged") {
-            // Real rows, then one page in the middle overwritten.
+            // What the cleaning would delete and a table the schema update would make anew; then real
+            // rows, and one of their pages near the end of the file overwritten (the schema's pages, read
+            // by the open, lie among the tables made with the archive).
+            QVERIFY(fx.db().execute("INSERT INTO [tblAnagrafiche] ([IDAnagrafica]) VALUES (77)"));
+            QVERIFY(fx.db().execute("DROP TABLE [tblVociDiListino]"));
             QVERIFY(fx.db().execute("CREATE TABLE [tblRiempimento] ([ID] INTEGER, [sTesto] TEXT)"));
             for (int i = 0; i < 400; ++i)
                 QVERIFY(fx.db().execute("INSERT INTO [tblRiempimento] VALUES (?, ?)", {i, QString(200, QChar('x'))}));
@@ -86,7 +98,7 @@ private slots:
         if (kind == "damaged") {
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.size() > 20 * 4096);
-            f.seek(f.size() / 2 / 4096 * 4096 + 100);
+            f.seek((f.size() / 4096 - 3) * 4096 + 100);
             f.write(QByteArray(2000, '\x5a'));
             f.close();
         } else {
@@ -109,7 +121,14 @@ private slots:
 
         ui::ScriptedMessageService messages;
         Startup startup(fx.folder());
-        QCOMPARE(startup.run(), Startup::Outcome::ArchiveUnusable);
+        if (afterLogin) {
+            QCOMPARE(startup.begin(), Startup::Outcome::Ready);
+            QVERIFY(messages.requests().isEmpty());
+            QCOMPARE(startup.finish(), Startup::Outcome::ArchiveUnusable);
+        } else {
+            QCOMPARE(startup.begin(), Startup::Outcome::ArchiveUnusable);
+            QCOMPARE(startup.finish(), Startup::Outcome::ArchiveUnusable);
+        }
         QCOMPARE(messages.requests().size(), 1);
         QVERIFY2(messages.requests().first().text.contains(file), qPrintable(messages.requests().first().text));
         QVERIFY2(messages.requests().first().text.contains(words), qPrintable(messages.requests().first().text));
@@ -118,6 +137,49 @@ private slots:
         QCOMPARE(fileHash(file), before);
         QCOMPARE(fnReadIni("FISCALI", "Fattura", "", fx.folder() + "/Odonix5.ini"), QStringLiteral("7"));
         QVERIFY(QFile::exists(fx.folder() + "/Odonix5.ini"));
+    }
+
+    // The login reads the archive while the integrity check runs in its own thread; the schema update
+    // and the cleaning wait for the check's verdict.
+    void writesWaitForTheCheck()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        QVERIFY(fx.db().execute("INSERT INTO [tblAnagrafiche] ([IDAnagrafica]) VALUES (77)")); // to be cleaned
+        archive::closeAll();
+        const QString file = AppSettings.DatabaseFile;
+        const QByteArray before = fileHash(file);
+
+        QSemaphore held;
+        QThread *checkThread = nullptr;
+        bool heldUntilReleased = false; // not so when begin() waited for the check
+        app::IntegrityCheck::setBeforeCheck([&] {
+            checkThread = QThread::currentThread();
+            heldUntilReleased = held.tryAcquire(1, 3000);
+        });
+        ui::ScriptedMessageService messages;
+        Startup startup(fx.folder());
+        QCOMPARE(startup.begin(), Startup::Outcome::Ready); // while the check is held
+        app::IntegrityCheck::setBeforeCheck({});
+        bool readWhileChecking = false;
+        bool untouchedWhileChecking = false;
+        QTimer::singleShot(150, [&] {
+            // What the login reads.
+            const archive::OpenResult db = archive::openArchive(OpenMode::ReadOnly);
+            readWhileChecking = db.connection && db.connection->scalar("SELECT COUNT(*) FROM [tblAzienda]").toInt() == 1;
+            untouchedWhileChecking = fileHash(file) == before;
+            held.release();
+        });
+        QCOMPARE(startup.finish(), Startup::Outcome::Ready);
+        QVERIFY(checkThread && checkThread != QThread::currentThread());
+        QVERIFY(heldUntilReleased);
+        QVERIFY(readWhileChecking);
+        QVERIFY(untouchedWhileChecking);
+        QVERIFY(messages.requests().isEmpty());
+        const ConnectionPtr db = archive::openArchive().connection;
+        QVERIFY(db);
+        QCOMPARE(db->scalar("SELECT COUNT(*) FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 77"), QVariant(0));
+        QVERIFY(fileHash(file) != before);
     }
 
     // The refusals take their texts from the language file, the file's name in place of %1.
