@@ -451,6 +451,62 @@ private slots:
         fx.boxes.enqueue(ui::AnswerYes);
         windows.mainWindow()->close();
     }
+
+    // A damaged archive is refused after the login (typed, or automatic without the window), when the
+    // integrity check's verdict comes: no splash, no main window, nobody logged in, the file untouched.
+    void startupDamagedArchive_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("typed login") << false;
+        QTest::newRow("automatic login") << true;
+    }
+    void startupDamagedArchive()
+    {
+        QFETCH(bool, automatic);
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        QVERIFY(fx.exec("UPDATE [tblAzienda] SET [bAutoLogin] = ?", {automatic}));
+        QVERIFY(fx.exec("CREATE TABLE [tblRiempimento] ([ID] INTEGER, [sTesto] TEXT)"));
+        for (int i = 0; i < 400; ++i)
+            QVERIFY(fx.exec("INSERT INTO [tblRiempimento] VALUES (?, ?)", {i, QString(200, QChar('x'))}));
+        archive::closeAll();
+        QFile f(AppSettings.DatabaseFile);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek((f.size() / 4096 - 3) * 4096 + 100); // a page of those rows
+        f.write(QByteArray(2000, '\x5a'));
+        f.seek(0);
+        const QByteArray before = f.readAll();
+        f.close();
+
+        app::setScreenSizeOverride(QSize(1280, 800));
+        Startup startup(fx.folder());
+        StartupWindows windows;
+        windows.setSplashDuration(0);
+        int logins = 0;
+        qsizetype boxesAtLogin = -1;
+        if (!automatic)
+            windows.setLoginStep([&] {
+                ++logins;
+                boxesAtLogin = fx.boxes.count();
+                CurrentUser.LoggedIn = true;
+                return true;
+            });
+        const bool running = StartupWindows::start(startup, windows);
+        app::setScreenSizeOverride(QSize());
+        QVERIFY(!running);
+        QCOMPARE(logins, automatic ? 0 : 1);
+        QCOMPARE(boxesAtLogin, automatic ? -1 : 0);
+        QCOMPARE(fx.boxes.count(), 1);
+        QVERIFY2(fx.boxes.last().text.contains("danneggiato: ripristinare una copia"), qPrintable(fx.boxes.last().text));
+        QVERIFY(fx.boxes.last().text.contains(AppSettings.DatabaseFile));
+        QVERIFY(!windows.mainWindow());
+        QVERIFY(!CurrentUser.LoggedIn);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+        archive::closeAll();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll() == before);
+    }
 };
 
 QTEST_MAIN(TestMainWindow)
