@@ -695,6 +695,7 @@ void TestPrintDriver::shippedTemplatesRender_data()
         {"REPORT/voci_di_listino.lst", "tblVociDiListino", "VOC", "", ""},
         {"REPORT/listino.lst", "tblVociDiListino", "VOC", "", ""},
         {"REPORT/inventario.lst", "tblVociDiListino", "VOC", "", ""},
+        {"REPORT/sottoscorta.lst", "tblVociDiListino", "VOC", "", ""},
         {"REPORT/macro.lst", "tblVociDiListino", "VOC", "", ""},
         {"REPORT/movimenti_cassa.lst", "tblMovimentiCassa", "CAS", "", ""},
         {"REPORT/anagrafiche.lst", "tblAnagrafiche", "ANA", "", ""},

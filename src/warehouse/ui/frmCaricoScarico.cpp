@@ -1,0 +1,394 @@
+#include "warehouse/ui/frmCaricoScarico.h"
+
+#include "archive/Archive.h"
+#include "archive/ArchiveHelpers.h"
+#include "base/AppSettings.h"
+#include "base/Values.h"
+#include "pricelist/ItemLookup.h"
+#include "ui/KeyValidator.h"
+#include "ui/LanguageSection.h"
+#include "ui/Messages.h"
+#include "ui/WindowManager.h"
+#include "ui/pickers/ListHelpers.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int BlinkToggles = 10;
+constexpr int BlinkInterval = 250; // milliseconds
+
+QLabel *label(QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QLineEdit *field(QWidget *parent, const char *name, const char *tag, int maxLength)
+{
+    auto *f = new QLineEdit(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setMaxLength(maxLength);
+    cKeyValidator::setTag(f, QString::fromLatin1(tag));
+    return f;
+}
+
+QComboBox *combo(QWidget *parent, const char *name)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+
+// A number typed in a field: empty reads 0; nullopt when it is no number.
+std::optional<double> numberIn(const QString &text)
+{
+    if (text.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double n = values::parseNumber(text, &ok);
+    return ok ? std::optional<double>(n) : std::nullopt;
+}
+
+} // namespace
+
+frmCaricoScarico::frmCaricoScarico(QWidget *parent)
+    : DialogForm(QStringLiteral("frmCaricoScarico"), parent)
+{
+    setDefaultTitle(QStringLiteral("Carico/Scarico Magazzino"));
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    cmdAnnulla->setObjectName(QStringLiteral("cmdChiudi"));
+
+    lblOperazione = label(this, "lblOperazione");
+    lblID = label(this, "lblID");
+    lblCodiceInterno = label(this, "lblCodiceInterno");
+    lblCodiceABarre = label(this, "lblCodiceABarre");
+    lblDescrizione = label(this, "lblDescrizione");
+    lblMagazzino = label(this, "lblMagazzino");
+    lblPrezzo = label(this, "lblPrezzo");
+    lblQuantita = label(this, "lblQuantita");
+    lblTotale = label(this, "lblTotale");
+    lblUnitaDiMisura = label(this, "lblUnitaDiMisura");
+    lblAliquotaIVA = label(this, "lblAliquotaIVA");
+    lblSubMovimenti = label(this, "lblSubMovimenti");
+    lblUpdated = label(this, "lblUpdated");
+    lblUpdated->setText(QStringLiteral("[ ESEGUITO ]"));
+    lblUpdated->setAlignment(Qt::AlignCenter);
+    lblUpdated->setVisible(false);
+    QFont boldFont = lblUpdated->font();
+    boldFont.setBold(true);
+    lblUpdated->setFont(boldFont);
+
+    cmbOperazione = combo(this, "cmbOperazione");
+    cmbOperazione->setStyleSheet(QStringLiteral("QComboBox { color: white; background: grey; }"));
+    txtID = field(this, "txtID", "Integer", 6);
+    txtID->setAlignment(Qt::AlignCenter);
+    txtCodiceInterno = field(this, "txtCodiceInterno", "Serial", 10);
+    txtCodiceABarre = field(this, "txtCodiceABarre", "Integer", 13);
+    cmbDescrizione = combo(this, "cmbDescrizione");
+    cmbDescrizione->setMinimumContentsLength(30);
+    cmbMagazzino = combo(this, "cmbMagazzino");
+    for (int w = 1; w <= warehouse::WarehouseCount; ++w)
+        cmbMagazzino->addItem(QString::number(w), w);
+    txtPrezzo = field(this, "txtPrezzo", "Currency", 6);
+    txtPrezzo->setAlignment(Qt::AlignRight);
+    txtQuantita = field(this, "txtQuantita", "Integer", 6);
+    txtQuantita->setAlignment(Qt::AlignRight);
+    txtTotale = field(this, "txtTotale", "Locked", 9);
+    txtTotale->setAlignment(Qt::AlignRight);
+    txtTotale->setReadOnly(true);
+    txtTotale->setStyleSheet(QStringLiteral("QLineEdit { background: #d9d9d9; }"));
+    cmbUnitaDiMisura = combo(this, "cmbUnitaDiMisura");
+    txtIDUnitaDiMisura = field(this, "txtIDUnitaDiMisura", "Integer", 10);
+    txtIDUnitaDiMisura->setVisible(false);
+    cmbAliquotaIVA = combo(this, "cmbAliquotaIVA");
+    txtIDAliquotaIVA = field(this, "txtIDAliquotaIVA", "Integer", 10);
+    txtIDAliquotaIVA->setVisible(false);
+
+    grdMovimenti = new QTableView(this);
+    grdMovimenti->setObjectName(QStringLiteral("grdMovimenti"));
+    grdMovimenti->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdMovimenti->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdMovimenti->verticalHeader()->setVisible(false);
+    grdMovimenti->horizontalHeader()->setStretchLastSection(false);
+    m_movementsModel = new DataSourceModel(&dcMovimenti, this);
+    grdMovimenti->setModel(m_movementsModel);
+
+    for (auto [l, f] : {std::pair<QLabel *, QWidget *>{lblOperazione, cmbOperazione}, {lblID, txtID},
+                        {lblCodiceInterno, txtCodiceInterno}, {lblCodiceABarre, txtCodiceABarre},
+                        {lblDescrizione, cmbDescrizione}, {lblMagazzino, cmbMagazzino}, {lblPrezzo, txtPrezzo},
+                        {lblQuantita, txtQuantita}, {lblTotale, txtTotale}, {lblUnitaDiMisura, cmbUnitaDiMisura},
+                        {lblAliquotaIVA, cmbAliquotaIVA}})
+        l->setBuddy(f);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->addWidget(lblOperazione, 0, 0);
+    grid->addWidget(cmbOperazione, 0, 1);
+    grid->addWidget(lblMagazzino, 0, 2);
+    grid->addWidget(cmbMagazzino, 0, 3);
+    grid->addWidget(lblID, 1, 0);
+    grid->addWidget(txtID, 1, 1);
+    grid->addWidget(lblCodiceInterno, 1, 2);
+    grid->addWidget(txtCodiceInterno, 1, 3);
+    grid->addWidget(lblCodiceABarre, 1, 4);
+    grid->addWidget(txtCodiceABarre, 1, 5);
+    grid->addWidget(lblDescrizione, 2, 0);
+    grid->addWidget(cmbDescrizione, 2, 1, 1, 5);
+    grid->addWidget(lblPrezzo, 3, 0);
+    grid->addWidget(txtPrezzo, 3, 1);
+    grid->addWidget(lblQuantita, 3, 2);
+    grid->addWidget(txtQuantita, 3, 3);
+    grid->addWidget(lblTotale, 3, 4);
+    grid->addWidget(txtTotale, 3, 5);
+    grid->addWidget(lblUnitaDiMisura, 4, 0);
+    grid->addWidget(cmbUnitaDiMisura, 4, 1, 1, 2);
+    grid->addWidget(lblAliquotaIVA, 4, 3);
+    grid->addWidget(cmbAliquotaIVA, 4, 4, 1, 2);
+    grid->setColumnStretch(5, 1);
+    auto *body = new QVBoxLayout;
+    body->addLayout(grid);
+    body->addWidget(lblSubMovimenti);
+    body->addWidget(grdMovimenti, 1);
+    body->addWidget(lblUpdated);
+    setBodyLayout(body, QStringLiteral("gifMovimentazione.gif"));
+    setFixedSize(640, 520);
+
+    // A code field typed in looks up when it is left (or with Enter).
+    const std::pair<QLineEdit *, Code> codes[] = {
+        {txtID, Code::Key}, {txtCodiceInterno, Code::InternalCode}, {txtCodiceABarre, Code::Barcode}};
+    for (auto [edit, code] : codes) {
+        connect(edit, &QLineEdit::textEdited, this, [this, code = code] { m_pending = code; });
+        connect(edit, &QLineEdit::editingFinished, this, [this, code = code] {
+            if (m_pending == code)
+                lookUp(code);
+        });
+    }
+    connect(cmbDescrizione, &QComboBox::activated, this, [this] {
+        const int key = fnSelectedItemData(cmbDescrizione);
+        txtID->setText(key > 0 ? QString::number(key) : QString());
+        lookUp(Code::Key);
+    });
+    connect(cmbUnitaDiMisura, &QComboBox::currentIndexChanged, this,
+            [this] { txtIDUnitaDiMisura->setText(QString::number(fnSelectedItemData(cmbUnitaDiMisura))); });
+    connect(cmbAliquotaIVA, &QComboBox::currentIndexChanged, this,
+            [this] { txtIDAliquotaIVA->setText(QString::number(fnSelectedItemData(cmbAliquotaIVA))); });
+    connect(txtQuantita, &QLineEdit::textChanged, this, &frmCaricoScarico::updateTotal);
+    connect(txtPrezzo, &QLineEdit::textEdited, this, &frmCaricoScarico::updateTotal);
+
+    m_blink.setInterval(BlinkInterval);
+    connect(&m_blink, &QTimer::timeout, this, [this] {
+        lblUpdated->setVisible(!lblUpdated->isVisible());
+        if (++m_blinkCount >= BlinkToggles) {
+            m_blink.stop();
+            lblUpdated->setVisible(false);
+        }
+    });
+}
+
+void frmCaricoScarico::fnInit(const QVariant &)
+{
+    fnApplyLanguage(AppSettings.LanguageFile);
+    fnLoadGraphics(AppSettings.ThemeFolder);
+    setIconFile(QStringLiteral("gifMovimentazione.gif"));
+    setHelpPage(QStringLiteral("movimentazione.html"));
+    if (const QScreen *screen = this->screen())
+        centreIn(screen->availableGeometry());
+
+    if (fnSetRecordSource(dcVoci, QStringLiteral("SELECT * FROM [tblVociDiListino] WHERE [IDClasse] <> %1")
+                                      .arg(pricelist::ClassWithoutStock)))
+        fnFillCombo(cmbDescrizione, dcVoci, QStringLiteral("IDVoceDiListino"), QStringLiteral("sDescrizione"));
+    cmbDescrizione->model()->sort(0);
+    if (fnSetRecordSource(dcAliquoteIVA, QStringLiteral("SELECT * FROM [tblAliquoteIVA]")))
+        fnFillCombo(cmbAliquotaIVA, dcAliquoteIVA, QStringLiteral("IDAliquotaIVA"), QStringLiteral("dPercentuale"));
+    if (fnSetRecordSource(dcUnitaDiMisura, QStringLiteral("SELECT * FROM [tblUnitaDiMisura]")))
+        fnFillCombo(cmbUnitaDiMisura, dcUnitaDiMisura, QStringLiteral("IDUnitaDiMisura"), QStringLiteral("sAbbreviazione"));
+    cmbOperazione->setCurrentIndex(0);
+    cmbMagazzino->setCurrentIndex(0);
+    txtQuantita->setText(QStringLiteral("1"));
+    showItem(std::nullopt);
+    m_pending.reset();
+}
+
+void frmCaricoScarico::fnApplyLanguage(const QString &languageFile)
+{
+    DialogForm::fnApplyLanguage(languageFile);
+    const ui::LanguageSection lang(objectName(), languageFile);
+    auto text = [&lang](const char *key, const char *fallback) {
+        return lang.text(QString::fromUtf8(key), QString::fromUtf8(fallback));
+    };
+    lblOperazione->setText(text("Operazione", "Operazione"));
+    lblID->setText(text("Codice", "Codice"));
+    lblCodiceInterno->setText(text("Codice Interno", "Codice Interno"));
+    lblCodiceABarre->setText(text("Codice a Barre", "Codice a Barre"));
+    lblDescrizione->setText(text("Descrizione", "Descrizione"));
+    lblPrezzo->setText(text("Prezzo", "Prezzo"));
+    lblQuantita->setText(text("Quantita", "Q.tà"));
+    lblTotale->setText(text("Totale", "Totale"));
+    lblUnitaDiMisura->setText(text("Unita di Misura", "Unità di Misura"));
+    lblAliquotaIVA->setText(text("Aliquota IVA", "Aliquota I.V.A."));
+    lblSubMovimenti->setText(text("Sub Movimenti", "Movimenti"));
+    m_texts.warehouse = text("Magazzino", "Magazzino");
+    m_texts.load = text("Carico", "Carico");
+    m_texts.unload = text("Scarico", "Scarico");
+    lblMagazzino->setText(m_texts.warehouse);
+    const int operation = std::max(0, cmbOperazione->currentIndex());
+    cmbOperazione->clear();
+    cmbOperazione->addItems({m_texts.load, m_texts.unload});
+    cmbOperazione->setCurrentIndex(operation);
+    m_movementsModel->setColumns({QStringLiteral("dtData"), QStringLiteral("sDescrizione"), QStringLiteral("dQuantitaIN"),
+                                  QStringLiteral("dQuantitaOUT")},
+                                 {text("Data", "Data"), text("Descrizione", "Descrizione"), text("Quantita In", "Entrate"),
+                                  text("Quantita Out", "Uscite")});
+    cmdAnnulla->setText(fnButtonText(QStringLiteral("Chiudi")));
+}
+
+void frmCaricoScarico::lookUp(Code code)
+{
+    m_pending.reset();
+    const archive::OpenResult db = archive::openArchive();
+    if (!db.connection) {
+        showItem(std::nullopt);
+        return;
+    }
+    const pricelist::ItemLookup lookup(*db.connection, pricelist::ItemLookup::Scope::StockedItems);
+    const QString id = txtID->text().trimmed();
+    switch (code) {
+    case Code::Key:
+        showItem(lookup.byKey(id.toInt()));
+        break;
+    case Code::InternalCode:
+    case Code::Barcode: {
+        QLineEdit *edit = code == Code::InternalCode ? txtCodiceInterno : txtCodiceABarre;
+        const QString text = edit->text().trimmed();
+        if (text.isEmpty() && !id.isEmpty())
+            return; // a code emptied while an item is shown: the item stays
+        showItem(code == Code::InternalCode ? lookup.byInternalCode(text) : lookup.byBarcode(text));
+        break;
+    }
+    }
+}
+
+void frmCaricoScarico::showItem(const std::optional<pricelist::PriceItem> &item)
+{
+    m_item = item;
+    if (item) {
+        txtID->setText(QString::number(item->key));
+        txtCodiceInterno->setText(item->internalCode);
+        txtCodiceABarre->setText(item->barcode);
+        cmbDescrizione->setCurrentIndex(std::max(0, fnIndexOfItemData(cmbDescrizione, item->key)));
+        txtPrezzo->setText(values::formatNumber(item->price));
+        cmbAliquotaIVA->setCurrentIndex(std::max(0, fnIndexOfItemData(cmbAliquotaIVA, item->vatKey)));
+        cmbUnitaDiMisura->setCurrentIndex(std::max(0, fnIndexOfItemData(cmbUnitaDiMisura, item->unitKey)));
+        txtIDAliquotaIVA->setText(QString::number(item->vatKey));
+        txtIDUnitaDiMisura->setText(QString::number(item->unitKey));
+    } else {
+        txtID->clear();
+        txtCodiceInterno->clear();
+        txtCodiceABarre->clear();
+        cmbDescrizione->setCurrentIndex(cmbDescrizione->count() > 0 ? 0 : -1);
+        txtPrezzo->setText(QStringLiteral("0"));
+        cmbAliquotaIVA->setCurrentIndex(cmbAliquotaIVA->count() > 0 ? 0 : -1);
+        cmbUnitaDiMisura->setCurrentIndex(cmbUnitaDiMisura->count() > 0 ? 0 : -1);
+        txtIDAliquotaIVA->setText(QStringLiteral("0"));
+        txtIDUnitaDiMisura->setText(QStringLiteral("0"));
+    }
+    showMovements();
+    updateTotal();
+}
+
+void frmCaricoScarico::showMovements()
+{
+    fnSetRecordSource(dcMovimenti,
+                      QStringLiteral("SELECT * FROM [tblMovimentiMagazzino] WHERE [IDVoceDiListino] = %1").arg(m_item ? m_item->key : -1),
+                      QStringLiteral("[IDMovimentoMagazzino]"));
+    grdMovimenti->resizeColumnsToContents();
+}
+
+void frmCaricoScarico::updateTotal()
+{
+    const double price = numberIn(txtPrezzo->text().trimmed()).value_or(0);
+    const double quantity = numberIn(txtQuantita->text().trimmed()).value_or(0);
+    txtTotale->setText(values::formatNumber(price * quantity));
+}
+
+void frmCaricoScarico::onOk()
+{
+    if (m_pending)
+        lookUp(*m_pending);
+    for (QLineEdit *f : {txtID, txtCodiceInterno, txtCodiceABarre, txtPrezzo, txtQuantita})
+        f->setText(f->text().trimmed());
+
+    if (!m_item || fnSelectedItemData(cmbDescrizione) <= 0) {
+        fnMessage(QString::fromLatin1(msg::CampoOmesso), lblDescrizione->text(), this);
+        cmbDescrizione->setFocus();
+        return;
+    }
+    if (!numberIn(txtPrezzo->text())) {
+        fnMessage(QString::fromLatin1(msg::FormatoDati), lblPrezzo->text(), this);
+        txtPrezzo->setFocus();
+        return;
+    }
+    const std::optional<double> quantity = numberIn(txtQuantita->text());
+    if (!quantity || *quantity < 0) {
+        fnMessage(QString::fromLatin1(msg::FormatoDati), lblQuantita->text(), this);
+        txtQuantita->setFocus();
+        return;
+    }
+
+    warehouse::StockMove move;
+    move.item = m_item->key;
+    move.warehouse = cmbMagazzino->currentData().toInt();
+    move.operation = cmbOperazione->currentIndex() == 1 ? warehouse::Operation::Unload : warehouse::Operation::Load;
+    move.quantity = *quantity;
+    move.description = warehouse::movementDescription(m_texts, move.warehouse, move.operation, move.quantity);
+    // The dialog also corrects the item's VAT rate and unit.
+    const qint32 vatKey = fnSelectedItemData(cmbAliquotaIVA);
+    const qint32 unitKey = fnSelectedItemData(cmbUnitaDiMisura);
+    if (vatKey != m_item->vatKey)
+        move.vatKey = vatKey;
+    if (unitKey != m_item->unitKey)
+        move.unitKey = unitKey;
+
+    const archive::OpenResult db = archive::openArchive();
+    warehouse::MoveResult result = warehouse::MoveResult::Failed;
+    if (db.connection)
+        result = warehouse::StockMovements(*db.connection).apply(move);
+    switch (result) {
+    case warehouse::MoveResult::Done:
+        break;
+    case warehouse::MoveResult::NotFound:
+    case warehouse::MoveResult::NoStock:
+        // Deleted or changed into an item without stock at another workstation meanwhile.
+        showItem(std::nullopt);
+        fnMessage(QString::fromLatin1(msg::NonTrovato), lblDescrizione->text(), this);
+        return;
+    default:
+        fnMessage(QString::fromLatin1(msg::NonRiuscita), windowTitle(), this);
+        return;
+    }
+
+    // The item as stored now (its VAT rate and unit may have changed).
+    lookUp(Code::Key);
+    if (QWidget *priceList = WindowManager::instance().loadedForm(QStringLiteral("frmVociDiListino")))
+        if (auto *form = dynamic_cast<FormProtocol *>(priceList))
+            form->fnCallFindRecord(move.item);
+    blink(move.operation == warehouse::Operation::Unload);
+}
+
+void frmCaricoScarico::blink(bool unload)
+{
+    lblUpdated->setStyleSheet(unload ? QStringLiteral("QLabel { color: #00b000; }") : QStringLiteral("QLabel { color: white; }"));
+    m_blinkCount = 0;
+    lblUpdated->setVisible(false);
+    m_blink.start();
+}

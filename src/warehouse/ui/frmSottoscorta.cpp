@@ -1,0 +1,136 @@
+#include "warehouse/ui/frmSottoscorta.h"
+
+#include "archive/ArchiveHelpers.h"
+#include "base/AppSettings.h"
+#include "reports/driver/PrintCommand.h"
+#include "reports/driver/PrintStaging.h"
+#include "ui/LanguageSection.h"
+#include "ui/Messages.h"
+#include "ui/WindowManager.h"
+#include "warehouse/UnderStock.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+// The list's fields, in column order, and the print columns they are copied to.
+struct Column
+{
+    const char *field;
+    const char *printColumn;
+};
+constexpr Column Columns[] = {
+    {"IDVoceDiListino", "Codice"}, {"sCodiceInterno", "CodiceInterno"}, {"sDescrizione", "Descrizione"},
+    {"dScorta1", "Scorta1"},       {"dScorta2", "Scorta2"},             {"dScorta3", "Scorta3"},
+    {"dMinima", "Minima"},         {"dSituazione", "Situazione"},
+};
+
+} // namespace
+
+frmSottoscorta::frmSottoscorta(QWidget *parent)
+    : DialogForm(QStringLiteral("frmSottoscorta"), parent)
+{
+    setDefaultTitle(QStringLiteral("Controllo Scorte"));
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+    cmdOK->setObjectName(QStringLiteral("cmdSeleziona"));
+    cmdAnnulla->setObjectName(QStringLiteral("cmdChiudi"));
+
+    grdMain = new QTableView(this);
+    grdMain->setObjectName(QStringLiteral("grdMain"));
+    grdMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdMain->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdMain->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdMain->verticalHeader()->setVisible(false);
+    m_model = new DataSourceModel(&dcMain, this);
+    grdMain->setModel(m_model);
+    connect(grdMain, &QAbstractItemView::doubleClicked, cmdOK, &QAbstractButton::click);
+
+    cmdStampa = new QPushButton(this);
+    cmdStampa->setObjectName(QStringLiteral("cmdStampa"));
+    cmdStampa->setAutoDefault(false);
+    connect(cmdStampa, &QAbstractButton::clicked, this, &frmSottoscorta::print);
+
+    auto *body = new QVBoxLayout;
+    body->addWidget(grdMain, 1);
+    auto *printRow = new QHBoxLayout;
+    printRow->addStretch();
+    printRow->addWidget(cmdStampa);
+    body->addLayout(printRow);
+    setBodyLayout(body, QStringLiteral("gifSituazioneScorte.gif"));
+    setFixedSize(720, 440);
+}
+
+void frmSottoscorta::fnInit(const QVariant &)
+{
+    fnApplyLanguage(AppSettings.LanguageFile);
+    fnLoadGraphics(AppSettings.ThemeFolder);
+    setIconFile(QStringLiteral("gifSituazioneScorte.gif"));
+    setHelpPage(QStringLiteral("sottoscorta.html"));
+    if (const QScreen *screen = this->screen())
+        centreIn(screen->availableGeometry());
+
+    fnSetRecordSource(dcMain, warehouse::fnUnderStockSource());
+    grdMain->resizeColumnsToContents();
+    grdMain->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    const bool any = m_model->rowCount() > 0;
+    if (any)
+        grdMain->selectRow(0);
+    cmdOK->setEnabled(any);
+    cmdStampa->setEnabled(any);
+}
+
+void frmSottoscorta::fnApplyLanguage(const QString &languageFile)
+{
+    DialogForm::fnApplyLanguage(languageFile);
+    const ui::LanguageSection lang(objectName(), languageFile);
+    auto text = [&lang](const char *key, const char *fallback) {
+        return lang.text(QString::fromUtf8(key), QString::fromUtf8(fallback));
+    };
+    const QString stock = text("Scorta", "Scorta");
+    QStringList fields;
+    for (const Column &c : Columns)
+        fields << QString::fromLatin1(c.field);
+    m_model->setColumns(fields, {text("Codice", "Codice"), text("Codice Interno", "Codice Interno"),
+                                 text("Descrizione", "Descrizione"), stock + QStringLiteral(" 1"), stock + QStringLiteral(" 2"),
+                                 stock + QStringLiteral(" 3"), text("Minima", "Minima"), text("Situazione", "Situazione")});
+    cmdOK->setText(fnButtonText(QStringLiteral("Seleziona")));
+    cmdAnnulla->setText(fnButtonText(QStringLiteral("Chiudi")));
+    cmdStampa->setText(fnButtonText(QStringLiteral("Stampa")));
+}
+
+void frmSottoscorta::onOk()
+{
+    const QModelIndex current = grdMain->currentIndex();
+    if (!current.isValid() || current.row() >= dcMain.recordCount())
+        return;
+    const QVariant key = dcMain.rowValue(current.row(), QStringLiteral("IDVoceDiListino"));
+    hide();
+    WindowManager &windows = WindowManager::instance();
+    QWidget *priceList = windows.loadedForm(QStringLiteral("frmVociDiListino"));
+    if (!priceList && windows.isRegistered(QStringLiteral("frmVociDiListino")))
+        priceList = windows.fnOpenForm(QStringLiteral("frmVociDiListino"));
+    if (auto *form = dynamic_cast<FormProtocol *>(priceList))
+        form->fnCallFindRecord(key);
+    accept();
+}
+
+void frmSottoscorta::print()
+{
+    reports::PrintCommand command(QString::fromLatin1(ReportFile), QString::fromLatin1(reports::printtable::VociDiListino),
+                                  QStringLiteral("VOC"));
+    command.begin();
+    for (int row = 0; row < dcMain.recordCount(); ++row) {
+        QVariantHash values{{QStringLiteral("ID"), dcMain.rowValue(row, QStringLiteral("IDVoceDiListino"))}};
+        for (const Column &c : Columns)
+            values.insert(QString::fromLatin1(c.printColumn), dcMain.rowValue(row, QString::fromLatin1(c.field)));
+        command.addRow(values);
+    }
+    command.run(QGuiApplication::keyboardModifiers(), this);
+}
