@@ -23,6 +23,17 @@ SaveOutcome outcomeOf(DataSource::WriteError error)
     }
 }
 
+// The refresh and then the notices, once the outer transaction has committed (never for a rolled-back save).
+void announceAfterCommit(Connection &connection, const SaveHooks &hooks, qint32 key)
+{
+    connection.afterCommit([after = hooks, key] {
+        if (after.refresh)
+            after.refresh(key);
+        if (after.notify)
+            after.notify(key);
+    });
+}
+
 } // namespace
 
 SaveOutcome SavePipeline::fail(SaveOutcome outcome, const QString &step, const QString &error)
@@ -66,13 +77,7 @@ SaveOutcome SavePipeline::save()
                     outcome = fail(SaveOutcome::Failed, QStringLiteral("details"), connection->lastErrorText());
                 } else {
                     m_key = key;
-                    const SaveHooks after = hooks;
-                    connection->afterCommit([after, key] {
-                        if (after.refresh)
-                            after.refresh(key);
-                        if (after.notify)
-                            after.notify(key);
-                    });
+                    announceAfterCommit(*connection, hooks, key);
                     if (!tx.commit())
                         outcome = fail(SaveOutcome::Failed, QStringLiteral("commit"), tx.errorText());
                 }
@@ -108,13 +113,7 @@ SaveOutcome SavePipeline::remove()
     if (!m_source.deleteCurrent())
         return fail(outcomeOf(m_source.lastWriteError()), QStringLiteral("main row"), m_source.lastErrorText());
     m_key = key;
-    const SaveHooks after = hooks;
-    connection->afterCommit([after, key] {
-        if (after.refresh)
-            after.refresh(key);
-        if (after.notify)
-            after.notify(key);
-    });
+    announceAfterCommit(*connection, hooks, key);
     if (!tx.commit())
         return fail(SaveOutcome::Failed, QStringLiteral("commit"), tx.errorText());
     return SaveOutcome::Saved;
