@@ -1,0 +1,397 @@
+#include "pricelist/ui/frmRiga.h"
+
+#include "archive/Archive.h"
+#include "archive/ArchiveHelpers.h"
+#include "base/AppSettings.h"
+#include "ui/KeyValidator.h"
+#include "ui/LanguageSection.h"
+#include "ui/Messages.h"
+#include "ui/pickers/ListHelpers.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using pricelist::LineEntry;
+
+namespace {
+
+constexpr int NoteLength = 255;
+
+QLabel *label(QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QLineEdit *field(QWidget *parent, const char *name, const char *tag, int maxLength)
+{
+    auto *f = new QLineEdit(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setMaxLength(maxLength);
+    cKeyValidator::setTag(f, QString::fromLatin1(tag));
+    return f;
+}
+
+QComboBox *combo(QWidget *parent, const char *name)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+
+} // namespace
+
+frmRiga::frmRiga(QWidget *parent)
+    : DialogForm(QStringLiteral("frmRiga"), parent)
+{
+    setDefaultTitle(QStringLiteral("Inserimento/Modifica Voci di Listino"));
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+
+    lblCodice = label(this, "lblCodice");
+    lblCodiceInterno = label(this, "lblCodiceInterno");
+    lblCodiceABarre = label(this, "lblCodiceABarre");
+    lblDescrizione = label(this, "lblDescrizione");
+    lblPrezzo = label(this, "lblPrezzo");
+    lblQuantita = label(this, "lblQuantita");
+    lblTotale = label(this, "lblTotale");
+    lblUnitaDiMisura = label(this, "lblUnitaDiMisura");
+    lblAliquotaIVA = label(this, "lblAliquotaIVA");
+    lblNote = label(this, "lblNote");
+    lblClasse = label(this, "lblClasse");
+    lblSubLista = label(this, "lblSubLista");
+
+    txtID = field(this, "txtID", "Integer", 6);
+    txtID->setVisible(false);
+    txtCodice = field(this, "txtCodice", "Integer", 6);
+    txtCodice->setAlignment(Qt::AlignCenter);
+    txtCodiceInterno = field(this, "txtCodiceInterno", "Serial", 10);
+    txtCodiceABarre = field(this, "txtCodiceABarre", "Integer", 13);
+    txtDescrizione = field(this, "txtDescrizione", "Standard", 50);
+    QFont bold = txtDescrizione->font();
+    bold.setBold(true);
+    txtDescrizione->setFont(bold);
+    txtPrezzo = field(this, "txtPrezzo", "Currency", PriceFieldLength);
+    txtPrezzo->setAlignment(Qt::AlignRight);
+    txtQuantita = field(this, "txtQuantita", "Integer", 6);
+    txtQuantita->setAlignment(Qt::AlignRight);
+    txtTotale = field(this, "txtTotale", "Locked", 9);
+    txtTotale->setAlignment(Qt::AlignRight);
+    txtTotale->setReadOnly(true);
+    txtTotale->setStyleSheet(QStringLiteral("QLineEdit { background: #d9d9d9; }"));
+    cmbUnitaDiMisura = combo(this, "cmbUnitaDiMisura");
+    txtIDUnitaDiMisura = field(this, "txtIDUnitaDiMisura", "Integer", 10);
+    txtIDUnitaDiMisura->setVisible(false);
+    cmbAliquotaIVA = combo(this, "cmbAliquotaIVA");
+    txtIDAliquotaIVA = field(this, "txtIDAliquotaIVA", "Integer", 10);
+    txtIDAliquotaIVA->setVisible(false);
+    txtNote = new QPlainTextEdit(this);
+    txtNote->setObjectName(QStringLiteral("txtNote"));
+    txtNote->setTabChangesFocus(true);
+    txtNote->setFixedHeight(txtNote->fontMetrics().lineSpacing() * 3 + 12);
+    cmbClasse = combo(this, "cmbClasse");
+    cmbClasse->setStyleSheet(QStringLiteral("QComboBox { color: white; background: grey; }"));
+    txtIDClasse = field(this, "txtIDClasse", "Integer", 10);
+    txtIDClasse->setVisible(false);
+    cmdSlega = new QPushButton(this);
+    cmdSlega->setObjectName(QStringLiteral("cmdSlega"));
+    cmdSlega->setAutoDefault(false);
+
+    grdMain = new QTableView(this);
+    grdMain->setObjectName(QStringLiteral("grdMain"));
+    grdMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdMain->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdMain->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdMain->verticalHeader()->setVisible(false);
+    m_itemsModel = new DataSourceModel(&dcVoci, this);
+    grdMain->setModel(m_itemsModel);
+
+    for (auto [l, f] : {std::pair<QLabel *, QWidget *>{lblCodice, txtCodice}, {lblCodiceInterno, txtCodiceInterno},
+                        {lblCodiceABarre, txtCodiceABarre}, {lblDescrizione, txtDescrizione}, {lblPrezzo, txtPrezzo},
+                        {lblQuantita, txtQuantita}, {lblTotale, txtTotale}, {lblUnitaDiMisura, cmbUnitaDiMisura},
+                        {lblAliquotaIVA, cmbAliquotaIVA}, {lblNote, txtNote}, {lblClasse, cmbClasse}})
+        l->setBuddy(f);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->addWidget(lblCodice, 0, 0);
+    grid->addWidget(txtCodice, 0, 1);
+    grid->addWidget(lblCodiceInterno, 0, 2);
+    grid->addWidget(txtCodiceInterno, 0, 3);
+    grid->addWidget(lblCodiceABarre, 0, 4);
+    grid->addWidget(txtCodiceABarre, 0, 5);
+    grid->addWidget(cmdSlega, 0, 6);
+    grid->addWidget(lblDescrizione, 1, 0);
+    grid->addWidget(txtDescrizione, 1, 1, 1, 6);
+    grid->addWidget(lblPrezzo, 2, 0);
+    grid->addWidget(txtPrezzo, 2, 1);
+    grid->addWidget(lblQuantita, 2, 2);
+    grid->addWidget(txtQuantita, 2, 3);
+    grid->addWidget(lblTotale, 2, 4);
+    grid->addWidget(txtTotale, 2, 5, 1, 2);
+    grid->addWidget(lblUnitaDiMisura, 3, 0);
+    grid->addWidget(cmbUnitaDiMisura, 3, 1, 1, 2);
+    grid->addWidget(lblAliquotaIVA, 3, 3);
+    grid->addWidget(cmbAliquotaIVA, 3, 4, 1, 3);
+    grid->addWidget(lblNote, 4, 0, Qt::AlignTop);
+    grid->addWidget(txtNote, 4, 1, 1, 6);
+    grid->setColumnStretch(5, 1);
+    auto *listBand = new QHBoxLayout;
+    listBand->addWidget(lblSubLista, 1);
+    listBand->addWidget(lblClasse);
+    listBand->addWidget(cmbClasse);
+    auto *body = new QVBoxLayout;
+    body->addLayout(grid);
+    body->addLayout(listBand);
+    body->addWidget(grdMain, 1);
+    setBodyLayout(body, QStringLiteral("gifVociDiListino.gif"));
+    setFixedSize(660, 560);
+
+    // What the user types goes to the entry; leaving a code field (or Enter) runs its look-up.
+    auto typed = [this](QLineEdit *edit, void (LineEntry::*set)(const QString &)) {
+        connect(edit, &QLineEdit::textEdited, this, [this, set](const QString &text) {
+            if (m_entry && !m_showing)
+                (m_entry.get()->*set)(text);
+        });
+    };
+    typed(txtCodice, &LineEntry::setCodeText);
+    typed(txtCodiceInterno, &LineEntry::setInternalCodeText);
+    typed(txtCodiceABarre, &LineEntry::setBarcodeText);
+    typed(txtDescrizione, &LineEntry::setDescription);
+    auto leave = [this](QLineEdit *edit, bool (LineEntry::*leaveField)()) {
+        connect(edit, &QLineEdit::editingFinished, this, [this, leaveField] {
+            if (m_entry && !m_showing && (m_entry.get()->*leaveField)())
+                showEntry();
+        });
+    };
+    leave(txtCodice, &LineEntry::leaveCode);
+    leave(txtCodiceInterno, &LineEntry::leaveInternalCode);
+    leave(txtCodiceABarre, &LineEntry::leaveBarcode);
+    connect(txtPrezzo, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!m_entry || m_showing)
+            return;
+        m_entry->setPriceText(text);
+        txtTotale->setText(m_entry->totalText());
+    });
+    connect(txtQuantita, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!m_entry || m_showing)
+            return;
+        m_entry->setQuantityText(text);
+        txtTotale->setText(m_entry->totalText());
+    });
+    connect(cmbUnitaDiMisura, &QComboBox::currentIndexChanged, this, [this] {
+        const int key = fnSelectedItemData(cmbUnitaDiMisura);
+        txtIDUnitaDiMisura->setText(QString::number(key));
+        if (m_entry && !m_showing)
+            m_entry->setUnitKey(key);
+    });
+    connect(cmbAliquotaIVA, &QComboBox::currentIndexChanged, this, [this] {
+        const int key = fnSelectedItemData(cmbAliquotaIVA);
+        txtIDAliquotaIVA->setText(QString::number(key));
+        if (m_entry && !m_showing)
+            m_entry->setVatKey(key);
+    });
+    connect(txtNote, &QPlainTextEdit::textChanged, this, [this] {
+        QString text = txtNote->toPlainText();
+        if (text.size() > NoteLength) {
+            text.truncate(NoteLength);
+            const QSignalBlocker block(txtNote);
+            txtNote->setPlainText(text);
+            txtNote->moveCursor(QTextCursor::End);
+        }
+        if (m_entry && !m_showing)
+            m_entry->setNotes(text);
+    });
+    connect(cmbClasse, &QComboBox::activated, this, &frmRiga::filterByClass);
+    connect(grdMain, &QAbstractItemView::clicked, this, &frmRiga::chooseRow);
+    connect(grdMain, &QAbstractItemView::activated, this, &frmRiga::chooseRow);
+    connect(cmdSlega, &QAbstractButton::clicked, this, [this] {
+        if (!m_entry)
+            return;
+        m_entry->unlink();
+        showEntry();
+        txtDescrizione->setFocus();
+    });
+}
+
+frmRiga::~frmRiga() = default;
+
+void frmRiga::fnInit(const QVariant &)
+{
+    fnApplyLanguage(AppSettings.LanguageFile);
+    fnLoadGraphics(AppSettings.ThemeFolder);
+    setIconFile(QStringLiteral("gifVociDiListino.gif"));
+    setHelpPage(QStringLiteral("riga.html"));
+    if (const QScreen *screen = this->screen())
+        centreIn(screen->availableGeometry());
+
+    m_db = archive::openArchive().connection;
+    m_entry.reset();
+    m_lookup.reset();
+    if (m_db) {
+        m_lookup = std::make_unique<pricelist::ItemLookup>(*m_db);
+        m_entry = std::make_unique<LineEntry>(*m_lookup);
+    }
+    if (fnSetRecordSource(dcClassi, QStringLiteral("SELECT * FROM [tblClassi]"), QStringLiteral("[sDescrizione]")))
+        fnFillCombo(cmbClasse, dcClassi, QStringLiteral("IDClasse"), QStringLiteral("sDescrizione"));
+    if (fnSetRecordSource(dcAliquoteIVA, QStringLiteral("SELECT * FROM [tblAliquoteIVA]"), QStringLiteral("[dPercentuale]")))
+        fnFillCombo(cmbAliquotaIVA, dcAliquoteIVA, QStringLiteral("IDAliquotaIVA"), QStringLiteral("dPercentuale"));
+    if (fnSetRecordSource(dcUnitaDiMisura, QStringLiteral("SELECT * FROM [tblUnitaDiMisura]"), QStringLiteral("[sAbbreviazione]")))
+        fnFillCombo(cmbUnitaDiMisura, dcUnitaDiMisura, QStringLiteral("IDUnitaDiMisura"), QStringLiteral("sAbbreviazione"));
+    cmbClasse->setCurrentIndex(cmbClasse->count() > 0 ? 0 : -1);
+    filterByClass();
+
+    if (m_entry) {
+        m_entry->start(m_row);
+        // With an empty price list only a free line can be made.
+        if (m_row.rowKey.isEmpty() && dcVoci.recordCount() == 0)
+            m_entry->unlink();
+    }
+    showEntry();
+}
+
+void frmRiga::fnApplyLanguage(const QString &languageFile)
+{
+    DialogForm::fnApplyLanguage(languageFile);
+    const ui::LanguageSection lang(objectName(), languageFile);
+    auto text = [&lang](const char *key, const char *fallback) {
+        return lang.text(QString::fromUtf8(key), QString::fromUtf8(fallback));
+    };
+    lblCodice->setText(text("Codice", "Codice"));
+    lblCodiceInterno->setText(text("Codice Interno", "Codice Interno"));
+    lblCodiceABarre->setText(text("Codice a Barre", "Codice a Barre"));
+    lblClasse->setText(text("Classe", "Classe"));
+    lblPrezzo->setText(text("Prezzo", "Prezzo"));
+    lblQuantita->setText(text("Quantita", "Q.tà"));
+    lblTotale->setText(text("Totale", "Totale"));
+    lblAliquotaIVA->setText(text("Aliquota IVA", "Aliquota I.V.A."));
+    lblDescrizione->setText(text("Descrizione", "Descrizione"));
+    lblUnitaDiMisura->setText(text("Unita di Misura", "Unità di Misura"));
+    lblNote->setText(text("Note", "Note"));
+    lblSubLista->setText(text("Sub Lista", "Lista"));
+    cmdSlega->setText(text("Slega", "Slega"));
+    m_itemsModel->setColumns({QStringLiteral("IDVoceDiListino"), QStringLiteral("sCodiceInterno"), QStringLiteral("sDescrizione"),
+                              QStringLiteral("dPrezzo")},
+                             {lblCodice->text(), lblCodiceInterno->text(), lblDescrizione->text(), lblPrezzo->text()});
+}
+
+void frmRiga::showEntry()
+{
+    m_showing = true;
+    if (!m_entry) {
+        for (QLineEdit *f : {txtCodice, txtCodiceInterno, txtCodiceABarre, txtDescrizione, txtPrezzo, txtQuantita})
+            f->setEnabled(false);
+        cmdSlega->setEnabled(false);
+        cmdOK->setEnabled(false);
+        m_showing = false;
+        return;
+    }
+    const LineEntry &e = *m_entry;
+    const bool free = e.link() == LineEntry::Link::Free;
+    txtID->setText(e.link() == LineEntry::Link::Item ? QString::number(e.itemKey()) : free ? QStringLiteral("0") : QString());
+    txtCodice->setText(e.codeText());
+    txtCodiceInterno->setText(e.internalCode());
+    txtCodiceABarre->setText(e.barcode());
+    txtDescrizione->setText(e.description());
+    txtPrezzo->setText(e.priceText());
+    txtQuantita->setText(e.quantityText());
+    txtTotale->setText(e.totalText());
+    cmbUnitaDiMisura->setCurrentIndex(std::max(0, fnIndexOfItemData(cmbUnitaDiMisura, e.unitKey())));
+    cmbAliquotaIVA->setCurrentIndex(std::max(0, fnIndexOfItemData(cmbAliquotaIVA, e.vatKey())));
+    txtIDUnitaDiMisura->setText(QString::number(e.unitKey()));
+    txtIDAliquotaIVA->setText(QString::number(e.vatKey()));
+    if (txtNote->toPlainText() != e.notes())
+        txtNote->setPlainText(e.notes());
+    txtDescrizione->setEnabled(e.descriptionEnabled());
+    for (QLineEdit *f : {txtCodice, txtCodiceInterno, txtCodiceABarre})
+        f->setEnabled(e.codesEnabled());
+    cmdSlega->setEnabled(e.unlinkEnabled());
+    m_showing = false;
+}
+
+void frmRiga::filterByClass()
+{
+    const int classKey = fnSelectedItemData(cmbClasse);
+    txtIDClasse->setText(classKey > 0 ? QString::number(classKey) : QString());
+    QString source = QStringLiteral("SELECT * FROM [tblVociDiListino]");
+    if (classKey > 0)
+        source += QStringLiteral(" WHERE [IDClasse] = %1").arg(classKey);
+    fnSetRecordSource(dcVoci, source, QStringLiteral("[IDVoceDiListino]"));
+    grdMain->resizeColumnsToContents();
+    grdMain->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+}
+
+void frmRiga::chooseRow(const QModelIndex &index)
+{
+    if (!m_entry || !index.isValid() || index.row() >= dcVoci.recordCount())
+        return;
+    m_entry->chooseItem(dcVoci.rowValue(index.row(), QStringLiteral("IDVoceDiListino")).toInt());
+    showEntry();
+}
+
+QWidget *frmRiga::fieldOf(LineEntry::Field field) const
+{
+    switch (field) {
+    case LineEntry::Field::Code:
+        return txtCodice;
+    case LineEntry::Field::InternalCode:
+        return txtCodiceInterno;
+    case LineEntry::Field::Barcode:
+        return txtCodiceABarre;
+    case LineEntry::Field::Price:
+        return txtPrezzo;
+    case LineEntry::Field::Quantity:
+        return txtQuantita;
+    case LineEntry::Field::Description:
+        break;
+    }
+    return txtDescrizione;
+}
+
+QLabel *frmRiga::labelOf(LineEntry::Field field) const
+{
+    switch (field) {
+    case LineEntry::Field::Code:
+        return lblCodice;
+    case LineEntry::Field::InternalCode:
+        return lblCodiceInterno;
+    case LineEntry::Field::Barcode:
+        return lblCodiceABarre;
+    case LineEntry::Field::Price:
+        return lblPrezzo;
+    case LineEntry::Field::Quantity:
+        return lblQuantita;
+    case LineEntry::Field::Description:
+        break;
+    }
+    return lblDescrizione;
+}
+
+void frmRiga::onOk()
+{
+    if (!m_entry)
+        return;
+    LineEntry::Refusal refusal;
+    const std::optional<LineValues> line = m_entry->confirm(&refusal);
+    showEntry(); // the look-up OK ran and the trimmed texts
+    if (!line) {
+        fnMessage(refusal.messageKey, labelOf(refusal.field)->text(), this);
+        QWidget *f = fieldOf(refusal.field);
+        (f->isEnabled() ? f : static_cast<QWidget *>(cmdSlega))->setFocus();
+        return;
+    }
+    auto *receiver = dynamic_cast<LineReceiver *>(prForm.data());
+    if (receiver && !receiver->fnAddItem(*line))
+        return; // the owner could not take it: the line stays in the dialog
+    accept();
+}
