@@ -1,5 +1,6 @@
 #include "registry/RegistryWindows.h"
 
+#include "registry/people/frmAnagrafiche.h"
 #include "registry/reference/frmAliquoteIVA.h"
 #include "registry/reference/frmClassiVoci.h"
 #include "registry/reference/frmComuni.h"
@@ -25,6 +26,7 @@ void registerWindows(WindowManager &windows)
     add<frmUnitaDiMisura>(windows, "frmUnitaDiMisura");
     add<frmTitoliAnagrafici>(windows, "frmTitoliAnagrafici");
     add<frmComuni>(windows, "frmComuni");
+    add<frmAnagrafiche>(windows, "frmAnagrafiche");
 }
 
 } // namespace registry

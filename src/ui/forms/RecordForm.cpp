@@ -995,6 +995,8 @@ void RecordForm::fnElimina()
         return;
     if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Elimina")), this) != 6)
         return;
+    if (!confirmDelete())
+        return;
     const QString table = m_spec.table;
     m_pipeline.hooks.writeDetails = {};
     m_pipeline.hooks.deleteDetails = [this](Connection &c, qint32 key) { return deleteDetails(c, key); };

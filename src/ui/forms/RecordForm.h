@@ -284,6 +284,9 @@ protected:
     // Answer false to undo the whole step. These are the only places a window writes.
     virtual bool writeDetails(Connection &connection, qint32 key);
     virtual bool deleteDetails(Connection &connection, qint32 key);
+    // Elimina, after the user confirmed and before the delete starts: a further question of the window
+    // (false stops the delete; default: none).
+    virtual bool confirmDelete() { return true; }
 
     // A list of child rows of the current record, placed below the field area: loaded with each row shown,
     // editable in the new and edit states, re-read on Annulla, written by writeDetails.

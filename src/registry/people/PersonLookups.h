@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class Connection;
+
+namespace registry {
+
+// A person already in the registry under the same surname and name.
+struct Namesake
+{
+    QString internalCode;
+    QString surname;
+    QString name;
+    QString address;
+    QString postalCode;
+    QString town;
+
+    // The lines shown under the warning: "[code]" (left out when the code is empty), surname and name,
+    // address, postal code and town.
+    QString detail() const;
+};
+
+// The first person (by key) whose surname and name equal the given ones; none when there is none or the
+// registry cannot be read.
+std::optional<Namesake> findNamesake(Connection &connection, const QString &surname, const QString &name);
+
+// A municipality or foreign state of tblComuni; a value the row lacks is null.
+struct Municipality
+{
+    QVariant name;
+    QVariant postalCode;
+    QVariant province;
+    QVariant region;
+    QVariant country;
+    QVariant cadastralCode;
+
+    bool isForeign() const { return region.toString() == QLatin1String("EE"); }
+};
+
+// The row whose name equals `name` (as the archive compares names); none when there is none or the table
+// cannot be read.
+std::optional<Municipality> findMunicipality(Connection &connection, const QString &name);
+
+} // namespace registry
