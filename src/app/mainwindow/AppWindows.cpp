@@ -9,6 +9,9 @@
 #if defined(CLINORA_HAS_REGISTRY)
 #include "registry/RegistryWindows.h"
 #endif
+#if defined(CLINORA_HAS_WAREHOUSE)
+#include "warehouse/ui/WarehouseWindows.h"
+#endif
 
 namespace app {
 
@@ -22,6 +25,9 @@ void registerWindows(WindowManager &windows)
                          [](QWidget *parent) { return new frmAboutBox(parent); });
 #if defined(CLINORA_HAS_REGISTRY)
     registry::registerWindows(windows);
+#endif
+#if defined(CLINORA_HAS_WAREHOUSE)
+    warehouse::registerWindows(windows);
 #endif
 }
 
