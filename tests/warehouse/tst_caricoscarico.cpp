@@ -1,9 +1,12 @@
 #include "pricelist/PriceListArchive.h"
 
+#include "ui/FormProtocol.h"
 #include "ui/Messages.h"
+#include "ui/WindowManager.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
+#include "warehouse/ui/WarehouseWindows.h"
 #include "warehouse/ui/frmCaricoScarico.h"
 
 #include <QComboBox>
@@ -16,6 +19,20 @@
 #include <memory>
 
 using namespace pricelisttest;
+
+namespace {
+
+// Stands in for the price-list window: remembers the items it was moved to.
+class PriceListWindow : public QWidget, public FormProtocol
+{
+public:
+    using QWidget::QWidget;
+    void fnInit(const QVariant &) override {}
+    void fnCallFindRecord(const QVariant &key) override { shown << key.toInt(); }
+    static inline QList<int> shown;
+};
+
+} // namespace
 
 // The load/unload dialog driven through its controls on a real archive.
 class tst_CaricoScarico : public QObject
@@ -33,6 +50,8 @@ private slots:
     void refusals_data();
     void refusals();
     void onlyItemsWithStockOffered();
+    void openPriceListFollowsTheMovement();
+    void menuOpensTheDialogs();
 
 private:
     void open();
@@ -63,6 +82,9 @@ private:
 void tst_CaricoScarico::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    WindowManager::instance().registerForm(QStringLiteral("frmVociDiListino"), WindowManager::Kind::Document,
+                                           [](QWidget *parent) -> QWidget * { return new PriceListWindow(parent); });
+    warehouse::registerWindows(WindowManager::instance());
 }
 
 void tst_CaricoScarico::init()
@@ -80,6 +102,9 @@ void tst_CaricoScarico::init()
 void tst_CaricoScarico::cleanup()
 {
     m_dialog.reset();
+    WindowManager::instance().fnUnloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PriceListWindow::shown.clear();
     m_clock.reset();
     m_boxes.reset();
     m_fixture.reset();
@@ -214,6 +239,45 @@ void tst_CaricoScarico::onlyItemsWithStockOffered()
     QVERIFY(line("txtCodiceInterno")->text().isEmpty());
     QCOMPARE(items->currentIndex(), 0);
     QCOMPARE(line("txtPrezzo")->text(), QStringLiteral("0"));
+}
+
+void tst_CaricoScarico::openPriceListFollowsTheMovement()
+{
+    QVERIFY(WindowManager::instance().fnOpenForm(QStringLiteral("frmVociDiListino")));
+    open();
+    line("txtCodiceInterno")->setFocus();
+    QTest::keyClicks(line("txtCodiceInterno"), QStringLiteral("GU"));
+    clickOk();
+    QCOMPARE(m_boxes->count(), 0);
+    QCOMPARE(PriceListWindow::shown, QList<int>{3});
+    QCOMPARE(stock(3).mid(0, 3), (QVector<double>{1, 0, 7}));
+}
+
+void tst_CaricoScarico::menuOpensTheDialogs()
+{
+    // The main menu's commands open them by name as modal dialogs, ready to use.
+    for (const QString &name : {QStringLiteral("frmCaricoScarico"), QStringLiteral("frmSottoscorta")}) {
+        QString shown;
+        QTimer closer;
+        closer.setInterval(20);
+        connect(&closer, &QTimer::timeout, this, [&shown, &closer] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<DialogForm *>(w);
+                if (dialog && dialog->isVisible()) {
+                    closer.stop();
+                    shown = dialog->objectName() + QLatin1Char('|') + dialog->windowTitle();
+                    dialog->fnCallUnload();
+                    return;
+                }
+            }
+        });
+        closer.start();
+        QVERIFY(WindowManager::instance().isRegistered(name));
+        WindowManager::instance().fnOpenForm(name, true);
+        QCOMPARE(shown.section(QLatin1Char('|'), 0, 0), name);
+        QVERIFY(!shown.section(QLatin1Char('|'), 1).isEmpty());
+    }
+    QVERIFY(movements().isEmpty());
 }
 
 QTEST_MAIN(tst_CaricoScarico)

@@ -77,6 +77,7 @@ frmRiga::frmRiga(QWidget *parent)
     txtCodice->setAlignment(Qt::AlignCenter);
     txtCodiceInterno = field(this, "txtCodiceInterno", "Serial", 10);
     txtCodiceABarre = field(this, "txtCodiceABarre", "Integer", 13);
+    txtCodiceABarre->setMinimumWidth(txtCodiceABarre->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 15);
     txtDescrizione = field(this, "txtDescrizione", "Standard", 50);
     QFont bold = txtDescrizione->font();
     bold.setBold(true);
@@ -113,6 +114,7 @@ frmRiga::frmRiga(QWidget *parent)
     grdMain->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdMain->setSelectionMode(QAbstractItemView::SingleSelection);
     grdMain->verticalHeader()->setVisible(false);
+    grdMain->setMinimumHeight(220);
     m_itemsModel = new DataSourceModel(&dcVoci, this);
     grdMain->setModel(m_itemsModel);
 
@@ -155,7 +157,7 @@ frmRiga::frmRiga(QWidget *parent)
     body->addLayout(listBand);
     body->addWidget(grdMain, 1);
     setBodyLayout(body, QStringLiteral("gifVociDiListino.gif"));
-    setFixedSize(660, 560);
+    setFixedSize(720, 580);
 
     // What the user types goes to the entry; leaving a code field (or Enter) runs its look-up.
     auto typed = [this](QLineEdit *edit, void (LineEntry::*set)(const QString &)) {

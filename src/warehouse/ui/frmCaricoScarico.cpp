@@ -94,6 +94,7 @@ frmCaricoScarico::frmCaricoScarico(QWidget *parent)
     txtID->setAlignment(Qt::AlignCenter);
     txtCodiceInterno = field(this, "txtCodiceInterno", "Serial", 10);
     txtCodiceABarre = field(this, "txtCodiceABarre", "Integer", 13);
+    txtCodiceABarre->setMinimumWidth(txtCodiceABarre->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 15);
     cmbDescrizione = combo(this, "cmbDescrizione");
     cmbDescrizione->setMinimumContentsLength(30);
     cmbMagazzino = combo(this, "cmbMagazzino");
@@ -119,6 +120,7 @@ frmCaricoScarico::frmCaricoScarico(QWidget *parent)
     grdMovimenti->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdMovimenti->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdMovimenti->verticalHeader()->setVisible(false);
+    grdMovimenti->setMinimumHeight(230);
     grdMovimenti->horizontalHeader()->setStretchLastSection(false);
     m_movementsModel = new DataSourceModel(&dcMovimenti, this);
     grdMovimenti->setModel(m_movementsModel);
@@ -161,7 +163,7 @@ frmCaricoScarico::frmCaricoScarico(QWidget *parent)
     body->addWidget(grdMovimenti, 1);
     body->addWidget(lblUpdated);
     setBodyLayout(body, QStringLiteral("gifMovimentazione.gif"));
-    setFixedSize(640, 520);
+    setFixedSize(700, 540);
 
     // A code field typed in looks up when it is left (or with Enter).
     const std::pair<QLineEdit *, Code> codes[] = {
@@ -312,6 +314,7 @@ void frmCaricoScarico::showMovements()
                       QStringLiteral("SELECT * FROM [tblMovimentiMagazzino] WHERE [IDVoceDiListino] = %1").arg(m_item ? m_item->key : -1),
                       QStringLiteral("[IDMovimentoMagazzino]"));
     grdMovimenti->resizeColumnsToContents();
+    grdMovimenti->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 
 void frmCaricoScarico::updateTotal()

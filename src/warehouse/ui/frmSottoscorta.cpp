@@ -48,6 +48,7 @@ frmSottoscorta::frmSottoscorta(QWidget *parent)
     grdMain->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdMain->setSelectionMode(QAbstractItemView::SingleSelection);
     grdMain->verticalHeader()->setVisible(false);
+    grdMain->setMinimumHeight(300);
     m_model = new DataSourceModel(&dcMain, this);
     grdMain->setModel(m_model);
     connect(grdMain, &QAbstractItemView::doubleClicked, cmdOK, &QAbstractButton::click);
