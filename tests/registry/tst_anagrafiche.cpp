@@ -4,6 +4,11 @@
 
 #include "archive/ArchiveFixture.h"
 #include "archive/testing/FaultyConnection.h"
+#include "reports/PrintArchiveSupport.h"
+#include "reports/ReportTestSupport.h"
+#include "reports/driver/PrintStaging.h"
+#include "reports/driver/ReportDriver.h"
+#include "ui/pickers/frmCerca.h"
 #include "registry/people/frmAnagrafiche.h"
 #include "registry/taxcode/CodiceFiscale.h"
 #include "ui/Messages.h"
@@ -12,7 +17,10 @@
 #include "ui/pickers/ListHelpers.h"
 #include "ui/testing/ScriptedMessageService.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +62,8 @@ private slots:
     void faultAtEveryStatement();
     void namesakeLookupsAndTaxCode();
     void todayPanelRefresh();
+    void searchesFilterAndKeys();
+    void personAndListPrints();
 
 private:
     void seed();
@@ -593,6 +603,128 @@ void tst_Anagrafiche::todayPanelRefresh()
     m_boxes->enqueue({ui::AnswerYes, ui::AnswerYes});
     click(*form, "Elimina"); // a collaborator
     QCOMPARE(refreshes.count(), 4);
+}
+
+void tst_Anagrafiche::searchesFilterAndKeys()
+{
+    auto form = openForm();
+    // The four search buttons: frmCerca on the registry, answering with the person's key.
+    const struct {
+        const char *button;
+        QString field;
+        int type;
+    } searches[] = {{"imgBtnID", "IDAnagrafica", frmCerca::Numeric},
+                    {"imgBtnCodiceInterno", "sCodiceInterno", frmCerca::Text},
+                    {"imgBtnCognome", "sCognomeRS", frmCerca::Text},
+                    {"imgBtnNome", "sNome", frmCerca::Text}};
+    for (const auto &c : searches) {
+        auto *b = form->findChild<ImageButton *>(c.button);
+        QVERIFY(b->isEnabled());
+        QVERIFY2(b->toolTip().startsWith(fnButtonText("Cerca") + " ["), qPrintable(b->toolTip()));
+        QString seen;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<frmCerca *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = dialog->SearchTable + "." + dialog->SearchField + "." + dialog->MainField + "."
+                   + QString::number(dialog->ValType) + (dialog->SourceForm == form.get() ? "" : " other owner");
+            dialog->reject();
+        });
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(seen, QStringLiteral("tblAnagrafiche.%1.IDAnagrafica.%2").arg(c.field).arg(c.type));
+    }
+
+    // The category filter lists only that category, by surname and name; a person outside it is not found.
+    auto *filter = form->categoryFilter();
+    filter->setCurrentIndex(fnIndexOfItemData(filter, 1));
+    emit filter->activated(filter->currentIndex());
+    QCOMPARE(form->dcMain.recordCount(), 2);
+    QCOMPARE(form->dcMain.rowValue(0, "sCognomeRS").toString(), QStringLiteral("Rossi"));
+    form->fnCallFindRecord(3);
+    form->fnCallFindRecord(2);
+    QCOMPARE(form->dcMain.value("IDAnagrafica").toInt(), 3);
+    filter->setCurrentIndex(0);
+    emit filter->activated(0);
+    QCOMPARE(form->dcMain.recordCount(), 3);
+    QCOMPARE(form->dcMain.rowValue(0, "sCognomeRS").toString(), QStringLiteral("Bianchi"));
+
+    // Ctrl+Shift+1 to 3 choose the sections.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    for (int i : {2, 1, 0}) {
+        QTest::keyClick(form.get(), Qt::Key(Qt::Key_1 + i), Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(form->currentSection(), i);
+    }
+
+    // Shift+Enter in the birthplace field looks it up, only while editing.
+    form->fnCallFindRecord(3);
+    field(*form, "txtLuogoDiNascita")->setText(QStringLiteral("Albania"));
+    QTest::keyClick(field(*form, "txtLuogoDiNascita"), Qt::Key_Return, Qt::ShiftModifier);
+    QVERIFY(!qobject_cast<QCheckBox *>(form->fieldControl("chkNascitaEstero"))->isChecked());
+    click(*form, "Modifica");
+    field(*form, "txtLuogoDiNascita")->setText(QStringLiteral("Albania"));
+    QTest::keyClick(field(*form, "txtLuogoDiNascita"), Qt::Key_Return, Qt::ShiftModifier);
+    QVERIFY(qobject_cast<QCheckBox *>(form->fieldControl("chkNascitaEstero"))->isChecked());
+    // The search buttons and the list print wait while editing.
+    QVERIFY(!form->findChild<ImageButton *>("imgBtnCognome")->isEnabled());
+    QVERIFY(!form->findChild<ImageButton *>("imgBtnStampaLista")->isEnabled());
+    QVERIFY(!form->categoryFilter()->isEnabled());
+}
+
+void tst_Anagrafiche::personAndListPrints()
+{
+    const QString shipped = QStringLiteral(CLINORA_SOURCE_DIR "/assets/ProgramFolder/REPORT/");
+    const QString report = m_fixture->folder() + QStringLiteral("/REPORT/");
+    QDir(m_fixture->folder()).mkpath(QStringLiteral("REPORT/parti"));
+    for (const QString &file : QDir(shipped).entryList(QDir::Files))
+        QVERIFY(QFile::copy(shipped + file, report + file));
+    for (const QString &file : QDir(shipped + "parti").entryList(QDir::Files))
+        QVERIFY(QFile::copy(shipped + "parti/" + file, report + "parti/" + file));
+    QVERIFY(m_fixture->db().execute("UPDATE [tblAnagrafiche] SET [IDTitolo] = 1, [sSesso] = 'M', "
+                                    "[dtDataDiNascita] = '1980-01-01' WHERE [IDAnagrafica] = 1"));
+    QString pdf;
+    QStringList templates;
+    reports::setPreviewHandler([&](reports::ReportEngine &engine, const QString &file, QWidget *) {
+        templates << QFileInfo(file).fileName();
+        reporttest::keepPrintedRows();
+        return engine.exportPdf(pdf);
+    });
+    const auto restore = qScopeGuard([] { reports::setPreviewHandler({}); });
+
+    auto form = openForm();
+    form->fnCallFindRecord(1);
+    pdf = m_fixture->folder() + "/persona.pdf";
+    QTest::mouseClick(form->button("Stampa"), Qt::LeftButton);
+    QCOMPARE(templates, QStringList{"anagrafiche.lst"});
+    auto rows = reporttest::printedRows(reports::printtable::Anagrafiche);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].value("Codice").toInt(), 1);
+    QCOMPARE(rows[0].value("CognomeRS").toString(), QStringLiteral("Rossi"));
+    QCOMPARE(rows[0].value("Categoria").toString(), QStringLiteral("Paziente"));
+    QCOMPARE(rows[0].value("Titolo").toString(),
+             m_fixture->db().scalar("SELECT [sDescrizione] FROM [tblTitoli] WHERE [IDTitolo] = 1").toString());
+    QCOMPARE(rows[0].value("DataDiNascita").toDate(), QDate(1980, 1, 1));
+    const QString personText = reporttest::pdfText(pdf);
+    QVERIFY2(personText.contains("Rossi") && personText.contains("Via Po 1"), qPrintable(personText));
+
+    // The list: every listed person in list order, titles and categories left empty, back on the person.
+    form->fnMove(1);
+    const int shown = form->dcMain.value("IDAnagrafica").toInt();
+    pdf = m_fixture->folder() + "/lista.pdf";
+    QTest::mouseClick(form->findChild<ImageButton *>("imgBtnStampaLista"), Qt::LeftButton);
+    QCOMPARE(templates.last(), QStringLiteral("lista_anagrafica.lst"));
+    rows = reporttest::printedRows(reports::printtable::Anagrafiche);
+    QCOMPARE(rows.size(), 3);
+    QStringList surnames;
+    for (const auto &r : rows) {
+        surnames << r.value("CognomeRS").toString();
+        QCOMPARE(r.value("Categoria").toString(), QString());
+    }
+    QCOMPARE(surnames, (QStringList{"Bianchi", "Rossi", "Verdi"}));
+    QCOMPARE(form->dcMain.value("IDAnagrafica").toInt(), shown);
+    const QString listText = reporttest::pdfText(pdf);
+    for (const QString &s : surnames)
+        QVERIFY2(listText.contains(s), qPrintable(listText));
 }
 
 QTEST_MAIN(tst_Anagrafiche)

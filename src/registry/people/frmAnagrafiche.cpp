@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -136,6 +137,9 @@ frmAnagrafiche::frmAnagrafiche(QWidget *parent)
 {
     if (QWidget *born = fieldControl(QStringLiteral("chkNascitaEstero")))
         born->hide();
+    for (const char *name : {"txtLuogoDiNascita", "txtCodiceFiscale", "txtDataDiNascita", "txtEMail", "txtSitoWeb"})
+        if (QWidget *w = fieldControl(str(name)))
+            w->installEventFilter(this);
     buildAccountSection();
     buildListSection();
 }
@@ -570,6 +574,27 @@ void frmAnagrafiche::fnFieldButton(const QString &name)
         lookUpBirthplace();
     else if (name == QLatin1String("CodiceFiscale"))
         computeTaxCode();
+}
+
+bool frmAnagrafiche::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return RecordForm::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !(key->modifiers() & Qt::ShiftModifier))
+        return RecordForm::eventFilter(watched, event);
+    const QString name = watched->objectName();
+    // The button beside the field, when it can act now.
+    const QString button = QStringLiteral("imgBtn") + name.mid(3);
+    auto *b = findChild<ImageButton *>(button);
+    if (!b || !b->isEnabled())
+        return RecordForm::eventFilter(watched, event);
+    if ((name == QLatin1String("txtEMail") || name == QLatin1String("txtSitoWeb")) && text(name).trimmed().isEmpty())
+        return true;
+    if (name != QLatin1String("txtEMail") && name != QLatin1String("txtSitoWeb") && Operation() == 0)
+        return true;
+    b->click();
+    return true;
 }
 
 void frmAnagrafiche::fnSearch(const QString &field, int valueType)

@@ -66,6 +66,9 @@ protected:
     bool writeDetails(Connection &connection, qint32 key) override;
     bool deleteDetails(Connection &connection, qint32 key) override;
     bool confirmDelete() override;
+    // Shift+Enter in the birthplace, tax-code and birth-date fields (new and edit), and in the e-mail and
+    // web-site fields (when they hold an address) acts as the button beside the field.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildAccountSection();
