@@ -1,5 +1,7 @@
 #include "pricelist/PriceListArchive.h"
 
+#include "base/AppSettings.h"
+#include "base/IniFile.h"
 #include "pricelist/ui/frmRiga.h"
 #include "ui/Messages.h"
 #include "ui/pickers/ListHelpers.h"
@@ -51,6 +53,7 @@ private slots:
     void unchangedListedLineKeepsItsItem();
     void listRowAndClassFilter();
     void annullaHandsNothing();
+    void textsFromTheLanguageFile();
 
 private:
     void open(const LineValues &row = {});
@@ -319,6 +322,25 @@ void tst_Riga::annullaHandsNothing()
     QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
     QVERIFY(m_owner->received.isEmpty());
     QCOMPARE(m_boxes->count(), 0);
+}
+
+void tst_Riga::textsFromTheLanguageFile()
+{
+    const QString file = AppSettings.LanguageFile;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    fnWriteIni(QStringLiteral("frmRiga"), QStringLiteral("Titolo Finestra"), QStringLiteral("Riga"), file);
+    fnWriteIni(QStringLiteral("frmRiga"), QStringLiteral("Quantita"), QStringLiteral("Quantità"), file);
+    fnWriteIni(QStringLiteral("frmRiga"), QStringLiteral("Slega"), QStringLiteral("Libera"), file);
+    open();
+    QFile::remove(file);
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Riga"));
+    QCOMPARE(button("cmdSlega")->text(), QStringLiteral("Libera"));
+    // A refusal names the field by the label shown.
+    type("txtCodiceABarre", QStringLiteral("8002"));
+    type("txtQuantita", QStringLiteral("0"));
+    clickOk();
+    QCOMPARE(m_boxes->count(), 1);
+    QVERIFY2(m_boxes->last().title.contains(QStringLiteral("Quantità")), qPrintable(m_boxes->last().title));
 }
 
 QTEST_MAIN(tst_Riga)

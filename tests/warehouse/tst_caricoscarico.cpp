@@ -57,6 +57,15 @@ private:
     void open();
     QLineEdit *line(const char *name) const { return m_dialog->findChild<QLineEdit *>(QString::fromLatin1(name)); }
     QComboBox *box(const char *name) const { return m_dialog->findChild<QComboBox *>(QString::fromLatin1(name)); }
+    void type(const char *name, const QString &text) const
+    {
+        QLineEdit *f = line(name);
+        f->setFocus();
+        f->selectAll();
+        QTest::keyClick(f, Qt::Key_Delete);
+        QTest::keyClicks(f, text);
+        QTest::keyClick(f, Qt::Key_Tab);
+    }
     void clickOk() const { QTest::mouseClick(m_dialog->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton); }
     QStringList movements() { return rows(m_fixture->db(), QStringLiteral("tblMovimentiMagazzino")); }
     QVector<double> stock(int item)
@@ -149,6 +158,7 @@ void tst_CaricoScarico::scannedBarcodeAndEnterUnloads()
 
 void tst_CaricoScarico::loadCorrectsVatAndUnit()
 {
+    QVERIFY(insertItem(m_fixture->db(), {5, "FILO", "", 2, "Filo", 2, 0, 0, 0, 0, 99, 98}));
     open();
     line("txtID")->setFocus();
     QTest::keyClicks(line("txtID"), QStringLiteral("3"));
@@ -163,6 +173,13 @@ void tst_CaricoScarico::loadCorrectsVatAndUnit()
     QCOMPARE(m_boxes->count(), 0);
     QCOMPARE(stock(3), (QVector<double>{10, 0, 7, 2, 1}));
     QCOMPARE(movements(), (QStringList{"1|3|2026-12-18|1|10|0|[Magazzino 1] Carico n. 10"}));
+
+    // An item whose VAT rate and unit are not in the lists keeps them when they are left alone.
+    type("txtID", QStringLiteral("5"));
+    QCOMPARE(vat->currentIndex(), 0);
+    clickOk();
+    QCOMPARE(m_boxes->count(), 0);
+    QCOMPARE(stock(5), (QVector<double>{10, 0, 0, 99, 98}));
 }
 
 void tst_CaricoScarico::emptyQuantityLogsZero()

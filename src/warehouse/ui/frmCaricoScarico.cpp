@@ -304,6 +304,8 @@ void frmCaricoScarico::showItem(const std::optional<pricelist::PriceItem> &item)
         txtIDAliquotaIVA->setText(QStringLiteral("0"));
         txtIDUnitaDiMisura->setText(QStringLiteral("0"));
     }
+    m_shownVatKey = fnSelectedItemData(cmbAliquotaIVA);
+    m_shownUnitKey = fnSelectedItemData(cmbUnitaDiMisura);
     showMovements();
     updateTotal();
 }
@@ -331,7 +333,7 @@ void frmCaricoScarico::onOk()
     for (QLineEdit *f : {txtID, txtCodiceInterno, txtCodiceABarre, txtPrezzo, txtQuantita})
         f->setText(f->text().trimmed());
 
-    if (!m_item || fnSelectedItemData(cmbDescrizione) <= 0) {
+    if (!m_item) { // no item found (an item added elsewhere since the list was filled is found by its codes)
         fnMessage(QString::fromLatin1(msg::CampoOmesso), lblDescrizione->text(), this);
         cmbDescrizione->setFocus();
         return;
@@ -354,12 +356,13 @@ void frmCaricoScarico::onOk()
     move.operation = cmbOperazione->currentIndex() == 1 ? warehouse::Operation::Unload : warehouse::Operation::Load;
     move.quantity = *quantity;
     move.description = warehouse::movementDescription(m_texts, move.warehouse, move.operation, move.quantity);
-    // The dialog also corrects the item's VAT rate and unit.
+    // The dialog also corrects the item's VAT rate and unit, when the user changed them in the lists (an
+    // item whose rate is no longer listed keeps it).
     const qint32 vatKey = fnSelectedItemData(cmbAliquotaIVA);
     const qint32 unitKey = fnSelectedItemData(cmbUnitaDiMisura);
-    if (vatKey != m_item->vatKey)
+    if (vatKey != m_shownVatKey)
         move.vatKey = vatKey;
-    if (unitKey != m_item->unitKey)
+    if (unitKey != m_shownUnitKey)
         move.unitKey = unitKey;
 
     const archive::OpenResult db = archive::openArchive();

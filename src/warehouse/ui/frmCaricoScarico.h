@@ -50,6 +50,8 @@ private:
     void blink(bool unload);
 
     std::optional<pricelist::PriceItem> m_item;
+    // The VAT rate and unit the lists showed for the item: only a change made there is written.
+    qint32 m_shownVatKey = 0, m_shownUnitKey = 0;
     std::optional<Code> m_pending; // the code field typed in since its last look-up
     warehouse::MovementTexts m_texts;
     QTimer m_blink;
