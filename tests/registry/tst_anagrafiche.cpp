@@ -656,8 +656,15 @@ void tst_Anagrafiche::searchesFilterAndKeys()
         QCOMPARE(form->currentSection(), i);
     }
 
-    // Shift+Enter in the birthplace field looks it up, only while editing.
+    // The e-mail button follows the person shown.
+    form->fnCallFindRecord(1);
+    QVERIFY(!form->findChild<ImageButton *>("imgBtnEMail")->isEnabled());
+    QVERIFY(m_fixture->db().execute("UPDATE [tblAnagrafiche] SET [sEMail] = 'luca@example.it' WHERE [IDAnagrafica] = 3"));
+    form->dcMain.refresh();
     form->fnCallFindRecord(3);
+    QVERIFY(form->findChild<ImageButton *>("imgBtnEMail")->isEnabled());
+
+    // Shift+Enter in the birthplace field looks it up, only while editing.
     field(*form, "txtLuogoDiNascita")->setText(QStringLiteral("Albania"));
     QTest::keyClick(field(*form, "txtLuogoDiNascita"), Qt::Key_Return, Qt::ShiftModifier);
     QVERIFY(!qobject_cast<QCheckBox *>(form->fieldControl("chkNascitaEstero"))->isChecked());
@@ -665,7 +672,9 @@ void tst_Anagrafiche::searchesFilterAndKeys()
     field(*form, "txtLuogoDiNascita")->setText(QStringLiteral("Albania"));
     QTest::keyClick(field(*form, "txtLuogoDiNascita"), Qt::Key_Return, Qt::ShiftModifier);
     QVERIFY(qobject_cast<QCheckBox *>(form->fieldControl("chkNascitaEstero"))->isChecked());
-    // The search buttons and the list print wait while editing.
+    // The search buttons, the list print and the address buttons wait while editing.
+    field(*form, "txtEMail")->setText(QStringLiteral("verdi@example.it"));
+    QVERIFY(!form->findChild<ImageButton *>("imgBtnEMail")->isEnabled());
     QVERIFY(!form->findChild<ImageButton *>("imgBtnCognome")->isEnabled());
     QVERIFY(!form->findChild<ImageButton *>("imgBtnStampaLista")->isEnabled());
     QVERIFY(!form->categoryFilter()->isEnabled());

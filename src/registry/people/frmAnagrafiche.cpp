@@ -140,6 +140,10 @@ frmAnagrafiche::frmAnagrafiche(QWidget *parent)
     for (const char *name : {"txtLuogoDiNascita", "txtCodiceFiscale", "txtDataDiNascita", "txtEMail", "txtSitoWeb"})
         if (QWidget *w = fieldControl(str(name)))
             w->installEventFilter(this);
+    // After the framework's own handler of the same signal.
+    for (const char *name : {"txtEMail", "txtSitoWeb"})
+        if (auto *edit = qobject_cast<QLineEdit *>(fieldControl(str(name))))
+            connect(edit, &QLineEdit::textChanged, this, [this] { setOwnButtons(); });
     buildAccountSection();
     buildListSection();
 }
@@ -368,16 +372,27 @@ void frmAnagrafiche::fnSetButtons()
     RecordForm::fnSetButtons();
     if (!imgBtnStampaLista)
         return;
+    setOwnButtons();
+    const bool browse = Operation() == 0;
+    const bool lines = lvwAcconti->topLevelItemCount() > 0;
+    imgBtnInserisci->setEnabled(!browse);
+    imgBtnProprieta->setEnabled(!browse && lines);
+    imgBtnRimuovi->setEnabled(!browse && lines);
+}
+
+void frmAnagrafiche::setOwnButtons()
+{
+    if (!imgBtnStampaLista)
+        return;
     const bool browse = Operation() == 0;
     const bool current = hasCurrentRecord();
     for (const char *name : {"imgBtnCodiceInterno", "imgBtnCognome", "imgBtnNome"})
         if (auto *b = findChild<ImageButton *>(str(name)))
             b->setEnabled(browse && current);
     imgBtnStampaLista->setEnabled(browse && current);
-    const bool lines = lvwAcconti->topLevelItemCount() > 0;
-    imgBtnInserisci->setEnabled(!browse);
-    imgBtnProprieta->setEnabled(!browse && lines);
-    imgBtnRimuovi->setEnabled(!browse && lines);
+    for (const char *name : {"EMail", "SitoWeb"})
+        if (auto *b = findChild<ImageButton *>(QStringLiteral("imgBtn") + str(name)))
+            b->setEnabled(browse && !text(QStringLiteral("txt") + str(name)).trimmed().isEmpty());
 }
 
 void frmAnagrafiche::fnLockFields()

@@ -71,6 +71,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The small buttons whose state differs from the framework's: the searches and the list print act
+    // in browse only, the e-mail and web-site buttons in browse only and with an address.
+    void setOwnButtons();
     void buildAccountSection();
     void buildListSection();
     void fillDownPaymentView();
