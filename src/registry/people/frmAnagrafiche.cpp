@@ -108,9 +108,9 @@ FormSpec frmAnagrafiche::spec()
         // Set by the birthplace look-up only; kept out of sight.
         FieldSpec::check(QStringLiteral("chkNascitaEstero"), QStringLiteral("bNascitaEstero"), QStringLiteral("NascitaEstero"),
                          QStringLiteral("Nato all'estero"))
-            .inSection(A).at(6, 2),
+            .inSection(A).at(5, 2),
         line("txtCodiceFiscale", "sCodiceFiscale", "CodFisc", 16, "Codice Fiscale", "Codice Fiscale")
-            .actionButton(QStringLiteral("CodiceFiscale")).inSection(A).at(6, 1),
+            .actionButton(QStringLiteral("CodiceFiscale")).inSection(A).at(6, 1, 1, 2), // room for all 16 characters
         line("txtPartitaIVA", "sPartitaIVA", "CodFisc", 24, "Partita IVA", "Partita I.V.A.").inSection(A).at(7, 0),
         line("txtCCIAA", "sCCIAA", "Integer", 10, "CCIAA", "C.C.I.A.A.").inSection(A).at(7, 1),
         line("txtRegistroIVA", "sRegistroIVA", "Integer", 10, "Registro IVA", "Registro I.V.A.").inSection(A).at(7, 2),
@@ -137,6 +137,9 @@ frmAnagrafiche::frmAnagrafiche(QWidget *parent)
 {
     if (QWidget *born = fieldControl(QStringLiteral("chkNascitaEstero")))
         born->hide();
+    // The birthplace's long label takes two lines rather than being cut.
+    if (QLabel *label = fieldLabel(QStringLiteral("txtLuogoDiNascita")))
+        label->setWordWrap(true);
     for (const char *name : {"txtLuogoDiNascita", "txtCodiceFiscale", "txtDataDiNascita", "txtEMail", "txtSitoWeb"})
         if (QWidget *w = fieldControl(str(name)))
             w->installEventFilter(this);
@@ -265,6 +268,9 @@ QString frmAnagrafiche::recordSource() const
 
 void frmAnagrafiche::languageApplied(const ui::LanguageSection &lang)
 {
+    // Two lines for the birthplace's label, not more.
+    if (QLabel *label = fieldLabel(QStringLiteral("txtLuogoDiNascita")))
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) / 2 + 16);
     cmbAcconti->setItemText(Invoiced, lang.text(QStringLiteral("Fatturati"), QStringLiteral("Fatturati")));
     cmbAcconti->setItemText(ToInvoice, lang.text(QStringLiteral("Da Fatturate"), QStringLiteral("Da Fatturare")));
     lvwAcconti->setHeaderLabels({QString(), lang.text(QStringLiteral("Data"), QStringLiteral("Data")), QString(),
