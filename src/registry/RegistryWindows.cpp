@@ -1,6 +1,7 @@
 #include "registry/RegistryWindows.h"
 
 #include "registry/people/frmAnagrafiche.h"
+#include "registry/people/frmRubrica.h"
 #include "registry/reference/frmAliquoteIVA.h"
 #include "registry/reference/frmClassiVoci.h"
 #include "registry/reference/frmComuni.h"
@@ -27,6 +28,7 @@ void registerWindows(WindowManager &windows)
     add<frmTitoliAnagrafici>(windows, "frmTitoliAnagrafici");
     add<frmComuni>(windows, "frmComuni");
     add<frmAnagrafiche>(windows, "frmAnagrafiche");
+    add<frmRubrica>(windows, "frmRubrica");
 }
 
 } // namespace registry
