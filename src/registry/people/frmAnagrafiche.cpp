@@ -6,6 +6,7 @@
 #include "base/Values.h"
 #include "registry/people/PersonCascade.h"
 #include "registry/people/PersonLookups.h"
+#include "registry/people/PersonPrint.h"
 #include "registry/taxcode/CodiceFiscale.h"
 #include "reports/driver/PrintCommand.h"
 #include "reports/driver/PrintStaging.h"
@@ -692,42 +693,6 @@ void frmAnagrafiche::computeTaxCode()
 
 // ---- prints --------------------------------------------------------------------------------------
 
-namespace {
-
-// The print table's columns from a person's stored fields (Titolo and Categoria apart).
-QVariantHash personColumns(const DataSource &dc, int row)
-{
-    auto v = [&](const char *field) { return dc.rowValue(row, str(field)); };
-    const QVariant key = v("IDAnagrafica");
-    return {{QStringLiteral("ID"), key},
-            {QStringLiteral("Codice"), key},
-            {QStringLiteral("CodiceInterno"), v("sCodiceInterno")},
-            {QStringLiteral("Titolo"), QString()},
-            {QStringLiteral("Categoria"), QString()},
-            {QStringLiteral("CognomeRS"), v("sCognomeRS")},
-            {QStringLiteral("Nome"), v("sNome")},
-            {QStringLiteral("Indirizzo"), v("sIndirizzo")},
-            {QStringLiteral("Citta"), v("sCitta")},
-            {QStringLiteral("Cap"), v("sCap")},
-            {QStringLiteral("Provincia"), v("sProvincia")},
-            {QStringLiteral("Regione"), v("sRegione")},
-            {QStringLiteral("Telefono"), v("sTelefono")},
-            {QStringLiteral("Telefax"), v("sTelefax")},
-            {QStringLiteral("Cellulare"), v("sCellulare")},
-            {QStringLiteral("EMail"), v("sEMail")},
-            {QStringLiteral("SitoWeb"), v("sSitoWeb")},
-            {QStringLiteral("Sesso"), v("sSesso")},
-            {QStringLiteral("DataDiNascita"), v("dtDataDiNascita")},
-            {QStringLiteral("LuogoDiNascita"), v("sLuogoDiNascita")},
-            {QStringLiteral("CodiceFiscale"), v("sCodiceFiscale")},
-            {QStringLiteral("PartitaIVA"), v("sPartitaIVA")},
-            {QStringLiteral("CCIAA"), v("sCCIAA")},
-            {QStringLiteral("RegistroIVA"), v("sRegistroIVA")},
-            {QStringLiteral("Note"), v("sNote")}};
-}
-
-} // namespace
-
 // Stampa: the person on screen, with the texts its category and title lists show.
 void frmAnagrafiche::fnPrint(bool designer)
 {
@@ -737,7 +702,7 @@ void frmAnagrafiche::fnPrint(bool designer)
                                   QStringLiteral("ANA"));
     if (!command.begin())
         return;
-    QVariantHash row = personColumns(dcMain, dcMain.position());
+    QVariantHash row = registry::personPrintColumns(dcMain, dcMain.position());
     row.insert(QStringLiteral("Titolo"), text(QStringLiteral("cmbTitolo")));
     row.insert(QStringLiteral("Categoria"), text(QStringLiteral("cmbCategoria")));
     row.insert(QStringLiteral("Sesso"), text(QStringLiteral("cmbSesso")));
@@ -755,7 +720,7 @@ void frmAnagrafiche::fnStampaLista(bool designer)
     if (!command.begin())
         return;
     for (int row = 0; row < dcMain.recordCount(); ++row)
-        command.addRow(personColumns(dcMain, row));
+        command.addRow(registry::personPrintColumns(dcMain, row));
     fnCallFindRecord(shown);
     command.run(designer ? Qt::ShiftModifier : Qt::NoModifier, this);
 }

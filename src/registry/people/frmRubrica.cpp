@@ -1,6 +1,7 @@
 #include "registry/people/frmRubrica.h"
 
 #include "archive/ArchiveHelpers.h"
+#include "registry/people/PersonPrint.h"
 #include "reports/driver/PrintCommand.h"
 #include "reports/driver/PrintStaging.h"
 #include "ui/forms/ImageButton.h"
@@ -20,38 +21,6 @@ QString str(const char *text)
 
 // The dial buttons and the fields whose number they dial.
 constexpr const char *DialFields[] = {"Telefono", "Telefax", "Cellulare"};
-
-// The print table's columns of a listed person (title and category left empty).
-QVariantHash personColumns(const DataSource &dc, int row)
-{
-    auto v = [&](const char *field) { return dc.rowValue(row, str(field)); };
-    const QVariant key = v("IDAnagrafica");
-    return {{QStringLiteral("ID"), key},
-            {QStringLiteral("Codice"), key},
-            {QStringLiteral("CodiceInterno"), v("sCodiceInterno")},
-            {QStringLiteral("Titolo"), QString()},
-            {QStringLiteral("Categoria"), QString()},
-            {QStringLiteral("CognomeRS"), v("sCognomeRS")},
-            {QStringLiteral("Nome"), v("sNome")},
-            {QStringLiteral("Indirizzo"), v("sIndirizzo")},
-            {QStringLiteral("Citta"), v("sCitta")},
-            {QStringLiteral("Cap"), v("sCap")},
-            {QStringLiteral("Provincia"), v("sProvincia")},
-            {QStringLiteral("Regione"), v("sRegione")},
-            {QStringLiteral("Telefono"), v("sTelefono")},
-            {QStringLiteral("Telefax"), v("sTelefax")},
-            {QStringLiteral("Cellulare"), v("sCellulare")},
-            {QStringLiteral("EMail"), v("sEMail")},
-            {QStringLiteral("SitoWeb"), v("sSitoWeb")},
-            {QStringLiteral("Sesso"), v("sSesso")},
-            {QStringLiteral("DataDiNascita"), v("dtDataDiNascita")},
-            {QStringLiteral("LuogoDiNascita"), v("sLuogoDiNascita")},
-            {QStringLiteral("CodiceFiscale"), v("sCodiceFiscale")},
-            {QStringLiteral("PartitaIVA"), v("sPartitaIVA")},
-            {QStringLiteral("CCIAA"), v("sCCIAA")},
-            {QStringLiteral("RegistroIVA"), v("sRegistroIVA")},
-            {QStringLiteral("Note"), v("sNote")}};
-}
 
 } // namespace
 
@@ -210,7 +179,7 @@ void frmRubrica::fnPrint(bool designer)
     if (!command.begin())
         return;
     for (int row = 0; row < dcMain.recordCount(); ++row)
-        command.addRow(personColumns(dcMain, row));
+        command.addRow(registry::personPrintColumns(dcMain, row));
     fnCallFindRecord(shown);
     command.run(designer ? Qt::ShiftModifier : Qt::NoModifier, this);
 }
