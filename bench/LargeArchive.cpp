@@ -2,11 +2,18 @@
 
 #include "archive/ArchiveCreator.h"
 #include "archive/ArchiveHelpers.h"
+#include "archive/Archive.h"
 #include "archive/SqlCipherConnection.h"
+#include "base/AppSettings.h"
 
 #include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringList>
+
+#include <cstdio>
 
 namespace bench {
 
@@ -141,6 +148,45 @@ bool generateLargeArchive(const QString &file, const QString &password, const QS
     ok = ok && tx.commit();
     c.execute(QStringLiteral("ANALYZE"));
     return ok;
+}
+
+bool prepareBench(const QStringList &arguments, const QString &defaultBase, int defaultRuns, int minimumRuns,
+                  BenchSetup *setup)
+{
+    setup->runs = defaultRuns;
+    QString base = defaultBase;
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--scale") && i + 1 < arguments.size())
+            setup->scale = qMax(1, arguments[++i].toInt());
+        else if (arguments[i] == QLatin1String("--runs") && i + 1 < arguments.size())
+            setup->runs = qMax(minimumRuns, arguments[++i].toInt());
+        else
+            base = arguments[i];
+    }
+    const QString folder = base + QStringLiteral("/scale%1").arg(setup->scale);
+    QDir().mkpath(folder + QStringLiteral("/Data"));
+    fnLoadPreferences(folder);
+    setup->file = AppSettings.DatabaseFile;
+    setup->password = AppSettings.archivePassword();
+    archive::configureFiles(setup->file, AppSettings.PrintDatabaseFile, setup->password);
+    if (!QFileInfo::exists(setup->file)) {
+        std::printf("Generating %s (scale %d) ...\n", qPrintable(setup->file), setup->scale);
+        std::fflush(stdout);
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        if (!generateLargeArchive(setup->file, setup->password,
+                                  QStringLiteral(CLINORA_SOURCE_DIR "/assets/ProgramFolder/Data/comuni.json"),
+                                  LargeArchiveSize::scaled(setup->scale), &error)) {
+            std::fprintf(stderr, "generation failed: %s\n", qPrintable(error));
+            return false;
+        }
+        std::printf("generated in %.1f s\n", double(t.elapsed()) / 1000.0);
+    }
+    std::printf("scale %d, %d runs per figure, archive %.0f MB\n", setup->scale, setup->runs,
+                double(QFileInfo(setup->file).size()) / 1e6);
+    std::fflush(stdout);
+    return true;
 }
 
 } // namespace bench

@@ -84,36 +84,12 @@ void report(const QString &what, double ours, double floor)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    int scale = 1;
-    QString base = QStringLiteral("/tmp/clinora-bench-keys");
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--scale") && i + 1 < args.size())
-            scale = qMax(1, args[++i].toInt());
-        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
-            g_runs = qMax(5, args[++i].toInt());
-        else
-            base = args[i];
-    }
-    const QString folder = base + QStringLiteral("/scale%1").arg(scale);
-    QDir().mkpath(folder + QStringLiteral("/Data"));
-    fnLoadPreferences(folder);
-    archive::configureFiles(AppSettings.DatabaseFile, AppSettings.PrintDatabaseFile, AppSettings.archivePassword());
-    const QString file = AppSettings.DatabaseFile;
-    const QString password = AppSettings.archivePassword();
-    if (!QFileInfo::exists(file)) {
-        std::printf("Generating %s (scale %d) ...\n", qPrintable(file), scale);
-        std::fflush(stdout);
-        bench::LargeArchiveSize size;
-        for (int *n : {&size.people, &size.treatments, &size.documents, &size.lines, &size.cashMovements, &size.stockMovements})
-            *n *= scale;
-        QString error;
-        if (!bench::generateLargeArchive(file, password, QStringLiteral(CLINORA_SOURCE_DIR "/assets/ProgramFolder/Data/comuni.json"),
-                                         size, &error)) {
-            std::fprintf(stderr, "generation failed: %s\n", qPrintable(error));
-            return 1;
-        }
-    }
+    bench::BenchSetup setup;
+    if (!bench::prepareBench(app.arguments(), QStringLiteral("/tmp/clinora-bench-keys"), g_runs, 5, &setup))
+        return 1;
+    g_runs = setup.runs;
+    const QString file = setup.file;
+    const QString password = setup.password;
     fnUpdateSchema();
     const archive::OpenResult r = archive::openArchive();
     if (!r.connection) {
@@ -122,7 +98,6 @@ int main(int argc, char *argv[])
     }
     Connection &c = *r.connection;
     Floor floor(file, password);
-    std::printf("scale %d, %d runs per figure, archive %.0f MB\n", scale, g_runs, double(QFileInfo(file).size()) / 1e6);
 
     struct Case
     {

@@ -57,36 +57,12 @@ bool readAccounts()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    int scale = 1;
-    int runs = 11;
-    QString base = QStringLiteral("/tmp/clinora-bench-startup");
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--scale") && i + 1 < args.size())
-            scale = qMax(1, args[++i].toInt());
-        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
-            runs = qMax(1, args[++i].toInt());
-        else
-            base = args[i];
-    }
-    const QString folder = base + QStringLiteral("/scale%1").arg(scale);
-    QDir().mkpath(folder + QStringLiteral("/Data"));
-    fnLoadPreferences(folder);
-    const QString file = AppSettings.DatabaseFile;
-    const QString password = AppSettings.archivePassword();
-    if (!QFileInfo::exists(file)) {
-        std::printf("Generating %s (scale %d) ...\n", qPrintable(file), scale);
-        std::fflush(stdout);
-        QString error;
-        if (!bench::generateLargeArchive(file, password, QStringLiteral(CLINORA_SOURCE_DIR "/assets/ProgramFolder/Data/comuni.json"),
-                                         bench::LargeArchiveSize::scaled(scale), &error)) {
-            std::fprintf(stderr, "generation failed: %s\n", qPrintable(error));
-            return 1;
-        }
-    }
-    std::printf("scale %d, %d runs per figure, archive %.0f MB\n", scale, runs, double(QFileInfo(file).size()) / 1e6);
-    std::fflush(stdout);
-    archive::configureFiles(file, AppSettings.PrintDatabaseFile, password);
+    bench::BenchSetup setup;
+    if (!bench::prepareBench(app.arguments(), QStringLiteral("/tmp/clinora-bench-startup"), 11, 1, &setup))
+        return 1;
+    const int runs = setup.runs;
+    const QString file = setup.file;
+    const QString password = setup.password;
 
     std::vector<double> open, cheap, oldOrder, toLogin, verdict, accountsAlone, accountsDuringCheck;
     for (int i = 0; i < runs; ++i) {
