@@ -23,22 +23,6 @@ namespace {
 
 constexpr int NoteLength = 255;
 
-QLabel *label(QWidget *parent, const char *name)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-QLineEdit *field(QWidget *parent, const char *name, const char *tag, int maxLength)
-{
-    auto *f = new QLineEdit(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setMaxLength(maxLength);
-    cKeyValidator::setTag(f, QString::fromLatin1(tag));
-    return f;
-}
-
 } // namespace
 
 frmAcconto::frmAcconto(QWidget *parent)
@@ -47,22 +31,22 @@ frmAcconto::frmAcconto(QWidget *parent)
     setDefaultTitle(QStringLiteral("Inserimento/Modifica Acconti"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
-    lblData = label(this, "lblData");
-    lblTipoPagamento = label(this, "lblTipoPagamento");
-    lblImporto = label(this, "lblImporto");
-    lblDescrizione = label(this, "lblDescrizione");
-    lblNote = label(this, "lblNote");
+    lblData = newLabel("lblData");
+    lblTipoPagamento = newLabel("lblTipoPagamento");
+    lblImporto = newLabel("lblImporto");
+    lblDescrizione = newLabel("lblDescrizione");
+    lblNote = newLabel("lblNote");
 
-    txtData = field(this, "txtData", "Date", 10);
+    txtData = newField("txtData", "Date", 10);
     imgBtnData = new ImageButton(QStringLiteral("Data"), ImageButton::Size::Small, this);
     cmbTipoPagamento = new QComboBox(this);
     cmbTipoPagamento->setObjectName(QStringLiteral("cmbTipoPagamento"));
     cmbTipoPagamento->setMinimumContentsLength(24);
-    txtIDTipoPagamento = field(this, "txtIDTipoPagamento", "Integer", 10);
+    txtIDTipoPagamento = newField("txtIDTipoPagamento", "Integer", 10);
     txtIDTipoPagamento->setVisible(false);
-    txtImporto = field(this, "txtImporto", "Currency", 7);
+    txtImporto = newField("txtImporto", "Currency", 7);
     txtImporto->setAlignment(Qt::AlignRight);
-    txtDescrizione = field(this, "txtDescrizione", "Standard", 50);
+    txtDescrizione = newField("txtDescrizione", "Standard", 50);
     QFont bold = txtDescrizione->font();
     bold.setBold(true);
     txtDescrizione->setFont(bold);
@@ -78,7 +62,7 @@ frmAcconto::frmAcconto(QWidget *parent)
             txtNote->moveCursor(QTextCursor::End);
         }
     });
-    txtID = field(this, "txtID", "Integer", 10);
+    txtID = newField("txtID", "Integer", 10);
     txtID->setVisible(false);
     for (auto [l, f] : {std::pair<QLabel *, QWidget *>{lblData, txtData}, {lblTipoPagamento, cmbTipoPagamento},
                         {lblImporto, txtImporto}, {lblDescrizione, txtDescrizione}, {lblNote, txtNote}})

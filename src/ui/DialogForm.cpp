@@ -3,15 +3,18 @@
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
 #include "ui/KeyFilter.h"
+#include "ui/KeyValidator.h"
 #include "ui/LanguageSection.h"
 #include "ui/Messages.h"
 #include "ui/ShellService.h"
 #include "ui/frame/FormFrame.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
@@ -125,6 +128,29 @@ void DialogForm::setBodyLayout(QLayout *body, const QString &bandIconFile)
     layout->addLayout(createButtonRow());
 
     placeButtonsLastInTabOrder();
+}
+
+QLabel *DialogForm::newLabel(const char *name)
+{
+    auto *label = new QLabel(this);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QLineEdit *DialogForm::newField(const char *name, const char *tag, int maxLength)
+{
+    auto *field = new QLineEdit(this);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setMaxLength(maxLength);
+    cKeyValidator::setTag(field, QString::fromLatin1(tag));
+    return field;
+}
+
+QComboBox *DialogForm::newCombo(const char *name)
+{
+    auto *combo = new QComboBox(this);
+    combo->setObjectName(QString::fromLatin1(name));
+    return combo;
 }
 
 void DialogForm::placeButtonsLastInTabOrder()

@@ -5,9 +5,11 @@
 #include <QDialog>
 #include <QPixmap>
 
+class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLayout;
+class QLineEdit;
 class QPushButton;
 
 namespace ui {
@@ -71,6 +73,12 @@ protected:
     void placeButtonsLastInTabOrder();
     // Moves the dialog to the centre of `area` (a screen, the main window's frame).
     void centreIn(const QRect &area);
+
+    // Controls of the dialog named as the program names them: a label, a text field with its key-filter
+    // tag and length, a combo box.
+    QLabel *newLabel(const char *name);
+    QLineEdit *newField(const char *name, const char *tag, int maxLength);
+    QComboBox *newCombo(const char *name);
 
     void paintEvent(QPaintEvent *event) override;
     // The frame: title, background, texts of the controls that declare a text key, help, link cursor.

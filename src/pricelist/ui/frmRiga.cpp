@@ -27,29 +27,6 @@ namespace {
 
 constexpr int NoteLength = 255;
 
-QLabel *label(QWidget *parent, const char *name)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-QLineEdit *field(QWidget *parent, const char *name, const char *tag, int maxLength)
-{
-    auto *f = new QLineEdit(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setMaxLength(maxLength);
-    cKeyValidator::setTag(f, QString::fromLatin1(tag));
-    return f;
-}
-
-QComboBox *combo(QWidget *parent, const char *name)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
 } // namespace
 
 frmRiga::frmRiga(QWidget *parent)
@@ -58,51 +35,51 @@ frmRiga::frmRiga(QWidget *parent)
     setDefaultTitle(QStringLiteral("Inserimento/Modifica Voci di Listino"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
-    lblCodice = label(this, "lblCodice");
-    lblCodiceInterno = label(this, "lblCodiceInterno");
-    lblCodiceABarre = label(this, "lblCodiceABarre");
-    lblDescrizione = label(this, "lblDescrizione");
-    lblPrezzo = label(this, "lblPrezzo");
-    lblQuantita = label(this, "lblQuantita");
-    lblTotale = label(this, "lblTotale");
-    lblUnitaDiMisura = label(this, "lblUnitaDiMisura");
-    lblAliquotaIVA = label(this, "lblAliquotaIVA");
-    lblNote = label(this, "lblNote");
-    lblClasse = label(this, "lblClasse");
-    lblSubLista = label(this, "lblSubLista");
+    lblCodice = newLabel("lblCodice");
+    lblCodiceInterno = newLabel("lblCodiceInterno");
+    lblCodiceABarre = newLabel("lblCodiceABarre");
+    lblDescrizione = newLabel("lblDescrizione");
+    lblPrezzo = newLabel("lblPrezzo");
+    lblQuantita = newLabel("lblQuantita");
+    lblTotale = newLabel("lblTotale");
+    lblUnitaDiMisura = newLabel("lblUnitaDiMisura");
+    lblAliquotaIVA = newLabel("lblAliquotaIVA");
+    lblNote = newLabel("lblNote");
+    lblClasse = newLabel("lblClasse");
+    lblSubLista = newLabel("lblSubLista");
 
-    txtID = field(this, "txtID", "Integer", 6);
+    txtID = newField("txtID", "Integer", 6);
     txtID->setVisible(false);
-    txtCodice = field(this, "txtCodice", "Integer", 6);
+    txtCodice = newField("txtCodice", "Integer", 6);
     txtCodice->setAlignment(Qt::AlignCenter);
-    txtCodiceInterno = field(this, "txtCodiceInterno", "Serial", 10);
-    txtCodiceABarre = field(this, "txtCodiceABarre", "Integer", 13);
+    txtCodiceInterno = newField("txtCodiceInterno", "Serial", 10);
+    txtCodiceABarre = newField("txtCodiceABarre", "Integer", 13);
     txtCodiceABarre->setMinimumWidth(txtCodiceABarre->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 15);
-    txtDescrizione = field(this, "txtDescrizione", "Standard", 50);
+    txtDescrizione = newField("txtDescrizione", "Standard", 50);
     QFont bold = txtDescrizione->font();
     bold.setBold(true);
     txtDescrizione->setFont(bold);
-    txtPrezzo = field(this, "txtPrezzo", "Currency", PriceFieldLength);
+    txtPrezzo = newField("txtPrezzo", "Currency", PriceFieldLength);
     txtPrezzo->setAlignment(Qt::AlignRight);
-    txtQuantita = field(this, "txtQuantita", "Integer", 6);
+    txtQuantita = newField("txtQuantita", "Integer", 6);
     txtQuantita->setAlignment(Qt::AlignRight);
-    txtTotale = field(this, "txtTotale", "Locked", 9);
+    txtTotale = newField("txtTotale", "Locked", 9);
     txtTotale->setAlignment(Qt::AlignRight);
     txtTotale->setReadOnly(true);
     txtTotale->setStyleSheet(QStringLiteral("QLineEdit { background: #d9d9d9; }"));
-    cmbUnitaDiMisura = combo(this, "cmbUnitaDiMisura");
-    txtIDUnitaDiMisura = field(this, "txtIDUnitaDiMisura", "Integer", 10);
+    cmbUnitaDiMisura = newCombo("cmbUnitaDiMisura");
+    txtIDUnitaDiMisura = newField("txtIDUnitaDiMisura", "Integer", 10);
     txtIDUnitaDiMisura->setVisible(false);
-    cmbAliquotaIVA = combo(this, "cmbAliquotaIVA");
-    txtIDAliquotaIVA = field(this, "txtIDAliquotaIVA", "Integer", 10);
+    cmbAliquotaIVA = newCombo("cmbAliquotaIVA");
+    txtIDAliquotaIVA = newField("txtIDAliquotaIVA", "Integer", 10);
     txtIDAliquotaIVA->setVisible(false);
     txtNote = new QPlainTextEdit(this);
     txtNote->setObjectName(QStringLiteral("txtNote"));
     txtNote->setTabChangesFocus(true);
     txtNote->setFixedHeight(txtNote->fontMetrics().lineSpacing() * 3 + 12);
-    cmbClasse = combo(this, "cmbClasse");
+    cmbClasse = newCombo("cmbClasse");
     cmbClasse->setStyleSheet(QStringLiteral("QComboBox { color: white; background: grey; }"));
-    txtIDClasse = field(this, "txtIDClasse", "Integer", 10);
+    txtIDClasse = newField("txtIDClasse", "Integer", 10);
     txtIDClasse->setVisible(false);
     cmdSlega = new QPushButton(this);
     cmdSlega->setObjectName(QStringLiteral("cmdSlega"));

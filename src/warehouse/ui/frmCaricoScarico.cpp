@@ -26,29 +26,6 @@ namespace {
 constexpr int BlinkToggles = 10;
 constexpr int BlinkInterval = 250; // milliseconds
 
-QLabel *label(QWidget *parent, const char *name)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-QLineEdit *field(QWidget *parent, const char *name, const char *tag, int maxLength)
-{
-    auto *f = new QLineEdit(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setMaxLength(maxLength);
-    cKeyValidator::setTag(f, QString::fromLatin1(tag));
-    return f;
-}
-
-QComboBox *combo(QWidget *parent, const char *name)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
 // A number typed in a field: empty reads 0; nullopt when it is no number.
 std::optional<double> numberIn(const QString &text)
 {
@@ -68,19 +45,19 @@ frmCaricoScarico::frmCaricoScarico(QWidget *parent)
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     cmdAnnulla->setObjectName(QStringLiteral("cmdChiudi"));
 
-    lblOperazione = label(this, "lblOperazione");
-    lblID = label(this, "lblID");
-    lblCodiceInterno = label(this, "lblCodiceInterno");
-    lblCodiceABarre = label(this, "lblCodiceABarre");
-    lblDescrizione = label(this, "lblDescrizione");
-    lblMagazzino = label(this, "lblMagazzino");
-    lblPrezzo = label(this, "lblPrezzo");
-    lblQuantita = label(this, "lblQuantita");
-    lblTotale = label(this, "lblTotale");
-    lblUnitaDiMisura = label(this, "lblUnitaDiMisura");
-    lblAliquotaIVA = label(this, "lblAliquotaIVA");
-    lblSubMovimenti = label(this, "lblSubMovimenti");
-    lblUpdated = label(this, "lblUpdated");
+    lblOperazione = newLabel("lblOperazione");
+    lblID = newLabel("lblID");
+    lblCodiceInterno = newLabel("lblCodiceInterno");
+    lblCodiceABarre = newLabel("lblCodiceABarre");
+    lblDescrizione = newLabel("lblDescrizione");
+    lblMagazzino = newLabel("lblMagazzino");
+    lblPrezzo = newLabel("lblPrezzo");
+    lblQuantita = newLabel("lblQuantita");
+    lblTotale = newLabel("lblTotale");
+    lblUnitaDiMisura = newLabel("lblUnitaDiMisura");
+    lblAliquotaIVA = newLabel("lblAliquotaIVA");
+    lblSubMovimenti = newLabel("lblSubMovimenti");
+    lblUpdated = newLabel("lblUpdated");
     lblUpdated->setText(QStringLiteral("[ ESEGUITO ]"));
     lblUpdated->setAlignment(Qt::AlignCenter);
     lblUpdated->setVisible(false);
@@ -88,31 +65,31 @@ frmCaricoScarico::frmCaricoScarico(QWidget *parent)
     boldFont.setBold(true);
     lblUpdated->setFont(boldFont);
 
-    cmbOperazione = combo(this, "cmbOperazione");
+    cmbOperazione = newCombo("cmbOperazione");
     cmbOperazione->setStyleSheet(QStringLiteral("QComboBox { color: white; background: grey; }"));
-    txtID = field(this, "txtID", "Integer", 6);
+    txtID = newField("txtID", "Integer", 6);
     txtID->setAlignment(Qt::AlignCenter);
-    txtCodiceInterno = field(this, "txtCodiceInterno", "Serial", 10);
-    txtCodiceABarre = field(this, "txtCodiceABarre", "Integer", 13);
+    txtCodiceInterno = newField("txtCodiceInterno", "Serial", 10);
+    txtCodiceABarre = newField("txtCodiceABarre", "Integer", 13);
     txtCodiceABarre->setMinimumWidth(txtCodiceABarre->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 15);
-    cmbDescrizione = combo(this, "cmbDescrizione");
+    cmbDescrizione = newCombo("cmbDescrizione");
     cmbDescrizione->setMinimumContentsLength(30);
-    cmbMagazzino = combo(this, "cmbMagazzino");
+    cmbMagazzino = newCombo("cmbMagazzino");
     for (int w = 1; w <= warehouse::WarehouseCount; ++w)
         cmbMagazzino->addItem(QString::number(w), w);
-    txtPrezzo = field(this, "txtPrezzo", "Currency", 6);
+    txtPrezzo = newField("txtPrezzo", "Currency", 6);
     txtPrezzo->setAlignment(Qt::AlignRight);
-    txtQuantita = field(this, "txtQuantita", "Integer", 6);
+    txtQuantita = newField("txtQuantita", "Integer", 6);
     txtQuantita->setAlignment(Qt::AlignRight);
-    txtTotale = field(this, "txtTotale", "Locked", 9);
+    txtTotale = newField("txtTotale", "Locked", 9);
     txtTotale->setAlignment(Qt::AlignRight);
     txtTotale->setReadOnly(true);
     txtTotale->setStyleSheet(QStringLiteral("QLineEdit { background: #d9d9d9; }"));
-    cmbUnitaDiMisura = combo(this, "cmbUnitaDiMisura");
-    txtIDUnitaDiMisura = field(this, "txtIDUnitaDiMisura", "Integer", 10);
+    cmbUnitaDiMisura = newCombo("cmbUnitaDiMisura");
+    txtIDUnitaDiMisura = newField("txtIDUnitaDiMisura", "Integer", 10);
     txtIDUnitaDiMisura->setVisible(false);
-    cmbAliquotaIVA = combo(this, "cmbAliquotaIVA");
-    txtIDAliquotaIVA = field(this, "txtIDAliquotaIVA", "Integer", 10);
+    cmbAliquotaIVA = newCombo("cmbAliquotaIVA");
+    txtIDAliquotaIVA = newField("txtIDAliquotaIVA", "Integer", 10);
     txtIDAliquotaIVA->setVisible(false);
 
     grdMovimenti = new QTableView(this);
