@@ -28,8 +28,7 @@
 #include <functional>
 #include <vector>
 
-#define SQLITE_HAS_CODEC 1
-#include <sqlite3.h>
+#include "FloorHandle.h"
 
 namespace {
 
@@ -74,13 +73,8 @@ struct Floor
     sqlite3 *db = nullptr;
     // `cacheKiB` 0: the cache the program gives this archive.
     Floor(const QString &file, const QString &password, qint64 cacheKiB = 0)
+        : db(bench::openFloorHandle(file, password, cacheKiB))
     {
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SqlCipherConnection::OpenFlags, nullptr);
-        const QByteArray key = password.toUtf8();
-        sqlite3_key(db, key.constData(), int(key.size()));
-        const QByteArray cache = "PRAGMA cache_size = -" + QByteArray::number(cacheKiB > 0 ? cacheKiB : SqlCipherConnection::cacheKiB(QFileInfo(file).size()));
-        sqlite3_exec(db, cache.constData(), nullptr, nullptr, nullptr);
-        SqlCipherConnection::installFunctions(db);
     }
     ~Floor() { sqlite3_close(db); }
 

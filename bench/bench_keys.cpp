@@ -23,8 +23,7 @@
 #include <functional>
 #include <vector>
 
-#define SQLITE_HAS_CODEC 1
-#include <sqlite3.h>
+#include "FloorHandle.h"
 
 namespace {
 
@@ -49,11 +48,8 @@ struct Floor
 {
     sqlite3 *db = nullptr;
     Floor(const QString &file, const QString &password)
+        : db(bench::openFloorHandle(file, password))
     {
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SqlCipherConnection::OpenFlags, nullptr);
-        const QByteArray key = password.toUtf8();
-        sqlite3_key(db, key.constData(), int(key.size()));
-        SqlCipherConnection::installFunctions(db);
     }
     ~Floor() { sqlite3_close(db); }
     double maxPlusOne(const QString &table, const QString &key)

@@ -26,8 +26,7 @@
 #include <functional>
 #include <vector>
 
-#define SQLITE_HAS_CODEC 1
-#include <sqlite3.h>
+#include "FloorHandle.h"
 
 namespace {
 
@@ -100,13 +99,8 @@ struct Floor
 {
     sqlite3 *db = nullptr;
     Floor(const QString &file, const QString &password)
+        : db(bench::openFloorHandle(file, password))
     {
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SqlCipherConnection::OpenFlags, nullptr);
-        const QByteArray key = password.toUtf8();
-        sqlite3_key(db, key.constData(), int(key.size()));
-        const QByteArray cache = "PRAGMA cache_size = -" + QByteArray::number(SqlCipherConnection::cacheKiB(QFileInfo(file).size()));
-        sqlite3_exec(db, cache.constData(), nullptr, nullptr, nullptr);
-        SqlCipherConnection::installFunctions(db);
     }
     ~Floor()
     {
