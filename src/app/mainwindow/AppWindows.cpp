@@ -12,6 +12,30 @@
 #if defined(CLINORA_HAS_WAREHOUSE)
 #include "warehouse/ui/WarehouseWindows.h"
 #endif
+#if defined(CLINORA_HAS_PRICELIST)
+#include "pricelist/ui/PriceListWindows.h"
+#endif
+#if defined(CLINORA_HAS_CLINICAL)
+#include "clinical/ClinicalWindows.h"
+#endif
+#if defined(CLINORA_HAS_PRESCRIPTIONS)
+#include "clinical/prescriptions/PrescriptionWindows.h"
+#endif
+#if defined(CLINORA_HAS_AGENDA)
+#include "agenda/ui/AgendaWindows.h"
+#endif
+#if defined(CLINORA_HAS_MAIL)
+#include "mail/ui/MailWindows.h"
+#endif
+#if defined(CLINORA_HAS_DOCUMENTS)
+#include "accounting/documents/DocumentWindows.h"
+#endif
+#if defined(CLINORA_HAS_CASHBOOK)
+#include "accounting/cashbook/CashBookWindows.h"
+#endif
+#if defined(CLINORA_HAS_STATISTICS)
+#include "statistics/ui/StatisticsWindows.h"
+#endif
 
 namespace app {
 
@@ -28,6 +52,30 @@ void registerWindows(WindowManager &windows)
 #endif
 #if defined(CLINORA_HAS_WAREHOUSE)
     warehouse::registerWindows(windows);
+#endif
+#if defined(CLINORA_HAS_PRICELIST)
+    pricelist::registerWindows(windows);
+#endif
+#if defined(CLINORA_HAS_CLINICAL)
+    clinical::registerWindows(windows);
+#endif
+#if defined(CLINORA_HAS_PRESCRIPTIONS)
+    clinical::registerPrescriptionWindows(windows);
+#endif
+#if defined(CLINORA_HAS_AGENDA)
+    agenda::registerWindows(windows);
+#endif
+#if defined(CLINORA_HAS_MAIL)
+    mail::registerWindows(windows);
+#endif
+#if defined(CLINORA_HAS_DOCUMENTS)
+    accounting::registerDocumentWindows(windows);
+#endif
+#if defined(CLINORA_HAS_CASHBOOK)
+    accounting::registerCashBookWindows(windows);
+#endif
+#if defined(CLINORA_HAS_STATISTICS)
+    statistics::registerWindows(windows);
 #endif
 }
 
