@@ -10,18 +10,69 @@ namespace pricelist {
 
 MacroStore::MacroStore(Connection &connection) : m_connection(connection) {}
 
-std::optional<Macro> MacroStore::find(qint32 key) const
+namespace {
+
+Macro macroOf(const ResultSet &rs, int row)
+{
+    Macro macro;
+    macro.key = rs.value(row, QStringLiteral("IDMacro")).toInt();
+    macro.internalCode = rs.value(row, QStringLiteral("sCodiceInterno")).toString();
+    macro.barcode = rs.value(row, QStringLiteral("sCodiceABarre")).toString();
+    macro.description = rs.value(row, QStringLiteral("sDescrizione")).toString();
+    macro.notes = rs.value(row, QStringLiteral("sNote")).toString();
+    return macro;
+}
+
+} // namespace
+
+std::optional<Macro> MacroStore::first(const QString &sql, const QVariantList &params) const
 {
     ResultSet rs;
-    if (key <= 0 || !m_connection.query(QStringLiteral("SELECT * FROM [tblMacro] WHERE [IDMacro] = ?"), rs, {key}) || rs.rows.isEmpty())
+    if (!m_connection.query(sql, rs, params) || rs.rows.isEmpty())
         return std::nullopt;
-    Macro macro;
-    macro.key = rs.value(0, QStringLiteral("IDMacro")).toInt();
-    macro.internalCode = rs.value(0, QStringLiteral("sCodiceInterno")).toString();
-    macro.barcode = rs.value(0, QStringLiteral("sCodiceABarre")).toString();
-    macro.description = rs.value(0, QStringLiteral("sDescrizione")).toString();
-    macro.notes = rs.value(0, QStringLiteral("sNote")).toString();
-    return macro;
+    return macroOf(rs, 0);
+}
+
+std::optional<Macro> MacroStore::find(qint32 key) const
+{
+    if (key <= 0)
+        return std::nullopt;
+    return first(QStringLiteral("SELECT * FROM [tblMacro] WHERE [IDMacro] = ?"), {key});
+}
+
+std::optional<Macro> MacroStore::findByInternalCode(const QString &text) const
+{
+    return findByCode(QStringLiteral("sCodiceInterno"), text);
+}
+
+std::optional<Macro> MacroStore::findByBarcode(const QString &text) const
+{
+    return findByCode(QStringLiteral("sCodiceABarre"), text);
+}
+
+std::optional<Macro> MacroStore::findByCode(const QString &field, const QString &text) const
+{
+    const QString code = text.trimmed();
+    if (code.isEmpty())
+        return std::nullopt;
+    const QString column = QLatin1Char('[') + field + QLatin1Char(']');
+    if (auto exact = first(QStringLiteral("SELECT * FROM [tblMacro] WHERE ") + column + QStringLiteral(" = ? ORDER BY [IDMacro] LIMIT 1"), {code}))
+        return exact;
+    return first(QStringLiteral("SELECT * FROM [tblMacro] WHERE ") + column + QStringLiteral(" LIKE '") + fnSqlLike(code)
+                     + QStringLiteral("*' ORDER BY ") + column + QStringLiteral(", [IDMacro] LIMIT 1"),
+                 {});
+}
+
+QVector<Macro> MacroStore::all(bool *ok) const
+{
+    QVector<Macro> out;
+    ResultSet rs;
+    const bool read = m_connection.query(QStringLiteral("SELECT * FROM [tblMacro] ORDER BY [sDescrizione], [IDMacro]"), rs);
+    if (ok)
+        *ok = read;
+    for (int r = 0; read && r < rs.rows.size(); ++r)
+        out << macroOf(rs, r);
+    return out;
 }
 
 QVector<LineValues> MacroStore::lines(qint32 macroKey, bool *ok) const

@@ -30,6 +30,12 @@ public:
     explicit MacroStore(Connection &connection);
 
     std::optional<Macro> find(qint32 key) const;
+    // The macro whose internal code (barcode) is the text, without letter case, else the first whose
+    // code begins with it, in code then key order; nothing for an empty text.
+    std::optional<Macro> findByInternalCode(const QString &text) const;
+    std::optional<Macro> findByBarcode(const QString &text) const;
+    // Every macro as (key, description), by description.
+    QVector<Macro> all(bool *ok = nullptr) const;
     // The macro's lines in stored order, each with an empty row key; empty on a read error too
     // (`ok` tells).
     QVector<LineValues> lines(qint32 macroKey, bool *ok = nullptr) const;
@@ -43,6 +49,9 @@ public:
     bool remove(qint32 macroKey);
 
 private:
+    std::optional<Macro> findByCode(const QString &field, const QString &text) const;
+    std::optional<Macro> first(const QString &sql, const QVariantList &params) const;
+
     Connection &m_connection;
 };
 
