@@ -1,6 +1,7 @@
 #include "registry/RegistryWindows.h"
 
 #include "registry/people/frmAnagrafiche.h"
+#include "registry/people/frmAnagraficheModal.h"
 #include "registry/people/frmRubrica.h"
 #include "registry/reference/frmAliquoteIVA.h"
 #include "registry/reference/frmClassiVoci.h"
@@ -29,6 +30,8 @@ void registerWindows(WindowManager &windows)
     add<frmComuni>(windows, "frmComuni");
     add<frmAnagrafiche>(windows, "frmAnagrafiche");
     add<frmRubrica>(windows, "frmRubrica");
+    windows.registerForm(QStringLiteral("frmAnagraficheModal"), WindowManager::Kind::Dialog,
+                         [](QWidget *parent) -> QWidget * { return new frmAnagraficheModal(parent); });
 }
 
 } // namespace registry

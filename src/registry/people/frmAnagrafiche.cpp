@@ -5,9 +5,7 @@
 #include "archive/ArchiveHelpers.h"
 #include "base/Values.h"
 #include "registry/people/PersonCascade.h"
-#include "registry/people/PersonLookups.h"
 #include "registry/people/PersonPrint.h"
-#include "registry/taxcode/CodiceFiscale.h"
 #include "reports/driver/PrintCommand.h"
 #include "reports/driver/PrintStaging.h"
 #include "ui/LanguageSection.h"
@@ -22,7 +20,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -39,14 +36,6 @@ enum Column { ColKey, ColDate, ColTypeKey, ColType, ColAmount, ColDescription, C
 QString str(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-bool allDigits(const QString &text)
-{
-    for (const QChar c : text)
-        if (!c.isDigit())
-            return false;
-    return true;
 }
 
 } // namespace
@@ -141,8 +130,8 @@ frmAnagrafiche::frmAnagrafiche(QWidget *parent)
     // The birthplace's long label takes two lines rather than being cut.
     if (QLabel *label = fieldLabel(QStringLiteral("txtLuogoDiNascita")))
         label->setWordWrap(true);
-    for (const char *name : {"txtLuogoDiNascita", "txtCodiceFiscale", "txtDataDiNascita", "txtEMail", "txtSitoWeb"})
-        if (QWidget *w = fieldControl(str(name)))
+    for (const QString &name : registry::PersonFieldActions::shiftEnterFields())
+        if (QWidget *w = fieldControl(name))
             w->installEventFilter(this);
     // After the framework's own handler of the same signal.
     for (const char *name : {"txtEMail", "txtSitoWeb"})
@@ -305,20 +294,7 @@ QLabel *frmAnagrafiche::totalLabel(const QString &name) const
 
 QString frmAnagrafiche::text(const QString &control) const
 {
-    QWidget *w = fieldControl(control);
-    if (auto *edit = qobject_cast<QLineEdit *>(w))
-        return edit->text();
-    if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
-        return memo->toPlainText();
-    if (auto *combo = qobject_cast<QComboBox *>(w))
-        return combo->currentText();
-    return QString();
-}
-
-void frmAnagrafiche::setText(const QString &control, const QString &value)
-{
-    if (auto *edit = qobject_cast<QLineEdit *>(fieldControl(control)))
-        edit->setText(value);
+    return m_actions.text(control);
 }
 
 qint32 frmAnagrafiche::shownKey() const
@@ -424,33 +400,10 @@ void frmAnagrafiche::fnLockFields()
 
 bool frmAnagrafiche::fnValidate()
 {
-    // Trims every field and asks for the surname.
-    if (!RecordForm::fnValidate())
+    // Trims every field and asks for the surname; then the formats, the e-mail's included.
+    if (!RecordForm::fnValidate() || !m_actions.checkFields(true))
         return false;
-    auto refuse = [this](const QString &control, const QString &labelKey) {
-        fnMessage(QString::fromLatin1(msg::FormatoDati), labelText(labelKey), this);
-        if (QWidget *w = fieldControl(control))
-            w->setFocus();
-        return false;
-    };
-    const QString country = text(QStringLiteral("txtNazione"));
-    if (!country.isEmpty() && !allDigits(country))
-        return refuse(QStringLiteral("txtNazione"), QStringLiteral("Nazione"));
-    const QString cap = text(QStringLiteral("txtCap"));
-    if (!cap.isEmpty() && (cap.size() != 5 || !allDigits(cap)))
-        return refuse(QStringLiteral("txtCap"), QStringLiteral("Cap"));
-    const QString birth = text(QStringLiteral("txtDataDiNascita"));
-    if (!birth.isEmpty() && !values::parseDate(birth).isValid())
-        return refuse(QStringLiteral("txtDataDiNascita"), QStringLiteral("Data di nascita"));
-    const QString mail = text(QStringLiteral("txtEMail"));
-    if (!mail.isEmpty() && !mail.contains(QLatin1Char('@')))
-        return refuse(QStringLiteral("txtEMail"), QStringLiteral("E-Mail"));
-
-    // A namesake is only a warning: the person is saved all the same.
-    if (Operation() == 1 && dcMain.connection())
-        if (const auto namesake = registry::findNamesake(*dcMain.connection(), text(QStringLiteral("txtCognomeRS")),
-                                                         text(QStringLiteral("txtNome"))))
-            fnMessage(QString::fromLatin1(msg::Nominativo), namesake->detail(), this);
+    m_actions.warnNamesake();
     return true;
 }
 
@@ -591,32 +544,16 @@ void frmAnagrafiche::fnFieldButton(const QString &name)
     else if (Operation() == 0)
         return;
     else if (name == QLatin1String("Citta"))
-        lookUpTown();
+        m_actions.lookUpTown();
     else if (name == QLatin1String("LuogoDiNascita"))
-        lookUpBirthplace();
+        m_actions.lookUpBirthplace();
     else if (name == QLatin1String("CodiceFiscale"))
-        computeTaxCode();
+        m_actions.computeTaxCode();
 }
 
 bool frmAnagrafiche::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return RecordForm::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !(key->modifiers() & Qt::ShiftModifier))
-        return RecordForm::eventFilter(watched, event);
-    const QString name = watched->objectName();
-    // The button beside the field, when it can act now.
-    const QString button = QStringLiteral("imgBtn") + name.mid(3);
-    auto *b = findChild<ImageButton *>(button);
-    if (!b || !b->isEnabled())
-        return RecordForm::eventFilter(watched, event);
-    if ((name == QLatin1String("txtEMail") || name == QLatin1String("txtSitoWeb")) && text(name).trimmed().isEmpty())
-        return true;
-    if (name != QLatin1String("txtEMail") && name != QLatin1String("txtSitoWeb") && Operation() == 0)
-        return true;
-    b->click();
-    return true;
+    return m_actions.shiftEnter(watched, event) || RecordForm::eventFilter(watched, event);
 }
 
 void frmAnagrafiche::fnSearch(const QString &field, int valueType)
@@ -631,64 +568,6 @@ void frmAnagrafiche::fnSearch(const QString &field, int valueType)
     search.ValType = valueType;
     search.fnInit();
     search.exec();
-}
-
-void frmAnagrafiche::lookUpTown()
-{
-    if (!dcMain.connection())
-        return;
-    const auto town = registry::findMunicipality(*dcMain.connection(), text(QStringLiteral("txtCitta")).trimmed());
-    if (!town) {
-        for (const char *name : {"txtCap", "txtProvincia", "txtRegione", "txtNazione"})
-            setText(str(name), QString());
-        return;
-    }
-    // A value the municipality lacks leaves its field as it was.
-    const QList<std::pair<const char *, QVariant>> fill{{"txtCitta", town->name},
-                                                        {"txtCap", town->postalCode},
-                                                        {"txtProvincia", town->province},
-                                                        {"txtRegione", town->region},
-                                                        {"txtNazione", town->country}};
-    for (const auto &[name, value] : fill)
-        if (!value.isNull())
-            setText(str(name), value.toString());
-    if (QWidget *w = fieldControl(QStringLiteral("txtTelefono")))
-        w->setFocus();
-}
-
-void frmAnagrafiche::lookUpBirthplace()
-{
-    if (!dcMain.connection())
-        return;
-    auto *abroad = qobject_cast<QCheckBox *>(fieldControl(QStringLiteral("chkNascitaEstero")));
-    const auto place = registry::findMunicipality(*dcMain.connection(), text(QStringLiteral("txtLuogoDiNascita")).trimmed());
-    if (!place) {
-        setText(QStringLiteral("txtLuogoDiNascita"), QString());
-        abroad->setChecked(false);
-        return;
-    }
-    if (!place->name.isNull())
-        setText(QStringLiteral("txtLuogoDiNascita"), place->name.toString());
-    abroad->setChecked(place->isForeign());
-    if (QWidget *w = fieldControl(QStringLiteral("txtCodiceFiscale")))
-        w->setFocus();
-}
-
-void frmAnagrafiche::computeTaxCode()
-{
-    const QDate birth = values::parseDate(text(QStringLiteral("txtDataDiNascita")).trimmed());
-    if (!birth.isValid() || !dcMain.connection())
-        return;
-    const auto place = registry::findMunicipality(*dcMain.connection(), text(QStringLiteral("txtLuogoDiNascita")).trimmed());
-    if (!place) {
-        setText(QStringLiteral("txtCodiceFiscale"), QString());
-        return;
-    }
-    setText(QStringLiteral("txtCodiceFiscale"),
-            fnCodiceFiscale(text(QStringLiteral("txtCognomeRS")).trimmed(), text(QStringLiteral("txtNome")).trimmed(), birth,
-                            text(QStringLiteral("cmbSesso")), place->cadastralCode.toString()));
-    if (QWidget *w = fieldControl(QStringLiteral("txtPartitaIVA")))
-        w->setFocus();
 }
 
 // ---- prints --------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "accounting/AccountTotals.h"
 #include "accounting/DownPaymentValues.h"
+#include "registry/people/PersonFieldActions.h"
 #include "ui/forms/RecordForm.h"
 
 #include <QHash>
@@ -79,11 +80,7 @@ private:
     void fillDownPaymentView();
     void showTotals(qint32 person);
     void fnSearch(const QString &field, int valueType);
-    void lookUpTown();
-    void lookUpBirthplace();
-    void computeTaxCode();
     QString text(const QString &control) const;
-    void setText(const QString &control, const QString &value);
     qint32 shownKey() const;
     qint32 chosenKey(const QString &combo) const;
 
@@ -101,6 +98,7 @@ private:
     QLabel *txtAcconti = nullptr;
     QLabel *txtSituazione = nullptr;
 
+    registry::PersonFieldActions m_actions{*this};
     QList<DownPaymentValues> m_downPayments;
     QHash<qint32, QString> m_paymentTypes; // key -> description
     accounting::AccountTotals m_totals;

@@ -939,7 +939,10 @@ void RecordForm::fnSalva()
     m_pipeline.hooks.writeDetails = [this](Connection &c, qint32 key) { return writeDetails(c, key); };
     m_pipeline.hooks.deleteDetails = {};
     m_pipeline.hooks.refresh = [this](qint32 key) { showSavedRow(key); };
-    m_pipeline.hooks.notify = [table](qint32) { NotificationHub::instance().notifyTableChanged(table); };
+    m_pipeline.hooks.notify = [this, table](qint32 key) {
+        NotificationHub::instance().notifyTableChanged(table);
+        rowSaved(key);
+    };
     m_saving = true;
     const forms::SaveOutcome outcome = m_pipeline.save();
     m_saving = false;

@@ -287,6 +287,10 @@ protected:
     // Elimina, after the user confirmed and before the delete starts: a further question of the window
     // (false stops the delete; default: none).
     virtual bool confirmDelete() { return true; }
+    // After a committed Salva, once the window shows the saved row in browse and the table's change was
+    // announced: what the window does next with the stored row (default: nothing). Never after a
+    // rolled-back save.
+    virtual void rowSaved(qint32 key) { Q_UNUSED(key); }
 
     // A list of child rows of the current record, placed below the field area: loaded with each row shown,
     // editable in the new and edit states, re-read on Annulla, written by writeDetails.
