@@ -36,8 +36,11 @@ bool writeCashMovement(Connection &c, CashMovement &m, QString *errorText)
     m.key = 0;
     const qint32 key = fnNextKey(c, kTable);
     if (key <= 0) {
+        // The key's look-up may have read on after the refused statement: say what failed.
         if (errorText)
-            *errorText = c.lastErrorText();
+            *errorText = c.lastError() != ArchiveError::None && !c.lastErrorText().isEmpty()
+                             ? c.lastErrorText()
+                             : QStringLiteral("no free key in tblMovimentiCassa");
         return false;
     }
     const bool written = c.execute(
