@@ -1,0 +1,320 @@
+#include "accounting/documents/DocumentSave.h"
+
+#include "accounting/CashMovements.h"
+#include "accounting/documents/DocumentNumbering.h"
+#include "accounting/documents/DocumentTypes.h"
+#include "archive/ArchiveHelpers.h"
+#include "archive/Connection.h"
+#include "archive/Transaction.h"
+#include "base/IniFile.h"
+#include "base/Log.h"
+#include "base/Values.h"
+#include "ui/Clock.h"
+#include "ui/NotificationHub.h"
+#include "warehouse/StockMovements.h"
+
+namespace accounting {
+
+namespace {
+
+QVariant dateValue(const QDate &date)
+{
+    return date.isValid() ? QVariant(date) : QVariant();
+}
+
+} // namespace
+
+DocumentSave::DocumentSave(Connection &connection, QString iniFile, DocumentSaveTexts texts)
+    : m_connection(connection)
+    , m_iniFile(std::move(iniFile))
+    , m_texts(std::move(texts))
+{
+}
+
+DocumentLine DocumentSave::downPaymentLine(const DownPaymentValues &d)
+{
+    DocumentLine line;
+    line.values.itemKey = d.key;
+    line.values.internalCode = QStringLiteral("*ACCONTO*");
+    line.values.description = values::formatDate(d.date) + QStringLiteral(" - ") + d.description;
+    line.values.price = d.amount;
+    line.values.quantity = 1;
+    line.values.total = d.amount;
+    line.values.notes = d.notes;
+    return line;
+}
+
+DocumentTotals DocumentSave::totalsOf(const DocumentDraft &d, const QHash<qint32, double> &rates)
+{
+    QList<TotalsLine> lines;
+    lines.reserve(d.lines.size());
+    for (const DocumentLine &l : d.lines)
+        lines << TotalsLine{toCents(l.values.total), l.values.vatKey};
+    QList<Cents> downPayments;
+    downPayments.reserve(d.downPayments.size());
+    for (const DownPaymentValues &p : d.downPayments)
+        downPayments << toCents(p.amount);
+    return DocumentTotals::compute(lines, downPayments, d.discount, d.stampDuty, d.forDownPayments, rates);
+}
+
+DocumentSave::Result DocumentSave::fail(const QString &step)
+{
+    m_error = m_connection.lastErrorText();
+    qCWarning(lcArchive).noquote() << "fiscal document save failed at" << step << ':' << m_error;
+    m_key = 0;
+    m_cashKey = 0;
+    return Result::Failed;
+}
+
+DocumentSave::Result DocumentSave::save(const DocumentDraft &draft)
+{
+    m_key = 0;
+    m_cashKey = 0;
+    m_error.clear();
+    m_lines.clear();
+    if (draft.type <= 0 || draft.number <= 0 || !draft.date.isValid() || (!draft.isNew && draft.key <= 0))
+        return Result::Invalid;
+    DocumentDraft d = draft;
+    if (d.forDownPayments)
+        d.final = true; // a down-payment document is final at its first save
+
+    Transaction tx(m_connection);
+    if (!tx.isActive())
+        return fail(QStringLiteral("begin"));
+
+    // Under the save's write lock: no other workstation can store the same number before the commit.
+    if (d.isNew) {
+        bool failed = false;
+        if (numbering::isTaken(m_connection, d.type, d.number, d.date, 0, &failed))
+            return Result::Duplicate;
+        if (failed)
+            return fail(QStringLiteral("number"));
+        m_key = fnNextKey(m_connection, QStringLiteral("tblDocumentiFiscali"));
+        if (m_key <= 0)
+            return fail(QStringLiteral("key"));
+        // A deleted document's key comes back: its down payments stay, linked to no document.
+        if (!m_connection.execute(QStringLiteral("UPDATE [tblAcconti] SET [IDDocumentoFiscale] = 0 WHERE [IDDocumentoFiscale] = ?"),
+                                  {m_key}))
+            return fail(QStringLiteral("leftover down payments"));
+    } else {
+        ResultSet stored;
+        if (!m_connection.query(QStringLiteral("SELECT [bDefinitivo] FROM [tblDocumentiFiscali] WHERE [IDDocumentoFiscale] = ?"),
+                                stored, {d.key}))
+            return fail(QStringLiteral("stored document"));
+        if (stored.rows.isEmpty() || stored.rows.first().value(0).toBool())
+            return Result::Changed;
+        m_key = d.key;
+    }
+
+    if (d.forDownPayments) {
+        d.lines.clear();
+        for (const DownPaymentValues &p : std::as_const(d.downPayments))
+            d.lines << downPaymentLine(p);
+    }
+    bool ratesRead = false;
+    const QHash<qint32, double> rates = readVatRates(m_connection, &ratesRead);
+    if (!ratesRead)
+        return fail(QStringLiteral("VAT rates"));
+    m_totals = totalsOf(d, rates);
+
+    if (!writeLines(d))
+        return fail(QStringLiteral("lines"));
+    if (!writeDownPayments(d))
+        return fail(QStringLiteral("down payments"));
+    if (d.final && doctype::isBilling(d.type) && !writeCashMovement(d))
+        return fail(QStringLiteral("cash book"));
+    if (!writeDocument(d))
+        return fail(QStringLiteral("document"));
+    if (!tx.commit()) {
+        m_error = tx.errorText();
+        return fail(QStringLiteral("commit"));
+    }
+
+    // The workstation's own settings, once the archive holds the document.
+    if (d.isNew)
+        numbering::setCounter(d.typeName, d.number, m_iniFile);
+    if (d.stampDuty != 0)
+        fnWriteIni(QLatin1String(numbering::Section), m_texts.stampDutyKey, centsText(d.stampDuty), m_iniFile);
+    m_lines = d.lines;
+    if (m_cashKey > 0)
+        NotificationHub::instance().requestCashBookMove(d.date);
+    return Result::Saved;
+}
+
+bool DocumentSave::writeLines(const DocumentDraft &d)
+{
+    if (!m_connection.execute(QStringLiteral("DELETE FROM [tblRighe] WHERE [IDDocumentoFiscale] = ?"), {m_key}))
+        return false;
+    const QString insert = QStringLiteral(
+        "INSERT INTO [tblRighe] ([IDRiga], [IDCartellaClinica], [IDVoceDiListino], [IDPaziente], [IDDocumentoFiscale], "
+        "[sCodiceInterno], [sDescrizione], [dPrezzo], [dQuantita], [dTotale], [sCodiceABarre], [IDUnitaDiMisura], "
+        "[IDAliquotaIVA], [sNote], [bFatturato]) VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const DocumentLine &line : d.lines) {
+        const qint32 key = fnNextKey(m_connection, QStringLiteral("tblRighe"));
+        if (key <= 0)
+            return false;
+        const LineValues &v = line.values;
+        if (!m_connection.execute(insert, {key, v.itemKey, d.holder, m_key, v.internalCode, v.description, v.price, v.quantity,
+                                           v.total, v.barcode, v.unitKey, v.vatKey, v.notes, d.forDownPayments}))
+            return false;
+        if (d.forDownPayments || !doctype::isBilling(d.type))
+            continue;
+        if (!markTreatment(d, line))
+            return false;
+        if (d.final && !moveStock(d, line))
+            return false;
+    }
+    return true;
+}
+
+bool DocumentSave::markTreatment(const DocumentDraft &d, const DocumentLine &line)
+{
+    if (line.linkedTreatment == 0)
+        return true;
+    const LineValues &v = line.values;
+    // A treatment no longer in the archive changes nothing.
+    return m_connection.execute(
+        QStringLiteral("UPDATE [tblPrestazioni] SET [IDVoceDiListino] = ?, [sCodiceInterno] = ?, [sDescrizione] = ?, "
+                       "[dPrezzo] = ?, [dQuantita] = ?, [dTotale] = ?, [sCodiceABarre] = ?, [IDUnitaDiMisura] = ?, "
+                       "[IDAliquotaIVA] = ?, [sNote] = ?, [IDPaziente] = ?, [IDDocumentoFiscale] = ?, [bFatturato] = True "
+                       "WHERE [IDPrestazione] = ?"),
+        {v.itemKey, v.internalCode, v.description, v.price, v.quantity, v.total, v.barcode, v.unitKey, v.vatKey, v.notes,
+         d.holder, m_key, line.linkedTreatment});
+}
+
+bool DocumentSave::moveStock(const DocumentDraft &d, const DocumentLine &line)
+{
+    const LineValues &v = line.values;
+    if (v.itemKey == 0)
+        return true; // a free line moves nothing
+    const bool load = d.type == doctype::SupplierInvoice;
+    const QString description = QStringLiteral("[%1 n.%2] %3 n. %4")
+                                    .arg(d.typeName)
+                                    .arg(d.number)
+                                    .arg(load ? m_texts.load : m_texts.unload, values::formatNumber(v.quantity));
+    warehouse::StockMove move;
+    move.item = v.itemKey;
+    move.warehouse = 1;
+    move.operation = load ? warehouse::Operation::Load : warehouse::Operation::Unload;
+    move.quantity = v.quantity;
+    move.description = description;
+    move.day = ui::Clock::today();
+    warehouse::StockMovements stock(m_connection);
+    switch (stock.apply(move)) {
+    case warehouse::MoveResult::Done:
+        return true;
+    case warehouse::MoveResult::Failed:
+        return false;
+    case warehouse::MoveResult::NotFound:
+    case warehouse::MoveResult::NoStock:
+    case warehouse::MoveResult::InvalidRequest:
+        break;
+    }
+    // An item no longer listed, one of the class without stock, or a quantity that cannot move stock
+    // (below 0): the stock stays as it is, the line's movement is logged all the same.
+    const qint32 key = fnNextKey(m_connection, QStringLiteral("tblMovimentiMagazzino"));
+    if (key <= 0)
+        return false;
+    const QString side = load ? QStringLiteral("[dQuantitaIN]") : QStringLiteral("[dQuantitaOUT]");
+    return m_connection.execute(QStringLiteral("INSERT INTO [tblMovimentiMagazzino] ([IDMovimentoMagazzino], [IDVoceDiListino], "
+                                               "[dtData], [iMagazzino], ") + side + QStringLiteral(", [sDescrizione]) "
+                                               "VALUES (?, ?, ?, 1, ?, ?)"),
+                                {key, v.itemKey, ui::Clock::today(), v.quantity, description});
+}
+
+bool DocumentSave::writeDownPayments(const DocumentDraft &d)
+{
+    if (!m_connection.execute(QStringLiteral("DELETE FROM [tblAcconti] WHERE [IDDocumentoFiscale] = ?"), {m_key}))
+        return false;
+    const bool billing = doctype::isBilling(d.type);
+    const QString acknowledged = d.typeName + QStringLiteral(" n. ") + QString::number(d.number) + QStringLiteral(" del ")
+                                 + values::formatDate(d.date);
+    for (const DownPaymentValues &p : d.downPayments) {
+        bool exists = false;
+        if (p.key > 0) {
+            ResultSet rs;
+            if (!m_connection.query(QStringLiteral("SELECT [IDAcconto] FROM [tblAcconti] WHERE [IDAcconto] = ?"), rs, {p.key}))
+                return false;
+            exists = !rs.rows.isEmpty();
+        }
+        const qint32 key = exists ? p.key : fnNextKey(m_connection, QStringLiteral("tblAcconti"));
+        if (key <= 0)
+            return false;
+        if (!exists && !m_connection.execute(QStringLiteral("INSERT INTO [tblAcconti] ([IDAcconto]) VALUES (?)"), {key}))
+            return false;
+        QString sql = QStringLiteral("UPDATE [tblAcconti] SET [dtData] = ?, [IDTipoPagamento] = ?, [dImporto] = ?, "
+                                     "[sDescrizione] = ?, [sNote] = ?, [IDAnagrafica] = ?");
+        QVariantList params{dateValue(p.date), p.paymentTypeKey, p.amount};
+        if (d.forDownPayments) {
+            // Acknowledged: still to be deducted by a later document.
+            sql += QStringLiteral(", [IDPerAcconto] = ?");
+            params << acknowledged << p.notes << d.holder << m_key;
+        } else {
+            sql += QStringLiteral(", [IDDocumentoFiscale] = ?");
+            if (billing)
+                sql += QStringLiteral(", [bFatturato] = True");
+            params << p.description << p.notes << d.holder << m_key;
+        }
+        sql += QStringLiteral(" WHERE [IDAcconto] = ?");
+        params << key;
+        if (!m_connection.execute(sql, params))
+            return false;
+    }
+    return true;
+}
+
+bool DocumentSave::writeCashMovement(const DocumentDraft &d)
+{
+    CashMovement m;
+    m.date = d.date;
+    m.personKey = d.holder;
+    m.description = d.typeName + QStringLiteral(" n. ") + QString::number(d.number) + QStringLiteral(" [")
+                    + values::formatDate(d.date) + QLatin1Char(']');
+    m.paymentTypeKey = d.paymentType;
+    m.documentKey = m_key;
+    const double due = fromCents(m_totals.due);
+    // Money in for a sale, out for a purchase; an amount due of 0 or less goes to the other side.
+    const bool credit = (d.type == doctype::SupplierInvoice) != (m_totals.due > 0);
+    if (credit)
+        m.credit = due;
+    else
+        m.debit = due;
+    if (!accounting::writeCashMovement(m_connection, m, &m_error))
+        return false;
+    m_cashKey = m.key;
+    return true;
+}
+
+bool DocumentSave::writeDocument(const DocumentDraft &d)
+{
+    const QVariantList values{d.type,
+                              d.number,
+                              dateValue(d.date),
+                              d.holder,
+                              d.paymentType,
+                              fromCents(m_totals.lines),
+                              fromCents(m_totals.vat),
+                              fromCents(m_totals.downPayments),
+                              fromCents(m_totals.discount),
+                              fromCents(m_totals.stampDuty),
+                              fromCents(m_totals.due),
+                              d.forDownPayments,
+                              d.final,
+                              m_key};
+    const QString fields = QStringLiteral("[IDTipoDocumento], [lNumero], [dtData], [IDIntestatario], [IDTipoPagamento], "
+                                          "[dTotaleRighe], [dTotaleIVA], [dAcconti], [dSconto], [dBollo], [dImportoDovuto], "
+                                          "[bPerAcconto], [bDefinitivo], [IDDocumentoFiscale]");
+    if (d.isNew)
+        return m_connection.execute(QStringLiteral("INSERT INTO [tblDocumentiFiscali] (") + fields
+                                        + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                    values);
+    if (!m_connection.execute(QStringLiteral("UPDATE [tblDocumentiFiscali] SET [IDTipoDocumento] = ?, [lNumero] = ?, [dtData] = ?, "
+                                             "[IDIntestatario] = ?, [IDTipoPagamento] = ?, [dTotaleRighe] = ?, [dTotaleIVA] = ?, "
+                                             "[dAcconti] = ?, [dSconto] = ?, [dBollo] = ?, [dImportoDovuto] = ?, "
+                                             "[bPerAcconto] = ?, [bDefinitivo] = ? WHERE [IDDocumentoFiscale] = ?"),
+                              values))
+        return false;
+    return m_connection.changedRows() != 0;
+}
+
+} // namespace accounting

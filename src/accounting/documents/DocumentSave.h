@@ -1,0 +1,105 @@
+#pragma once
+
+#include "accounting/DownPaymentValues.h"
+#include "accounting/documents/DocumentRows.h"
+#include "accounting/documents/DocumentTotals.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+class Connection;
+
+namespace accounting {
+
+// A document as the window holds it when Salva is pressed.
+struct DocumentDraft
+{
+    bool isNew = true;
+    qint32 key = 0;           // the stored document's key (edit)
+    qint32 type = 0;          // IDTipoDocumento
+    QString typeName;         // its sDescrizione: the counter's key and the texts written
+    qint32 number = 0;        // lNumero
+    QDate date;               // dtData
+    qint32 holder = 0;        // IDIntestatario; 0 for none (type 3)
+    qint32 paymentType = 0;   // IDTipoPagamento
+    Cents discount = 0;       // dSconto
+    Cents stampDuty = 0;      // dBollo
+    bool forDownPayments = false; // bPerAcconto
+    bool final = false;       // bDefinitivo
+    QList<DocumentLine> lines;
+    QList<DownPaymentValues> downPayments;
+};
+
+// The texts the save writes that come from the window's language section.
+struct DocumentSaveTexts
+{
+    QString unload = QStringLiteral("Scarico");
+    QString load = QStringLiteral("Carico");
+    QString stampDutyKey = QStringLiteral("Bollo"); // the settings key of the remembered stamp duty
+};
+
+// The save of a fiscal document with everything it writes, in one transaction on the archive:
+//   the number checked free for its type and year (a new document), the document's key;
+//   its lines rewritten (a down-payment document's lines made from the down payments it settles);
+//   the treatments its lines bill marked invoiced with the line's values (billing types);
+//   when final: each line's item moved in warehouse 1 relative to the stored stock (out for sales, in
+//   for type 6) with one stock movement per line of an item, and one cash-book movement for the
+//   amount due (billing types);
+//   its down payments rewritten and marked (linked; invoiced for billing types; acknowledged by a
+//   down-payment document);
+//   the document row itself with its totals, computed here from the lines.
+// All of it or nothing: any refused statement rolls the whole save back. After the commit the
+// workstation's counter of the type (a new document) and the remembered stamp duty (when not 0) are
+// written to the settings file, and an open cash book is asked to show the movement.
+//
+// Down payments that a deleted document left linked to its key are let go (linked to no document)
+// when a new document takes that key, so the new document's rewrite never deletes them.
+class DocumentSave
+{
+public:
+    enum class Result {
+        Saved,
+        Duplicate, // another document of the type has the number in that year: nothing written
+        Changed,   // the stored document was finalised or removed meanwhile: nothing written
+        Invalid,   // no type, no date, or no number: nothing written
+        Failed,    // the archive refused a statement: nothing written (errorText says why)
+    };
+
+    DocumentSave(Connection &connection, QString iniFile, DocumentSaveTexts texts = {});
+
+    Result save(const DocumentDraft &draft);
+
+    // After Saved: the document's key, its totals, the lines written (a down-payment document's include
+    // those made from its down payments), the cash movement's key (0 when none).
+    qint32 key() const { return m_key; }
+    const DocumentTotals &totals() const { return m_totals; }
+    const QList<DocumentLine> &linesWritten() const { return m_lines; }
+    qint32 cashMovementKey() const { return m_cashKey; }
+    const QString &errorText() const { return m_error; }
+
+    // The line made for a down payment settled by a down-payment document.
+    static DocumentLine downPaymentLine(const DownPaymentValues &downPayment);
+    // The totals of a draft with the VAT rates given.
+    static DocumentTotals totalsOf(const DocumentDraft &draft, const QHash<qint32, double> &rates);
+
+private:
+    Result fail(const QString &step);
+    bool writeLines(const DocumentDraft &d);
+    bool markTreatment(const DocumentDraft &d, const DocumentLine &line);
+    bool moveStock(const DocumentDraft &d, const DocumentLine &line);
+    bool writeDownPayments(const DocumentDraft &d);
+    bool writeCashMovement(const DocumentDraft &d);
+    bool writeDocument(const DocumentDraft &d);
+
+    Connection &m_connection;
+    QString m_iniFile;
+    DocumentSaveTexts m_texts;
+    qint32 m_key = 0;
+    qint32 m_cashKey = 0;
+    DocumentTotals m_totals;
+    QList<DocumentLine> m_lines;
+    QString m_error;
+};
+
+} // namespace accounting
