@@ -1,0 +1,390 @@
+#include "mail/SmtpSession.h"
+
+#include "base/Log.h"
+
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+namespace mail {
+
+namespace {
+
+const QString PasswordMask = QStringLiteral("********");
+
+QString localPart(const QString &address)
+{
+    return address.left(address.indexOf(QLatin1Char('@')));
+}
+
+} // namespace
+
+SmtpSession::SmtpSession(QObject *parent)
+    : QObject(parent),
+      m_success(QStringLiteral("Operazione effettuata con successo!")),
+      m_failure(QStringLiteral("Operazione non riuscita!"))
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &SmtpSession::onTimeout);
+}
+
+SmtpSession::~SmtpSession()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        delete m_socket;
+    }
+}
+
+void SmtpSession::setTexts(const QString &success, const QString &failure)
+{
+    m_success = success;
+    m_failure = failure;
+}
+
+bool SmtpSession::start(const SmtpJob &job)
+{
+    if (isRunning())
+        return false;
+    m_job = job;
+    m_log.clear();
+    m_buffer.clear();
+    m_replyLines.clear();
+    m_extensions.clear();
+    m_authMechanisms.clear();
+    m_extended = false;
+    m_encrypted = false;
+    m_delivered = false;
+    m_recipient = 0;
+    m_step = Step::Greeting;
+    m_outcome = SmtpOutcome::Running;
+
+    // The addresses go into commands: nothing is sent for one that could end or change the command.
+    if (!fnIsMailAddress(m_job.sender.address) || m_job.host.trimmed().isEmpty()) {
+        fail(SmtpOutcome::InvalidSender, tr("indirizzo del mittente o server non validi (%1)").arg(m_job.sender.address));
+        return false;
+    }
+    if (m_job.recipients.isEmpty()) {
+        fail(SmtpOutcome::InvalidRecipient, tr("nessun destinatario"));
+        return false;
+    }
+    for (const MailAddress &r : std::as_const(m_job.recipients)) {
+        if (!fnIsMailAddress(r.address)) {
+            fail(SmtpOutcome::InvalidRecipient,
+                 tr("indirizzo di posta non valido per %1: \"%2\"").arg(fnHeaderText(r.name), fnHeaderText(r.address)));
+            return false;
+        }
+    }
+
+    m_socket = new QSslSocket(this);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    if (!m_job.trustedCertificates.isEmpty())
+        tls.addCaCertificates(m_job.trustedCertificates);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    m_socket->setSslConfiguration(tls);
+    connect(m_socket, &QSslSocket::readyRead, this, &SmtpSession::onReadyRead);
+    connect(m_socket, &QSslSocket::encrypted, this, &SmtpSession::onEncrypted);
+    connect(m_socket, &QSslSocket::errorOccurred, this, &SmtpSession::onSocketError);
+    connect(m_socket, &QSslSocket::sslErrors, this, &SmtpSession::onSslErrors);
+    connect(m_socket, &QSslSocket::bytesWritten, this, &SmtpSession::touch);
+    connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &SmtpSession::touch);
+    connect(m_socket, &QSslSocket::disconnected, this, [this] {
+        if (!isRunning())
+            return;
+        if (m_delivered)
+            succeed();
+        else
+            fail(SmtpOutcome::ConnectionError, tr("il server ha chiuso la connessione"));
+    });
+    m_timer.setInterval(qMax(1, m_job.timeoutMs));
+    m_timer.start();
+    m_socket->connectToHost(m_job.host.trimmed(), m_job.port);
+    return true;
+}
+
+void SmtpSession::abort()
+{
+    if (isRunning())
+        fail(SmtpOutcome::ConnectionError, tr("invio interrotto"));
+}
+
+void SmtpSession::touch()
+{
+    if (isRunning())
+        m_timer.start();
+}
+
+void SmtpSession::addLog(const QString &line)
+{
+    m_log << line;
+    emit logged(line);
+}
+
+void SmtpSession::send(const QByteArray &command, const QString &logText)
+{
+    if (!m_socket)
+        return;
+    m_socket->write(command + "\r\n");
+    addLog(logText.isNull() ? QString::fromUtf8(command) : logText);
+    m_timer.start();
+}
+
+void SmtpSession::onReadyRead()
+{
+    if (!m_socket || !isRunning())
+        return;
+    m_timer.start();
+    m_buffer.append(m_socket->readAll());
+    qsizetype end;
+    while (isRunning() && (end = m_buffer.indexOf('\n')) >= 0) {
+        QByteArray line = m_buffer.left(end);
+        m_buffer.remove(0, end + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const QString text = QString::fromUtf8(line);
+        addLog(text);
+        m_replyLines << text;
+        // "250-..." continues the reply; "250 ..." (or the bare code) ends it.
+        if (line.size() > 3 && line.at(3) == '-')
+            continue;
+        bool numeric = false;
+        const int code = line.left(3).toInt(&numeric);
+        const QStringList lines = m_replyLines;
+        m_replyLines.clear();
+        onReply(numeric && line.size() >= 3 ? code : 0, lines);
+        if (m_step == Step::Handshake) {
+            // Nothing the server sent before the encryption may be read as if it came after it.
+            m_buffer.clear();
+            break;
+        }
+    }
+}
+
+void SmtpSession::onReply(int code, const QStringList &lines)
+{
+    const QString reply = lines.join(QLatin1Char(' '));
+    auto refuse = [&] { fail(SmtpOutcome::Refused, reply); };
+    switch (m_step) {
+    case Step::Greeting:
+        if (code != 220)
+            return refuse();
+        sendHello(m_job.startTls || !m_job.user.isEmpty());
+        return;
+    case Step::Hello:
+    case Step::HelloAgain:
+        if (code != 250) {
+            // A server that does not know EHLO is greeted as the oldest ones are, when nothing needs it.
+            if (m_step == Step::Hello && m_extended && m_job.user.isEmpty() && code >= 500) {
+                m_step = Step::HeloFallback;
+                send("HELO " + localPart(m_job.sender.address).toLatin1());
+                return;
+            }
+            return refuse();
+        }
+        readExtensions(lines);
+        afterHello();
+        return;
+    case Step::HeloFallback:
+        if (code != 250)
+            return refuse();
+        sendMailFrom();
+        return;
+    case Step::StartTls:
+        if (code != 220)
+            return refuse();
+        m_step = Step::Handshake;
+        m_socket->startClientEncryption();
+        return;
+    case Step::Handshake:
+        return refuse(); // nothing is expected before the encryption is set up
+    case Step::Auth:
+        if (code != 235)
+            return refuse();
+        sendMailFrom();
+        return;
+    case Step::AuthLoginUser:
+        if (code != 334)
+            return refuse();
+        m_step = Step::AuthLoginPassword;
+        send(m_job.user.toUtf8().toBase64());
+        return;
+    case Step::AuthLoginPassword:
+        if (code != 334)
+            return refuse();
+        m_step = Step::Auth;
+        send(m_job.password.toUtf8().toBase64(), PasswordMask);
+        return;
+    case Step::MailFrom:
+        if (code != 250)
+            return refuse();
+        m_step = Step::RcptTo;
+        sendRecipient();
+        return;
+    case Step::RcptTo:
+        if (code != 250 && code != 251)
+            return refuse();
+        if (m_recipient < m_job.recipients.size()) {
+            sendRecipient();
+        } else {
+            m_step = Step::Data;
+            send("DATA");
+        }
+        return;
+    case Step::Data: {
+        if (code != 354)
+            return refuse();
+        m_step = Step::Message;
+        const MessageText message = fnComposeMessage(m_job.sender, m_job.subject, m_job.body, m_job.attachment);
+        m_socket->write(message.data);
+        for (const QString &line : message.logLines)
+            addLog(line);
+        m_timer.start();
+        return;
+    }
+    case Step::Message:
+        if (code != 250)
+            return refuse();
+        m_delivered = true;
+        m_step = Step::Quit;
+        send("QUIT");
+        return;
+    case Step::Quit:
+        // The message was taken already; whatever the server says to QUIT ends the dialogue well.
+        succeed();
+        return;
+    }
+}
+
+void SmtpSession::sendHello(bool extended)
+{
+    m_extended = extended;
+    m_step = Step::Hello;
+    send((extended ? "EHLO " : "HELO ") + localPart(m_job.sender.address).toLatin1());
+}
+
+void SmtpSession::readExtensions(const QStringList &lines)
+{
+    m_extensions.clear();
+    m_authMechanisms.clear();
+    // The first line greets; each further one names an extension and its parameters.
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList words = lines[i].mid(4).toUpper().split(QRegularExpression(QStringLiteral("[ =]")), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        m_extensions.insert(words.first());
+        if (words.first() == QLatin1String("AUTH"))
+            m_authMechanisms << words.mid(1);
+    }
+}
+
+void SmtpSession::afterHello()
+{
+    if (!m_encrypted && m_job.startTls && m_extensions.contains(QStringLiteral("STARTTLS"))) {
+        m_step = Step::StartTls;
+        send("STARTTLS");
+        return;
+    }
+    if (m_job.user.isEmpty()) {
+        sendMailFrom();
+        return;
+    }
+    if (!m_encrypted) {
+        fail(SmtpOutcome::Insecure, tr("il server non offre una connessione cifrata (STARTTLS): "
+                                       "utente e password non vengono inviati in chiaro"));
+        return;
+    }
+    if (m_authMechanisms.contains(QStringLiteral("PLAIN"))) {
+        m_step = Step::Auth;
+        const QByteArray credentials = '\0' + m_job.user.toUtf8() + '\0' + m_job.password.toUtf8();
+        send("AUTH PLAIN " + credentials.toBase64(), QStringLiteral("AUTH PLAIN ") + PasswordMask);
+    } else if (m_authMechanisms.contains(QStringLiteral("LOGIN"))) {
+        m_step = Step::AuthLoginUser;
+        send("AUTH LOGIN");
+    } else {
+        fail(SmtpOutcome::Refused, tr("il server non offre l'autenticazione PLAIN o LOGIN"));
+    }
+}
+
+void SmtpSession::sendMailFrom()
+{
+    m_step = Step::MailFrom;
+    send("MAIL FROM:<" + m_job.sender.address.toLatin1() + ">");
+}
+
+void SmtpSession::sendRecipient()
+{
+    const MailAddress &r = m_job.recipients.at(m_recipient++);
+    send("RCPT TO:<" + r.address.toLatin1() + ">");
+}
+
+void SmtpSession::onEncrypted()
+{
+    if (!isRunning() || m_step != Step::Handshake)
+        return;
+    m_encrypted = true;
+    addLog(tr("[ TLS ]-> connessione cifrata"));
+    m_step = Step::HelloAgain;
+    m_extended = true;
+    send("EHLO " + localPart(m_job.sender.address).toLatin1());
+}
+
+void SmtpSession::onSslErrors(const QList<QSslError> &errors)
+{
+    // The handshake is not continued over these errors: the socket reports the failure next.
+    for (const QSslError &e : errors)
+        addLog(QStringLiteral("[! TLS ]-> ") + e.errorString());
+}
+
+void SmtpSession::onSocketError()
+{
+    if (!isRunning() || !m_socket)
+        return;
+    const QAbstractSocket::SocketError error = m_socket->error();
+    if (m_delivered) {
+        succeed(); // the server closed after taking the message
+        return;
+    }
+    const QString description = m_socket->errorString();
+    addLog(QStringLiteral("[! %1 ]-> %2").arg(int(error)).arg(description));
+    fail(error == QAbstractSocket::HostNotFoundError ? SmtpOutcome::HostNotFound : SmtpOutcome::ConnectionError,
+         error == QAbstractSocket::RemoteHostClosedError ? tr("il server ha chiuso la connessione") : description);
+}
+
+void SmtpSession::onTimeout()
+{
+    if (!isRunning())
+        return;
+    fail(SmtpOutcome::Timeout, tr("il server non ha risposto entro %1 secondi").arg(QString::number(m_job.timeoutMs / 1000.0, 'g', 3)));
+}
+
+void SmtpSession::succeed()
+{
+    m_outcome = SmtpOutcome::Sent;
+    closeSocket();
+    addLog(m_success);
+    emit finished(m_outcome);
+}
+
+void SmtpSession::fail(SmtpOutcome outcome, const QString &reason)
+{
+    m_outcome = outcome;
+    closeSocket();
+    addLog(m_failure + QLatin1Char(':') + reason);
+    qCInfo(lcMail) << "sending failed:" << int(outcome);
+    emit finished(m_outcome);
+}
+
+void SmtpSession::closeSocket()
+{
+    m_timer.stop();
+    if (!m_socket)
+        return;
+    QSslSocket *socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+} // namespace mail

@@ -1,0 +1,268 @@
+// The uuencoded attachment, the message text and the SMTP dialogue, against a real server (aiosmtpd)
+// started by each test: delivery to several recipients with a binary attachment, STARTTLS and login,
+// and the faults of a sending.
+
+#include "mail/MailMessage.h"
+#include "mail/SmtpSession.h"
+#include "mail/UUEncode.h"
+#include "mail/SmtpTestServer.h"
+
+#include <QJsonArray>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace mail;
+
+namespace {
+
+SmtpJob job(quint16 port, const QList<MailAddress> &to)
+{
+    SmtpJob j;
+    j.host = QStringLiteral("127.0.0.1");
+    j.port = port;
+    j.sender = {QStringLiteral("Studio Dentistico Città"), QStringLiteral("studio@example.it")};
+    j.recipients = to;
+    j.subject = QStringLiteral("Richiamo");
+    j.body = QStringLiteral("Gentile paziente,\nla aspettiamo.");
+    j.timeoutMs = 15000;
+    return j;
+}
+
+// Runs the dialogue to its end.
+SmtpOutcome run(SmtpSession &session, const SmtpJob &j)
+{
+    QSignalSpy done(&session, &SmtpSession::finished);
+    if (!session.start(j))
+        return session.outcome();
+    if (done.isEmpty())
+        done.wait(j.timeoutMs + 10000);
+    return session.outcome();
+}
+
+QByteArray binaryFile(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char(i < 256 ? i : QRandomGenerator::global()->bounded(256));
+    return data;
+}
+
+} // namespace
+
+class tst_Smtp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void uuencode_data();
+    void uuencode();
+    void headerFields_data();
+    void headerFields();
+    void messageToThreeWithAttachment();
+    void startTlsAndLogin_data();
+    void startTlsAndLogin();
+    void faults_data();
+    void faults();
+};
+
+void tst_Smtp::uuencode_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("vuoto.txt") << QByteArray("begin 664 vuoto.txt\n`\n`\nend\n");
+    QTest::newRow("three letters") << QByteArray("Cat") << QStringLiteral("cat.txt")
+                                   << QByteArray("begin 664 cat.txt\n#0V%T\n`\nend\n");
+    QTest::newRow("45 bytes: a full line and an empty one")
+        << QByteArray(45, 'a') << QStringLiteral("a.bin")
+        << QByteArray("begin 664 a.bin\nM" + QByteArray("86%A").repeated(15) + "\n`\n`\nend\n");
+    // The last group is padded with blanks; blanks are written as "`".
+    QTest::newRow("one zero byte") << QByteArray(1, '\0') << QStringLiteral("z") << QByteArray("begin 664 z\n!`\"`@\n`\nend\n");
+    QTest::newRow("line break in the name") << QByteArray("x") << QStringLiteral("a\nb.txt")
+                                            << QByteArray("begin 664 ab.txt\n!>\"`@\n`\nend\n");
+}
+
+void tst_Smtp::uuencode()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(fnUUEncode(data, name), expected);
+}
+
+void tst_Smtp::headerFields_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("plain") << QStringLiteral("Richiamo annuale") << QByteArray("Richiamo annuale");
+    QTest::newRow("line breaks become blanks") << QStringLiteral("Ciao\r\nBcc: x@y.it") << QByteArray("Ciao  Bcc: x@y.it");
+    QTest::newRow("accented") << QStringLiteral("Città") << QByteArray("=?UTF-8?B?Q2l0dMOg?=");
+    // Long texts: encoded words of at most 75 characters, folded, no character cut in two.
+    QTest::newRow("long accented") << QString(40, QChar(0xE8))
+                                   << QByteArray("=?UTF-8?B?") + QString(22, QChar(0xE8)).toUtf8().toBase64() + "?=\r\n =?UTF-8?B?"
+                                          + QString(18, QChar(0xE8)).toUtf8().toBase64() + "?=";
+}
+
+void tst_Smtp::headerFields()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, expected);
+    const QByteArray encoded = fnEncodeHeaderText(text);
+    QCOMPARE(encoded, expected);
+    for (const QByteArray &line : encoded.split('\n'))
+        QVERIFY(line.size() <= 76);
+}
+
+// One message to three people with a binary attachment: taken once, to the three bare addresses, the
+// attachment decoding byte for byte, a text line beginning with "." intact, the subject decoded as typed
+// and no field injected through it.
+void tst_Smtp::messageToThreeWithAttachment()
+{
+    SmtpTestServer server;
+    QVERIFY(server.ok());
+    const QList<MailAddress> to{{QStringLiteral("Rossi Mario"), QStringLiteral("mario.rossi@example.it")},
+                                {QStringLiteral("Bianchi Anna"), QStringLiteral("anna@example.it")},
+                                {QStringLiteral("Verdi Luca"), QStringLiteral("luca.verdi@example.com")}};
+    SmtpJob j = job(server.port(), to);
+    j.subject = QStringLiteral("Controllo è già fissato\r\nBcc: intruso@example.com");
+    j.body = QStringLiteral(".Questa riga comincia con un punto\n..e questa con due\nPrezzo: 50 €\n.\nFine");
+    const QByteArray file = binaryFile(4000); // every byte value, not a multiple of 45
+    j.attachment = fnUUEncode(file, QStringLiteral("radiografia.bin"));
+
+    SmtpSession session;
+    QCOMPARE(run(session, j), SmtpOutcome::Sent);
+    QCOMPARE(session.log().last(), QStringLiteral("Operazione effettuata con successo!"));
+    QVERIFY(session.log().contains(QStringLiteral("MAIL FROM:<studio@example.it>")));
+    QVERIFY(session.log().contains(QStringLiteral("RCPT TO:<anna@example.it>")));
+
+    const auto messages = server.messages();
+    QCOMPARE(messages.size(), 1);
+    const auto &m = messages.first();
+    QCOMPARE(m.info.value("from").toString(), QStringLiteral("studio@example.it"));
+    QStringList rcpt;
+    for (const auto &v : m.info.value("rcpt").toArray())
+        rcpt << v.toString();
+    QCOMPARE(rcpt, (QStringList{"mario.rossi@example.it", "anna@example.it", "luca.verdi@example.com"}));
+    QCOMPARE(m.info.value("subject").toString(), QStringLiteral("Controllo è già fissato  Bcc: intruso@example.com"));
+    QVERIFY(!m.info.value("headers").toArray().contains(QStringLiteral("Bcc")));
+    QCOMPARE(m.info.value("fromHeader").toString(), QStringLiteral("Studio Dentistico Città <studio@example.it>"));
+    QCOMPARE(m.info.value("charset").toString(), QStringLiteral("utf-8"));
+    // The recipients do not see each other's addresses.
+    QVERIFY(!m.raw.contains("anna@example.it"));
+    const QStringList lines = m.body.split(QLatin1Char('\n'));
+    QCOMPARE(lines.mid(0, 5), (QStringList{".Questa riga comincia con un punto", "..e questa con due", "Prezzo: 50 €", ".", "Fine"}));
+    QVERIFY(m.hasAttachment);
+    QCOMPARE(m.info.value("attachmentName").toString(), QStringLiteral("radiografia.bin"));
+    QCOMPARE(m.attachment, file);
+}
+
+void tst_Smtp::startTlsAndLogin_data()
+{
+    QTest::addColumn<QString>("mechanismExcluded");
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("lastLine"); // the start of the log's last line
+    const int sent = int(SmtpOutcome::Sent);
+    const int refused = int(SmtpOutcome::Refused);
+    QTest::newRow("STARTTLS, AUTH PLAIN") << QString() << true << true << "Segreta!9" << sent << "Operazione effettuata con successo!";
+    QTest::newRow("STARTTLS, AUTH LOGIN") << "PLAIN" << true << true << "Segreta!9" << sent << "Operazione effettuata con successo!";
+    QTest::newRow("wrong password: the server's reply")
+        << QString() << true << true << "sbagliata" << refused << "Operazione non riuscita!:535 5.7.8 Authentication credentials invalid";
+    QTest::newRow("certificate of nobody trusted")
+        << QString() << false << true << "Segreta!9" << int(SmtpOutcome::ConnectionError) << "Operazione non riuscita!:";
+    QTest::newRow("no STARTTLS: no login in the clear")
+        << QString() << true << false << "Segreta!9" << int(SmtpOutcome::Insecure) << "Operazione non riuscita!:il server non offre";
+}
+
+void tst_Smtp::startTlsAndLogin()
+{
+    QFETCH(QString, mechanismExcluded);
+    QFETCH(bool, trusted);
+    QFETCH(bool, tls);
+    QFETCH(QString, password);
+    QFETCH(int, outcome);
+    QFETCH(QString, lastLine);
+    SmtpTestServer::Options options;
+    options.tls = tls;
+    options.auth = QStringLiteral("studio:Segreta!9");
+    options.excludeMechanism = mechanismExcluded;
+    SmtpTestServer server(options);
+    QVERIFY(server.ok());
+    SmtpJob j = job(server.port(), {{QStringLiteral("Rossi Mario"), QStringLiteral("mario.rossi@example.it")}});
+    j.user = QStringLiteral("studio");
+    j.password = password;
+    if (trusted && tls)
+        j.trustedCertificates = server.certificates();
+
+    SmtpSession session;
+    QCOMPARE(int(run(session, j)), outcome);
+    QVERIFY2(session.log().last().startsWith(lastLine), qPrintable(session.log().last()));
+    QCOMPARE(server.messages().size(), outcome == int(SmtpOutcome::Sent) ? 1 : 0);
+    // The password is never in the log, neither as typed nor inside the encoded credentials.
+    const QString log = session.log().join(QLatin1Char('\n'));
+    QVERIFY(!log.contains(password));
+    QVERIFY(!log.contains(QString::fromLatin1(QByteArray('\0' + QByteArray("studio") + '\0' + password.toUtf8()).toBase64())));
+    QVERIFY(!log.contains(QString::fromLatin1(password.toUtf8().toBase64())));
+    if (outcome == int(SmtpOutcome::Sent)) {
+        QVERIFY(session.log().contains(QStringLiteral("STARTTLS")));
+        QVERIFY(log.contains(mechanismExcluded.isEmpty() ? QStringLiteral("AUTH PLAIN ********") : QStringLiteral("AUTH LOGIN")));
+    }
+    if (!tls) // nothing of the login went out
+        QVERIFY(!log.contains(QStringLiteral("AUTH")));
+}
+
+void tst_Smtp::faults_data()
+{
+    QTest::addColumn<QString>("mode"); // "none": nobody listens
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("lastLine");
+    QTest::addColumn<QString>("logged"); // a line of the log that says what happened
+    QTest::newRow("server not listening") << "none" << int(SmtpOutcome::ConnectionError)
+                                          << "Operazione non riuscita!:" << "[! 0 ]-> ";
+    QTest::newRow("connection closed during DATA") << "drop" << int(SmtpOutcome::ConnectionError)
+                                                   << "Operazione non riuscita!:il server ha chiuso la connessione" << "354 ";
+    QTest::newRow("550 to one recipient") << "reject" << int(SmtpOutcome::Refused)
+                                          << "Operazione non riuscita!:550 5.1.1 <anna@example.it>" << "RCPT TO:<anna@example.it>";
+    QTest::newRow("server never answers") << "silent" << int(SmtpOutcome::Timeout)
+                                          << "Operazione non riuscita!:il server non ha risposto entro 1.5 secondi" << "";
+}
+
+void tst_Smtp::faults()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, outcome);
+    QFETCH(QString, lastLine);
+    QFETCH(QString, logged);
+    SmtpTestServer::Options options;
+    options.mode = mode == "none" || mode == "reject" ? QStringLiteral("store") : mode;
+    if (mode == "reject")
+        options.reject = QStringLiteral("anna@example.it");
+    std::unique_ptr<SmtpTestServer> server;
+    quint16 port = SmtpTestServer::unusedPort();
+    if (mode != "none") {
+        server = std::make_unique<SmtpTestServer>(options);
+        QVERIFY(server->ok());
+        port = server->port();
+    }
+    SmtpJob j = job(port, {{QStringLiteral("Rossi Mario"), QStringLiteral("mario.rossi@example.it")},
+                           {QStringLiteral("Bianchi Anna"), QStringLiteral("anna@example.it")}});
+    j.timeoutMs = 1500;
+    SmtpSession session;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(int(run(session, j)), outcome);
+    QVERIFY2(session.log().last().startsWith(lastLine), qPrintable(session.log().last()));
+    if (!logged.isEmpty())
+        QVERIFY2(std::any_of(session.log().cbegin(), session.log().cend(), [&](const QString &l) { return l.startsWith(logged); }),
+                 qPrintable(session.log().join('\n')));
+    if (server)
+        QCOMPARE(server->messages().size(), 0);
+    QVERIFY(!session.isRunning());
+    QVERIFY(clock.elapsed() < 10000);
+}
+
+QTEST_GUILESS_MAIN(tst_Smtp)
+#include "tst_smtp.moc"
