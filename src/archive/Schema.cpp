@@ -82,6 +82,9 @@ TableDef tblAzienda()
                      textField("sPassword", 255), // holds the salted hash, not the typed password
                      textField("sConferma", 255),
                      boolField("bAutoLogin"),
+                     // The mail server's password of the practice (read from the first row), kept here
+                     // in the encrypted archive and never in the settings file.
+                     textField("sPasswordPosta", 255),
                  });
 }
 
