@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTreeWidget>
 #include <QtTest>
@@ -63,6 +64,10 @@ private slots:
     void namesakeLookupsAndTaxCode();
     void todayPanelRefresh();
     void searchesFilterAndKeys();
+    void findByEachField_data();
+    void findByEachField();
+    void newPatientsBornInRomeAndAbroad_data();
+    void newPatientsBornInRomeAndAbroad();
     void personAndListPrints();
 
 private:
@@ -678,6 +683,107 @@ void tst_Anagrafiche::searchesFilterAndKeys()
     QVERIFY(!form->findChild<ImageButton *>("imgBtnCognome")->isEnabled());
     QVERIFY(!form->findChild<ImageButton *>("imgBtnStampaLista")->isEnabled());
     QVERIFY(!form->categoryFilter()->isEnabled());
+}
+
+void tst_Anagrafiche::findByEachField_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("shown"); // 0: not found, the window stays where it was
+    QTest::newRow("code") << "imgBtnID" << 1 << "3" << 3;
+    QTest::newRow("internal code, a beginning") << "imgBtnCodiceInterno" << 3 << "r0" << 1;
+    QTest::newRow("surname, a beginning") << "imgBtnCognome" << 1 << "Bian" << 2;
+    QTest::newRow("name") << "imgBtnNome" << 1 << "Luca" << 3;
+    QTest::newRow("surname nobody has") << "imgBtnCognome" << 1 << "Zanon" << 0;
+    QTest::newRow("code nobody has") << "imgBtnID" << 2 << "99" << 0;
+}
+
+// The search buttons through their dialog: the text typed and OK, the window moved to the person found.
+void tst_Anagrafiche::findByEachField()
+{
+    QFETCH(QString, button);
+    QFETCH(int, from);
+    QFETCH(QString, typed);
+    QFETCH(int, shown);
+    auto form = openForm();
+    form->fnCallFindRecord(from);
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<frmCerca *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->findChild<QLineEdit *>("txtCerca")->setText(typed);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+        answered = !dialog->isVisible();
+        if (!answered)
+            dialog->reject(); // not found: the dialog stays open until closed
+    });
+    QTest::mouseClick(form->findChild<ImageButton *>(button), Qt::LeftButton);
+    QCOMPARE(answered, shown != 0);
+    QCOMPARE(form->dcMain.value("IDAnagrafica").toInt(), shown ? shown : from);
+    QCOMPARE(field(*form, "txtID")->text(), QString::number(shown ? shown : from));
+    if (!shown)
+        QCOMPARE(m_boxes->last().text, fnMessageText(msg::NonTrovato));
+}
+
+void tst_Anagrafiche::newPatientsBornInRomeAndAbroad_data()
+{
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("sex");
+    QTest::addColumn<QString>("birth");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("code"); // the first fifteen characters; the sixteenth is the check letter
+    QTest::addColumn<bool>("abroad");
+    QTest::newRow("born in Rome") << "Conti" << "Giulia" << "F" << "05/05/1985" << "roma" << "CNTGLI85E45H501" << false;
+    QTest::newRow("born in Albania") << "Hoxha" << "Arben" << "M" << "17/11/1979" << "Albania" << "HXHRBN79S17Z100" << true;
+}
+
+// As a new user registers a patient: the town and birthplace looked up, the tax code computed, and
+// all of it stored with the born-abroad flag.
+void tst_Anagrafiche::newPatientsBornInRomeAndAbroad()
+{
+    QFETCH(QString, surname);
+    QFETCH(QString, name);
+    QFETCH(QString, sex);
+    QFETCH(QString, birth);
+    QFETCH(QString, place);
+    QFETCH(QString, code);
+    QFETCH(bool, abroad);
+    auto form = openForm();
+    click(*form, "Nuovo");
+    choose(*form, "cmbCategoria", 1);
+    QTest::keyClicks(field(*form, "txtCognomeRS"), surname);
+    QTest::keyClicks(field(*form, "txtNome"), name);
+    field(*form, "txtCitta")->setText(QStringLiteral("Roma"));
+    QTest::mouseClick(form->findChild<ImageButton *>("imgBtnCitta"), Qt::LeftButton);
+    auto *sexes = qobject_cast<QComboBox *>(form->fieldControl("cmbSesso"));
+    sexes->setCurrentIndex(sexes->findText(sex));
+    QTest::keyClicks(field(*form, "txtDataDiNascita"), birth);
+    QTest::keyClicks(field(*form, "txtLuogoDiNascita"), place);
+    QTest::keyClick(field(*form, "txtLuogoDiNascita"), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(field(*form, "txtCodiceFiscale"), Qt::Key_Return, Qt::ShiftModifier);
+    const QString computed = field(*form, "txtCodiceFiscale")->text();
+    QCOMPARE(computed.left(15), code);
+    QCOMPARE(computed.size(), 16);
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    ResultSet rs;
+    QVERIFY(m_fixture->db().query("SELECT [IDCategoria], [sCap], [sProvincia], [sSesso], [dtDataDiNascita], [sLuogoDiNascita], "
+                                  "[bNascitaEstero], [sCodiceFiscale] FROM [tblAnagrafiche] WHERE [sCognomeRS] = ? AND [sNome] = ?",
+                                  rs, {surname, name}));
+    QCOMPARE(rs.rows.size(), 1);
+    const auto &r = rs.rows[0];
+    QCOMPARE(r.value(0).toInt(), 1);
+    QCOMPARE(r.value(1).toString(), QStringLiteral("00100"));
+    QCOMPARE(r.value(2).toString(), QStringLiteral("RM"));
+    QCOMPARE(r.value(3).toString(), sex);
+    QCOMPARE(r.value(4).toDate(), QDate::fromString(birth, "dd/MM/yyyy"));
+    QCOMPARE(r.value(5).toString(), place == "roma" ? QStringLiteral("Roma") : place); // as stored among the municipalities
+    QCOMPARE(r.value(6).toBool(), abroad);
+    QCOMPARE(r.value(7).toString(), computed);
 }
 
 void tst_Anagrafiche::personAndListPrints()
