@@ -404,9 +404,17 @@ TableDef tblMovimentiCassa()
                      longField("IDDocumentoFiscale"),
                      longField("IDUtente"),
                  },
-                 // Covers the period sums of the cash book and the statistics without reading the rows; a
-                 // person's movements.
+                 // The period sums of the cash book and a year's monthly sums of the statistics without
+                 // reading the rows; the cash book's listing of a period in its order (date, description,
+                 // key) read from one index holding every field, so a year's movements are one range scan
+                 // rather than a row seek each; a collaborator's year for the statistics; a person's
+                 // movements.
                  {{QStringLiteral("dtData"), QStringLiteral("IDTipoPagamento"), QStringLiteral("dDare"), QStringLiteral("dAvere")},
+                  {QStringLiteral("dtData"), QStringLiteral("sDescrizione"), QStringLiteral("IDMovimentoCassa"),
+                   QStringLiteral("IDTipoPagamento"), QStringLiteral("dDare"), QStringLiteral("dAvere"),
+                   QStringLiteral("IDAnagrafica"), QStringLiteral("IDDocumentoFiscale"), QStringLiteral("IDUtente"),
+                   QStringLiteral("sNote")},
+                  {QStringLiteral("IDUtente"), QStringLiteral("dtData"), QStringLiteral("dDare"), QStringLiteral("dAvere")},
                   {QStringLiteral("IDAnagrafica")}});
 }
 

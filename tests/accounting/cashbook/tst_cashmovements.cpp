@@ -3,6 +3,7 @@
 
 #include "accounting/CashMovements.h"
 #include "archive/ArchiveFixture.h"
+#include "archive/SchemaUpdate.h"
 #include "archive/testing/FaultyConnection.h"
 
 #include <QtTest>
@@ -25,7 +26,9 @@ private slots:
     void totalsOfPeriodAndType_data();
     void totalsOfPeriodAndType();
     void listingByDateAndDescription();
-    void totalsUseTheCoveringIndex();
+    void queriesReadOneCoveringIndex_data();
+    void queriesReadOneCoveringIndex();
+    void olderArchiveGetsTheIndexes();
 
 private:
     qint32 add(const QDate &date, const QString &description, int type, std::optional<double> debit,
@@ -186,18 +189,44 @@ void tst_CashMovements::listingByDateAndDescription()
     QCOMPARE(rs.value(2, "sDescrizione").toString(), QStringLiteral("Beta"));
 }
 
-// The sums read the index of date, payment type and amounts only, never the table's rows.
-void tst_CashMovements::totalsUseTheCoveringIndex()
+// The sums read the narrow index of date, payment type and amounts, and the listing the index that holds
+// every field in list order: never a row seek per movement nor a sort.
+void tst_CashMovements::queriesReadOneCoveringIndex_data()
 {
+    QTest::addColumn<QString>("sql");
+    const CashBookFilter typed{QDate(2026, 3, 1), QDate(2026, 3, 31), 2};
+    const CashBookFilter all{QDate(2026, 1, 1), QDate(2026, 12, 31), 0};
+    QTest::newRow("totals of a type") << QStringLiteral("SELECT SUM([dDare]), SUM([dAvere]) FROM [tblMovimentiCassa]")
+                                             + accounting::cashBookCondition(typed);
+    QTest::newRow("listing of a year") << accounting::cashBookListing(all);
+    QTest::newRow("listing of a type") << accounting::cashBookListing(typed);
+}
+
+void tst_CashMovements::queriesReadOneCoveringIndex()
+{
+    QFETCH(QString, sql);
     ResultSet plan;
-    const QString sql = QStringLiteral("EXPLAIN QUERY PLAN SELECT SUM([dDare]) AS [dTotaleDare], SUM([dAvere]) AS [dTotaleAvere] "
-                                       "FROM [tblMovimentiCassa]")
-                        + accounting::cashBookCondition({QDate(2026, 3, 1), QDate(2026, 3, 31), 2});
-    QVERIFY(m_fixture->db().query(sql, plan));
+    QVERIFY(m_fixture->db().query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, plan));
     QString detail;
     for (const auto &row : plan.rows)
         detail += row.last().toString() + QLatin1Char('\n');
-    QVERIFY2(detail.contains("COVERING INDEX"), qPrintable(detail));
+    QVERIFY2(detail.contains("COVERING INDEX") && !detail.contains("TEMP B-TREE"), qPrintable(detail));
+}
+
+// An archive made before the indexes of the cash book existed gets them at the schema update.
+void tst_CashMovements::olderArchiveGetsTheIndexes()
+{
+    Connection &db = m_fixture->db();
+    const TableDef *table = db.tableDef(QStringLiteral("tblMovimentiCassa"));
+    QVERIFY(table);
+    QVERIFY(table->indexes.size() >= 3);
+    for (const IndexDef &index : table->indexes)
+        QVERIFY(db.execute(QStringLiteral("DROP INDEX [%1]").arg(index.name)));
+    add(QDate(2026, 3, 1), "kept", 1, 1, 2);
+    QVERIFY(archive::updateSchema(db, schema::archiveTables()).ok);
+    for (const IndexDef &index : table->indexes)
+        QVERIFY2(db.indexExists(table->name, index.name), qPrintable(index.name));
+    QCOMPARE(accounting::readCashMovements(db, {QDate(2026, 3, 1), QDate(2026, 3, 1), 0}).size(), 1);
 }
 
 QTEST_MAIN(tst_CashMovements)

@@ -1,0 +1,157 @@
+// The cash book of a large practice (300,000 movements over eight years): listing a month and a year as
+// the window does on every change of its filter (the record set refreshed, then the totals summed by the
+// archive), each beside its floor: the same engine SQL stepped through the C API on a handle opened with
+// the program's flags and cache, every column of every row read.
+//
+//     bench_cashbook [--scale N] [--runs R] [folder]
+//
+// The archive is generated once per scale in folder/scaleN (default folder: /tmp/clinora-bench-keys,
+// shared with bench_keys and bench_recordset).
+
+#include "LargeArchive.h"
+
+#include "accounting/CashMovements.h"
+#include "archive/Archive.h"
+#include "archive/ArchiveHelpers.h"
+#include "archive/DataSource.h"
+#include "archive/SqlCipherConnection.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "FloorHandle.h"
+
+namespace {
+
+int g_runs = 9;
+
+double measure(const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < g_runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+struct Floor
+{
+    sqlite3 *db = nullptr;
+    Floor(const QString &file, const QString &password)
+        : db(bench::openFloorHandle(file, password))
+    {
+    }
+    ~Floor()
+    {
+        for (sqlite3_stmt *stmt : std::as_const(statements))
+            sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
+    // Steps the statement (prepared once, as the connection keeps its statements), every column of
+    // every row read. The rows read.
+    long run(const QString &engineSql)
+    {
+        const QByteArray sql = engineSql.toUtf8();
+        sqlite3_stmt *stmt = statements.value(sql);
+        if (!stmt) {
+            if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+                return -1;
+            statements.insert(sql, stmt);
+        }
+        long rows = 0;
+        volatile long sink = 0;
+        const int n = sqlite3_column_count(stmt);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int col = 0; col < n; ++col) {
+                switch (sqlite3_column_type(stmt, col)) {
+                case SQLITE_INTEGER:
+                    sink = sink + long(sqlite3_column_int64(stmt, col));
+                    break;
+                case SQLITE_FLOAT:
+                    sink = sink + long(sqlite3_column_double(stmt, col));
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    sink = sink + long(sqlite3_column_bytes(stmt, col)) + *sqlite3_column_text(stmt, col);
+                }
+            }
+            ++rows;
+        }
+        sqlite3_reset(stmt);
+        return rows;
+    }
+    QHash<QByteArray, sqlite3_stmt *> statements;
+};
+
+QString totalsSql(const accounting::CashBookFilter &f)
+{
+    return QStringLiteral("SELECT SUM([dDare]) AS [dTotaleDare], SUM([dAvere]) AS [dTotaleAvere] FROM [tblMovimentiCassa]")
+           + accounting::cashBookCondition(f);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    bench::BenchSetup setup;
+    if (!bench::prepareBench(app.arguments(), QStringLiteral("/tmp/clinora-bench-keys"), g_runs, 5, &setup))
+        return 1;
+    g_runs = setup.runs;
+    fnUpdateSchema();
+    const archive::OpenResult r = archive::openArchive();
+    if (!r.connection) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(setup.file), qPrintable(r.errorText));
+        return 1;
+    }
+    auto &c = static_cast<SqlCipherConnection &>(*r.connection);
+    Floor floor(setup.file, setup.password);
+
+    struct Case
+    {
+        const char *name;
+        accounting::CashBookFilter filter;
+    };
+    const Case cases[] = {
+        {"a month", {QDate(2024, 5, 1), QDate(2024, 5, 31), 0}},
+        {"a month, one payment type", {QDate(2024, 5, 1), QDate(2024, 5, 31), 2}},
+        {"a year", {QDate(2024, 1, 1), QDate(2024, 12, 31), 0}},
+        {"a year, one payment type", {QDate(2024, 1, 1), QDate(2024, 12, 31), 2}},
+    };
+    for (const Case &k : cases) {
+        const QString listing = accounting::cashBookListing(k.filter);
+        const QString totals = totalsSql(k.filter);
+        DataSource ds;
+        ds.setConnection(r.connection);
+        ds.setRecordSource(listing);
+        ds.refresh(); // warm the cache for both
+        floor.run(c.engineSql(listing));
+        const double bare = measure([&] {
+            floor.run(c.engineSql(listing));
+            floor.run(c.engineSql(totals));
+        });
+        const double window = measure([&] {
+            ds.refresh();
+            accounting::readCashBookTotals(c, k.filter);
+        });
+        const double sums = measure([&] { accounting::readCashBookTotals(c, k.filter); });
+        const double sumsFloor = measure([&] { floor.run(c.engineSql(totals)); });
+        std::printf("%-64s median %9.3f ms   floor %9.3f ms   ratio %6.2f   goal < 20 ms\n",
+                    qPrintable(QStringLiteral("cash book of %1: %2 movements listed, totals").arg(QLatin1String(k.name)).arg(ds.recordCount())),
+                    window, bare, window / bare);
+        std::printf("%-64s median %9.3f ms   floor %9.3f ms   ratio %6.2f\n", "  the totals alone", sums, sumsFloor,
+                    sums / sumsFloor);
+    }
+    std::fflush(stdout);
+    return 0;
+}
