@@ -60,6 +60,10 @@ public:
     // The statement of the engine's quick integrity check; its rows read "ok" when nothing is wrong.
     virtual QString quickCheck() const = 0;
 
+    // A cheap statement whose one value changes whenever another connection committed a change to the
+    // archive (archive/ChangeWatcher.h); empty when the engine has none and tells of changes otherwise.
+    virtual QString changeCounter() const { return {}; }
+
     // What an engine error code means (the extended code where the engine has one).
     virtual ArchiveError errorKind(int engineCode) const = 0;
 };
@@ -85,5 +89,6 @@ public:
     QString beginWriteTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     QString lockKeys(const QString &) const override { return {}; }
     QString quickCheck() const override { return QStringLiteral("PRAGMA quick_check"); }
+    QString changeCounter() const override { return QStringLiteral("PRAGMA data_version"); }
     ArchiveError errorKind(int engineCode) const override;
 };

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "archive/Connection.h"
+
+#include <QDate>
+#include <QString>
+
+namespace agenda {
+
+// The agenda's reads of tblAppuntamenti that decide something: which rows make a collaborator's day,
+// and whether a time is still free.
+namespace AppointmentStore {
+
+inline constexpr auto Table = "tblAppuntamenti";
+
+// The record source of one collaborator's day, in time order.
+QString daySource(qint32 collaborator, const QDate &date);
+
+// The key of another appointment of `collaborator` on `date` at the time `time`, compared in the stored
+// form (AppointmentTime::comparable), so "10:30" and "10.30" are the same time; `ownKey` (the
+// appointment being edited, 0 for a new one) never collides with itself. 0 when the time is free, -1 when
+// the archive could not be read (the caller must not write then). Run it inside the save's transaction,
+// which holds the archive's write lock, so that no other workstation books the same time in between.
+qint32 collision(Connection &connection, qint32 collaborator, const QDate &date, const QString &time, qint32 ownKey);
+
+} // namespace AppointmentStore
+} // namespace agenda

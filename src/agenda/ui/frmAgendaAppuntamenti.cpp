@@ -1,0 +1,753 @@
+#include "agenda/ui/frmAgendaAppuntamenti.h"
+
+#include "agenda/AppointmentStore.h"
+#include "agenda/AppointmentTime.h"
+#include "archive/ArchiveHelpers.h"
+#include "archive/ChangeWatcher.h"
+#include "base/AppSettings.h"
+#include "base/IniFile.h"
+#include "base/Values.h"
+#include "reports/driver/PrintCommand.h"
+#include "ui/Clock.h"
+#include "ui/LanguageSection.h"
+#include "ui/Messages.h"
+#include "ui/NotificationHub.h"
+#include "ui/ValueHelpers.h"
+#include "ui/forms/ImageButton.h"
+#include "ui/frame/FormFrame.h"
+#include "ui/pickers/ListHelpers.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Table = QString::fromLatin1(agenda::AppointmentStore::Table);
+const QString KeyField = QStringLiteral("IDAppuntamento");
+
+// Columns of the day list.
+enum Column { ColKey, ColTime, ColPatient, ColPatientKey, ColNotes, ColumnCount };
+
+QString collaboratorsSource()
+{
+    return QStringLiteral("SELECT [IDAnagrafica], [sCognomeRS], [sNome] FROM [tblAnagrafiche] WHERE [IDCategoria] = 4 "
+                          "ORDER BY [sCognomeRS], [sNome]");
+}
+
+QString patientsSource()
+{
+    return QStringLiteral("SELECT [IDAnagrafica], [sCognomeRS], [sNome] FROM [tblAnagrafiche] WHERE [IDCategoria] = 1 "
+                          "ORDER BY [sCognomeRS], [sNome]");
+}
+
+QIcon themeIcon(const QString &file, QStyle::StandardPixmap fallback, const QWidget *w)
+{
+    const QString path = AppSettings.ThemeFolder + file;
+    if (QFile::exists(path))
+        return QIcon(path);
+    return w->style()->standardIcon(fallback);
+}
+
+} // namespace
+
+FormSpec frmAgendaAppuntamenti::spec()
+{
+    FormSpec s;
+    s.name = QStringLiteral("frmAgendaAppuntamenti");
+    s.table = Table;
+    s.title = QStringLiteral("Agenda Appuntamenti");
+    s.iconFile = QStringLiteral("gifAgenda.gif");
+    s.helpPage = QStringLiteral("agenda.html");
+    s.reportFile = QStringLiteral("agenda.lst");
+    s.hasGrid = false;
+    s.fields = {
+        FieldSpec::key(KeyField).hidden(),
+        FieldSpec::line(QStringLiteral("txtIDPaziente"), QStringLiteral("IDPaziente"), QStringLiteral("Locked"), 0,
+                        QStringLiteral("IDPaziente"))
+            .hidden(),
+        FieldSpec::line(QStringLiteral("txtData"), QStringLiteral("dtData"), QStringLiteral("Date"), 10,
+                        QStringLiteral("Data "), QStringLiteral("Data"))
+            .hidden(),
+        FieldSpec::combo(QStringLiteral("cmbPaziente"), QStringLiteral("IDPaziente"), QStringLiteral("Paziente"))
+            .listFrom(patientsSource(), QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"))
+            .required()
+            .at(1, 0),
+        FieldSpec::line(QStringLiteral("txtOra"), QStringLiteral("sOra"), QStringLiteral("Time"), 5, QStringLiteral("Ora"),
+                        QStringLiteral("Ore"))
+            .required()
+            .centred()
+            .at(3, 0),
+        FieldSpec::memo(QStringLiteral("txtNote"), QStringLiteral("sNote"), QStringLiteral("Standard"), 255,
+                        QStringLiteral("Note"))
+            .at(4, 0),
+    };
+    return s;
+}
+
+frmAgendaAppuntamenti::frmAgendaAppuntamenti(QWidget *parent)
+    : RecordForm(spec(), parent)
+    , m_date(ui::Clock::today())
+{
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    buildAgenda();
+    rewireCommands();
+}
+
+frmAgendaAppuntamenti::~frmAgendaAppuntamenti() = default;
+
+void frmAgendaAppuntamenti::buildAgenda()
+{
+    QGridLayout *grid = fieldLayout();
+    cmbPaziente = static_cast<QComboBox *>(fieldControl(QStringLiteral("cmbPaziente")));
+    txtOra = static_cast<QLineEdit *>(fieldControl(QStringLiteral("txtOra")));
+    txtData = static_cast<QLineEdit *>(fieldControl(QStringLiteral("txtData")));
+    QWidget *area = txtOra->parentWidget();
+
+    // The collaborator: white on grey, bold.
+    lblUtente = addLabel(QStringLiteral("lblUtente"), QStringLiteral("Utente"), QStringLiteral("Collaboratore"));
+    lblUtente->setStyleSheet(QStringLiteral("QLabel { background: #808080; color: white; font-weight: bold; "
+                                            "padding: 2px 6px; border-radius: 3px; }"));
+    cmbUtente = new QComboBox(area);
+    cmbUtente->setObjectName(QStringLiteral("cmbUtente"));
+    cmbUtente->setMinimumWidth(cmbPaziente->minimumWidth());
+    QFont bold = cmbUtente->font();
+    bold.setBold(true);
+    cmbUtente->setFont(bold);
+    lblUtente->setBuddy(cmbUtente);
+    grid->addWidget(lblUtente, 0, 0);
+    grid->addWidget(cmbUtente, 0, 1);
+    txtIDUtente = new QLineEdit(area);
+    txtIDUtente->setObjectName(QStringLiteral("txtIDUtente"));
+    txtIDUtente->hide();
+
+    // The day in large letters.
+    auto *day = new QWidget(area);
+    auto *dayRow = new QHBoxLayout(day);
+    dayRow->setContentsMargins(0, 4, 0, 4);
+    dayRow->setSpacing(12);
+    lblDay = new QLabel(day);
+    lblDay->setObjectName(QStringLiteral("lblDay"));
+    QFont big = lblDay->font();
+    big.setPointSizeF(big.pointSizeF() * 3.2);
+    big.setBold(true);
+    lblDay->setFont(big);
+    lblDay->setStyleSheet(QStringLiteral("color: #1f3a56;"));
+    auto *names = new QVBoxLayout;
+    names->setSpacing(0);
+    lblMonth = new QLabel(day);
+    lblMonth->setObjectName(QStringLiteral("lblMonth"));
+    lblWeekDay = new QLabel(day);
+    lblWeekDay->setObjectName(QStringLiteral("lblWeekDay"));
+    QFont mid = lblMonth->font();
+    mid.setPointSizeF(mid.pointSizeF() * 1.5);
+    mid.setBold(true);
+    lblMonth->setFont(mid);
+    lblWeekDay->setFont(mid);
+    lblMonth->setStyleSheet(QStringLiteral("color: #1f3a56;"));
+    lblWeekDay->setStyleSheet(QStringLiteral("color: #56606b;"));
+    names->addStretch(1);
+    names->addWidget(lblMonth);
+    names->addWidget(lblWeekDay);
+    names->addStretch(1);
+    dayRow->addWidget(lblDay);
+    dayRow->addLayout(names);
+    dayRow->addStretch(1);
+    grid->addWidget(day, 2, 0, 1, 2);
+
+    // The time with its spinner buttons.
+    grid->removeWidget(txtOra);
+    auto *time = new QWidget(area);
+    auto *timeRow = new QHBoxLayout(time);
+    timeRow->setContentsMargins(0, 0, 0, 0);
+    timeRow->setSpacing(2);
+    txtOra->setParent(time);
+    timeRow->addWidget(txtOra);
+    auto spinner = [&](const QString &name, const QString &icon, QStyle::StandardPixmap fallback) {
+        auto *b = new QToolButton(time);
+        b->setObjectName(name);
+        b->setIcon(themeIcon(icon, fallback, b));
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setProperty("link", true);
+        timeRow->addWidget(b);
+        return b;
+    };
+    imgADDOra = spinner(QStringLiteral("imgADDOra"), QStringLiteral("gifSpinUp.gif"), QStyle::SP_ArrowUp);
+    imgSUBOra = spinner(QStringLiteral("imgSUBOra"), QStringLiteral("gifSpinDown.gif"), QStyle::SP_ArrowDown);
+    timeRow->addStretch(1);
+    grid->addWidget(time, 3, 1);
+    connect(imgADDOra, &QToolButton::clicked, this, [this] { timeStep(true); });
+    connect(imgSUBOra, &QToolButton::clicked, this, [this] { timeStep(false); });
+
+    // The month calendar, always usable.
+    calAgenda = new QCalendarWidget(area);
+    calAgenda->setObjectName(QStringLiteral("calAgenda"));
+    calAgenda->setGridVisible(true);
+    calAgenda->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calAgenda->setSelectedDate(m_date);
+    grid->addWidget(calAgenda, 0, 3, 5, 1, Qt::AlignTop);
+    grid->setColumnMinimumWidth(2, 16);
+    connect(calAgenda, &QCalendarWidget::selectionChanged, this, [this] { onDayChanged(); });
+
+    // The day list below, taking the window's height.
+    lvwMain = new QTreeWidget(this);
+    lvwMain->setObjectName(QStringLiteral("lvwMain"));
+    lvwMain->setColumnCount(ColumnCount);
+    lvwMain->setRootIsDecorated(false);
+    lvwMain->setUniformRowHeights(true);
+    lvwMain->setAlternatingRowColors(true);
+    lvwMain->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvwMain->setStyleSheet(QStringLiteral("QTreeWidget { background: white; alternate-background-color: #f3f6fa; }"));
+    QHeaderView *header = lvwMain->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    lvwMain->setColumnHidden(ColKey, true);
+    lvwMain->setColumnHidden(ColPatientKey, true);
+    lvwMain->setColumnHidden(ColNotes, true);
+    lvwMain->setColumnWidth(ColTime, lvwMain->fontMetrics().horizontalAdvance(QStringLiteral("00.00")) + 48);
+    header->setSectionResizeMode(ColPatient, QHeaderView::Stretch);
+    extraBand()->addWidget(lvwMain, 1);
+    if (auto *main = qobject_cast<QVBoxLayout *>(layout())) {
+        for (int i = 0; i < main->count(); ++i)
+            main->setStretch(i, 0);
+        main->setStretchFactor(extraBand(), 1);
+    }
+    connect(lvwMain, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current) { onListItemChosen(current); });
+    connect(lvwMain, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { onListItemChosen(item); });
+
+    connect(cmbUtente, &QComboBox::activated, this, [this] { onCollaboratorChosen(); });
+    connect(cmbPaziente, &QComboBox::currentIndexChanged, this, [this] {
+        if (auto *key = findChild<QLineEdit *>(QStringLiteral("txtIDPaziente")); key && Operation() != 0)
+            key->setText(QString::number(cmbPaziente->currentData().toInt()));
+    });
+    // The list mirrors the rows of the day, however they were read again (a delete, a save, a refusal).
+    connect(&dcMain, &DataSource::rowsReset, this, [this] { fillDayList(); });
+}
+
+// Nuovo and Salva are this window's own (the collaborator, the day and the time check); the toolbar and
+// the Ctrl+Shift shortcuts reach them here.
+void frmAgendaAppuntamenti::rewireCommands()
+{
+    disconnect(&frame(), SIGNAL(buttonClicked(ImageButton*)), this, nullptr);
+    connect(&frame(), &ui::FormFrame::buttonClicked, this, &frmAgendaAppuntamenti::onToolbarButton);
+    for (QShortcut *shortcut : findChildren<QShortcut *>()) {
+        const QKeySequence key = shortcut->key();
+        QString name;
+        if (key == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N))
+            name = QStringLiteral("Nuovo");
+        else if (key == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S))
+            name = QStringLiteral("Salva");
+        if (name.isEmpty())
+            continue;
+        disconnect(shortcut, &QShortcut::activated, nullptr, nullptr);
+        connect(shortcut, &QShortcut::activated, this, [this, name] {
+            if (ImageButton *b = button(name); b && b->isEnabled() && b->isVisible())
+                onToolbarButton(b);
+        });
+    }
+}
+
+void frmAgendaAppuntamenti::onToolbarButton(ImageButton *b)
+{
+    if (!b->isEnabled())
+        return;
+    const QString name = b->name();
+    if (name == QLatin1String("Nuovo"))
+        fnNuovoAppuntamento();
+    else if (name == QLatin1String("Modifica"))
+        fnModifica();
+    else if (name == QLatin1String("Annulla"))
+        fnAnnulla();
+    else if (name == QLatin1String("Salva"))
+        fnSalvaAppuntamento();
+    else if (name == QLatin1String("Elimina"))
+        fnElimina();
+    else if (name == QLatin1String("Stampa"))
+        fnStampa(b->clickModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    else if (name == QLatin1String("Primo"))
+        fnMove(-2);
+    else if (name == QLatin1String("Precedente"))
+        fnMove(-1);
+    else if (name == QLatin1String("Successivo"))
+        fnMove(1);
+    else if (name == QLatin1String("Ultimo"))
+        fnMove(2);
+    else if (name == QLatin1String("Aiuto"))
+        fnAiuto();
+    else if (name == QLatin1String("Chiudi"))
+        fnChiudi();
+}
+
+// ---- opening -------------------------------------------------------------------------------------
+
+void frmAgendaAppuntamenti::fnInit(const QVariant &argument)
+{
+    m_date = ui::Clock::today();
+    RecordForm::fnInit(argument); // texts, pictures, the (empty) day, the patient list, state 0
+    rememberPatientNames();
+    fillCollaborators();
+    bool ok = false;
+    const int last = fnReadIni(QStringLiteral("AGENDA"), QStringLiteral("Ultima"), QStringLiteral("0"), AppSettings.IniFile)
+                         .trimmed()
+                         .toInt(&ok);
+    selectCollaborator(ok ? last : 0);
+    {
+        const QSignalBlocker block(calAgenda);
+        calAgenda->setSelectedDate(m_date);
+    }
+    m_initialised = true;
+    onDayChanged();
+    fnLockFields();
+
+    if (!m_watcher) {
+        m_watcher = archive::ChangeWatcher::create(dcMain.connection(), 600, this);
+        if (m_watcher) {
+            connect(m_watcher, &archive::ChangeWatcher::changed, this, &frmAgendaAppuntamenti::onArchiveChanged);
+            m_watcher->start();
+        }
+    }
+}
+
+void frmAgendaAppuntamenti::fillCollaborators()
+{
+    DataSource rows;
+    fnSetRecordSource(rows, collaboratorsSource());
+    fnFillCombo(cmbUtente, rows, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
+}
+
+void frmAgendaAppuntamenti::rememberPatientNames()
+{
+    m_patientNames.clear();
+    for (int i = 0; i < cmbPaziente->count(); ++i) {
+        const int key = cmbPaziente->itemData(i).toInt();
+        if (key != 0)
+            m_patientNames.insert(key, cmbPaziente->itemText(i));
+    }
+}
+
+void frmAgendaAppuntamenti::languageApplied(const ui::LanguageSection &lang)
+{
+    if (lvwMain)
+        lvwMain->setHeaderLabels({QString(), labelText(QStringLiteral("Ora")),
+                                  lang.text(QStringLiteral("Paziente"), QStringLiteral("Paziente")), QString(), QString()});
+    const QString time = labelText(QStringLiteral("Ora"));
+    if (imgADDOra) {
+        imgADDOra->setToolTip(time + QLatin1String(" [") + QStringLiteral("Incrementa") + QLatin1Char(']'));
+        imgSUBOra->setToolTip(time + QLatin1String(" [") + QStringLiteral("Decrementa") + QLatin1Char(']'));
+    }
+}
+
+QString frmAgendaAppuntamenti::recordSource() const
+{
+    return agenda::AppointmentStore::daySource(m_collaborator, m_date);
+}
+
+QWidget *frmAgendaAppuntamenti::firstField() const
+{
+    return cmbPaziente;
+}
+
+// ---- the day ---------------------------------------------------------------------------------------
+
+void frmAgendaAppuntamenti::showDayLabels()
+{
+    const QLocale locale;
+    lblDay->setText(QString::number(m_date.day()));
+    lblMonth->setText(locale.monthName(m_date.month(), QLocale::LongFormat).toUpper());
+    lblWeekDay->setText(locale.dayName(m_date.dayOfWeek(), QLocale::LongFormat).toUpper());
+}
+
+void frmAgendaAppuntamenti::onDayChanged()
+{
+    m_date = calAgenda->selectedDate();
+    showDayLabels();
+    if (!m_initialised)
+        return;
+    if (Operation() == 0)
+        fnLoadDay();
+    else
+        txtData->setText(values::formatDate(m_date)); // the save moves the appointment to this day
+}
+
+void frmAgendaAppuntamenti::onCollaboratorChosen()
+{
+    if (Operation() != 0)
+        return;
+    m_collaborator = cmbUtente->currentData().toInt();
+    txtIDUtente->setText(QString::number(m_collaborator));
+    fnLoadDay();
+}
+
+void frmAgendaAppuntamenti::selectCollaborator(qint32 key)
+{
+    const int index = fnIndexOfItemData(cmbUtente, key);
+    cmbUtente->setCurrentIndex(index >= 0 ? index : 0);
+    m_collaborator = cmbUtente->currentData().toInt();
+    txtIDUtente->setText(QString::number(m_collaborator));
+}
+
+void frmAgendaAppuntamenti::fnLoadDay()
+{
+    fnSetRecordSource(dcMain, recordSource()); // the list follows rowsReset
+    showCurrentRow();
+    fnSetButtons();
+}
+
+void frmAgendaAppuntamenti::fillDayList()
+{
+    if (!lvwMain)
+        return;
+    const QSignalBlocker block(lvwMain);
+    lvwMain->clear();
+    const int keyCol = dcMain.fieldIndex(KeyField);
+    const int timeCol = dcMain.fieldIndex(QStringLiteral("sOra"));
+    const int patientCol = dcMain.fieldIndex(QStringLiteral("IDPaziente"));
+    const int notesCol = dcMain.fieldIndex(QStringLiteral("sNote"));
+    if (keyCol < 0)
+        return;
+    bool unknownPatient = false;
+    for (int row = 0; row < dcMain.recordCount(); ++row) {
+        const int patient = dcMain.cell(row, patientCol).toInt();
+        if (patient != 0 && !m_patientNames.contains(patient))
+            unknownPatient = true;
+    }
+    if (unknownPatient && cmbPaziente) {
+        // A patient added since the list was filled (on this or another workstation).
+        DataSource rows;
+        fnSetRecordSource(rows, patientsSource());
+        const QSignalBlocker blockCombo(cmbPaziente);
+        const int shown = cmbPaziente->currentData().toInt();
+        fnFillCombo(cmbPaziente, rows, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"), shown);
+        rememberPatientNames();
+    }
+    QList<QTreeWidgetItem *> items;
+    items.reserve(dcMain.recordCount());
+    for (int row = 0; row < dcMain.recordCount(); ++row) {
+        const qint64 key = dcMain.cell(row, keyCol).toLongLong();
+        const int patient = dcMain.cell(row, patientCol).toInt();
+        auto *item = new QTreeWidgetItem;
+        item->setText(ColKey, QString::number(key));
+        item->setText(ColTime, dcMain.cell(row, timeCol).toString());
+        item->setTextAlignment(ColTime, Qt::AlignCenter);
+        item->setText(ColPatient, m_patientNames.value(patient));
+        item->setText(ColPatientKey, QString::number(patient));
+        item->setText(ColNotes, dcMain.cell(row, notesCol).toString());
+        items << item;
+    }
+    lvwMain->addTopLevelItems(items);
+    for (int i = 0; i < items.size(); ++i) {
+        const qint64 key = items[i]->text(ColKey).toLongLong();
+        fnSetItemKey(items[i], fnListKey(lvwMain, QStringLiteral("ITM"), QStringLiteral("01"), key, key));
+    }
+    currentRowShown();
+}
+
+void frmAgendaAppuntamenti::currentRowShown()
+{
+    if (!lvwMain || m_syncingList)
+        return;
+    const QSignalBlocker block(lvwMain);
+    const qint32 key = dcMain.hasCurrent() && dcMain.editMode() != DataSource::EditMode::Adding ? shownKey() : 0;
+    QTreeWidgetItem *found = nullptr;
+    for (int i = 0; key && i < lvwMain->topLevelItemCount() && !found; ++i)
+        if (lvwMain->topLevelItem(i)->text(ColKey).toInt() == key)
+            found = lvwMain->topLevelItem(i);
+    lvwMain->setCurrentItem(found);
+    if (!found)
+        lvwMain->clearSelection();
+    else
+        lvwMain->scrollToItem(found);
+}
+
+void frmAgendaAppuntamenti::onListItemChosen(QTreeWidgetItem *item)
+{
+    if (!item || Operation() != 0)
+        return;
+    m_syncingList = true;
+    fnCallFindRecord(item->text(ColKey).toInt());
+    m_syncingList = false;
+}
+
+qint32 frmAgendaAppuntamenti::shownKey() const
+{
+    return dcMain.hasCurrent() ? dcMain.value(KeyField).toInt() : 0;
+}
+
+// ---- finding ---------------------------------------------------------------------------------------
+
+void frmAgendaAppuntamenti::fnCallFindRecord(const QVariant &keyValue)
+{
+    qint32 key = keyValue.toInt();
+    if (Operation() != 0) {
+        if (key == 0)
+            return;
+        if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Annulla")), this) != 6)
+            return;
+        dcMain.cancelUpdate();
+        setOperation(0);
+        showCurrentRow();
+        fnSetButtons();
+        fnLockFields();
+    }
+    if (key == 0)
+        key = shownKey();
+    if (key == 0)
+        return;
+    if (const ConnectionPtr c = dcMain.connection()) {
+        const QVariant collaborator =
+            c->scalar(QStringLiteral("SELECT [IDUtente] FROM [tblAppuntamenti] WHERE [IDAppuntamento] = ?"), {key});
+        if (!collaborator.isNull() && collaborator.toInt() != m_collaborator) {
+            selectCollaborator(collaborator.toInt());
+            fnLoadDay();
+        }
+    }
+    const int before = dcMain.position();
+    if (fnFindRecord(dcMain, QStringLiteral("[IDAppuntamento] = ") + QString::number(key)).isEmpty() && before >= 0
+        && before < dcMain.recordCount())
+        dcMain.moveTo(before);
+    fnSetButtons();
+}
+
+void frmAgendaAppuntamenti::fnCancelUpdate()
+{
+    if (dcMain.editMode() != DataSource::EditMode::None)
+        dcMain.cancelUpdate();
+    setOperation(0);
+    fnLoadDay();
+    fnLockFields();
+}
+
+// ---- states --------------------------------------------------------------------------------------
+
+void frmAgendaAppuntamenti::fnSetButtons()
+{
+    RecordForm::fnSetButtons();
+    const bool editing = Operation() != 0;
+    if (imgADDOra) {
+        imgADDOra->setEnabled(editing);
+        imgSUBOra->setEnabled(editing);
+    }
+}
+
+void frmAgendaAppuntamenti::fnLockFields()
+{
+    RecordForm::fnLockFields();
+    const bool browse = Operation() == 0;
+    if (cmbUtente)
+        cmbUtente->setEnabled(browse);
+    if (lvwMain)
+        lvwMain->setEnabled(browse);
+    if (browse && m_pendingReload) {
+        m_pendingReload = false;
+        QTimer::singleShot(0, this, [this] { reloadAfterChange(); });
+    }
+}
+
+void frmAgendaAppuntamenti::onArchiveChanged()
+{
+    if (Operation() != 0) {
+        m_pendingReload = true; // after the edit
+        return;
+    }
+    reloadAfterChange();
+}
+
+// Another workstation booked, moved or deleted: the day read again, on the appointment shown before.
+void frmAgendaAppuntamenti::reloadAfterChange()
+{
+    if (Operation() != 0) {
+        m_pendingReload = true;
+        return;
+    }
+    const qint32 shown = shownKey();
+    fnLoadDay();
+    if (shown != 0)
+        fnFindRecord(dcMain, QStringLiteral("[IDAppuntamento] = ") + QString::number(shown));
+    fnSetButtons();
+}
+
+void frmAgendaAppuntamenti::timeStep(bool up)
+{
+    if (Operation() == 0)
+        return;
+    if (!txtOra->hasFocus())
+        txtOra->setFocus(Qt::OtherFocusReason);
+    if (up)
+        fnTimeUp(txtOra);
+    else
+        fnTimeDown(txtOra);
+}
+
+// ---- Nuovo and Salva ---------------------------------------------------------------------------------
+
+void frmAgendaAppuntamenti::fnNuovoAppuntamento()
+{
+    if (Operation() != 0)
+        return;
+    if (m_collaborator == 0) {
+        fnMessage(QString::fromLatin1(msg::CampoOmesso), lblUtente->text(), this);
+        return;
+    }
+    fnNuovo();
+    txtData->setText(values::formatDate(m_date));
+    if (lvwMain)
+        lvwMain->clearSelection();
+}
+
+QString frmAgendaAppuntamenti::duplicateTitle(const QString &time) const
+{
+    return QLatin1Char('[') + cmbUtente->currentText().trimmed() + QLatin1String(" - ") + labelText(QStringLiteral("Ora"))
+           + QLatin1String(" : ") + time + QLatin1Char(']');
+}
+
+bool frmAgendaAppuntamenti::keepsItsTime(const QString &time) const
+{
+    if (Operation() != 2 || !dcMain.hasCurrent())
+        return false;
+    const int row = dcMain.position();
+    return dcMain.rowValue(row, QStringLiteral("IDUtente")).toInt() == m_collaborator
+           && dcMain.rowValue(row, QStringLiteral("dtData")).toDate() == m_date
+           && agenda::AppointmentTime::comparable(dcMain.rowValue(row, QStringLiteral("sOra")).toString()) == time;
+}
+
+bool frmAgendaAppuntamenti::fnValidate()
+{
+    if (!RecordForm::fnValidate()) // trims; the patient, then the time, must be there
+        return false;
+    txtData->setText(values::formatDate(m_date));
+    const QString time = agenda::AppointmentTime::normalized(txtOra->text());
+    if (time.isEmpty()) {
+        fnMessage(QString::fromLatin1(msg::FormatoDati), labelText(QStringLiteral("Ora")), this);
+        txtOra->setFocus();
+        return false;
+    }
+    // Told now, before the question; the save's transaction looks again.
+    if (!keepsItsTime(time) && dcMain.connection()) {
+        const qint32 own = Operation() == 2 ? shownKey() : 0;
+        if (agenda::AppointmentStore::collision(*dcMain.connection(), m_collaborator, m_date, time, own) > 0) {
+            fnMessage(QString::fromLatin1(msg::RecordDuplicato), duplicateTitle(time), this);
+            txtOra->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool frmAgendaAppuntamenti::writeDetails(Connection &connection, qint32 key)
+{
+    const QString time = dcMain.value(QStringLiteral("sOra")).toString();
+    const qint32 taken = agenda::AppointmentStore::collision(connection, dcMain.value(QStringLiteral("IDUtente")).toInt(),
+                                                             dcMain.value(QStringLiteral("dtData")).toDate(), time, key);
+    if (taken > 0) {
+        m_collision = true;
+        return false;
+    }
+    return taken == 0;
+}
+
+void frmAgendaAppuntamenti::fnSalvaAppuntamento()
+{
+    if (Operation() == 0 || !fnValidate())
+        return;
+    if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Salva")), this) != 6)
+        return;
+    const QString time = agenda::AppointmentTime::normalized(txtOra->text());
+    const int patientIndex = cmbPaziente->currentIndex();
+    const QString notes = fieldControl(QStringLiteral("txtNote")) ? static_cast<QPlainTextEdit *>(fieldControl(QStringLiteral("txtNote")))->toPlainText()
+                                                                   : QString();
+    const bool keep = keepsItsTime(time);
+    writeFields();
+    dcMain.setValue(QStringLiteral("sOra"), time);
+    dcMain.setValue(QStringLiteral("dtData"), m_date);
+    dcMain.setValue(QStringLiteral("IDUtente"), m_collaborator);
+
+    m_collision = false;
+    m_save.hooks.writeDetails = [this, keep](Connection &c, qint32 key) { return keep || writeDetails(c, key); };
+    m_save.hooks.deleteDetails = {};
+    m_save.hooks.refresh = [this](qint32 key) {
+        setOperation(0);
+        fnLoadDay();
+        fnFindRecord(dcMain, QStringLiteral("IDAppuntamento = ") + QString::number(key));
+        showCurrentRow();
+        fnSetButtons();
+        fnLockFields();
+    };
+    m_save.hooks.notify = [](qint32) {
+        NotificationHub::instance().notifyTableChanged(Table);
+        NotificationHub::instance().requestTodayPanelRefresh();
+    };
+    const forms::SaveOutcome outcome = m_save.save();
+    if (outcome == forms::SaveOutcome::Saved)
+        return;
+
+    using forms::SaveOutcome;
+    if (outcome == SaveOutcome::Changed || outcome == SaveOutcome::Deleted) {
+        // Another workstation changed or removed the appointment meanwhile: the day as it is now.
+        const ui::LanguageSection &lang = frame().language();
+        const QString why = outcome == SaveOutcome::Changed
+                                ? lang.text(QStringLiteral("Riga Modificata"), QStringLiteral("Cambiato da un'altra postazione"))
+                                : lang.text(QStringLiteral("Riga Eliminata"), QStringLiteral("Eliminato da un'altra postazione"));
+        fnMessage(QString::fromLatin1(msg::NonRiuscita), windowTitle() + QLatin1String(" - ") + why, this);
+        dcMain.cancelUpdate();
+        setOperation(0);
+        fnLoadDay();
+        fnLockFields();
+        return;
+    }
+    // Still editing, with what was typed.
+    cmbPaziente->setCurrentIndex(patientIndex);
+    txtOra->setText(time);
+    if (auto *memo = static_cast<QPlainTextEdit *>(fieldControl(QStringLiteral("txtNote"))))
+        memo->setPlainText(notes);
+    txtData->setText(values::formatDate(m_date));
+    if (m_collision || outcome == SaveOutcome::Duplicate) {
+        fnMessage(QString::fromLatin1(msg::RecordDuplicato), duplicateTitle(time), this);
+        txtOra->setFocus();
+    } else {
+        fnMessage(QString::fromLatin1(msg::NonRiuscita), windowTitle(), this);
+    }
+    fnSetButtons();
+    fnLockFields();
+}
+
+// ---- print -----------------------------------------------------------------------------------------
+
+void frmAgendaAppuntamenti::fnPrint(bool designer)
+{
+    const qint32 shown = shownKey();
+    reports::PrintCommand command(formSpec().reportFile, QString::fromLatin1(reports::printtable::Appuntamenti),
+                                  QStringLiteral("AGE"));
+    reports::HeaderValues header;
+    header.texts[0] = cmbUtente->currentText().trimmed();
+    header.dates[0] = m_date;
+    if (!command.begin(header))
+        return;
+    const int keyCol = dcMain.fieldIndex(KeyField);
+    const int dateCol = dcMain.fieldIndex(QStringLiteral("dtData"));
+    const int timeCol = dcMain.fieldIndex(QStringLiteral("sOra"));
+    const int patientCol = dcMain.fieldIndex(QStringLiteral("IDPaziente"));
+    const int notesCol = dcMain.fieldIndex(QStringLiteral("sNote"));
+    for (int row = 0; row < dcMain.recordCount(); ++row)
+        command.addRow({{QStringLiteral("ID"), dcMain.cell(row, keyCol)},
+                        {QStringLiteral("Data"), dcMain.cell(row, dateCol)},
+                        {QStringLiteral("Ora"), dcMain.cell(row, timeCol)},
+                        {QStringLiteral("Paziente"), m_patientNames.value(dcMain.cell(row, patientCol).toInt())},
+                        {QStringLiteral("Note"), dcMain.cell(row, notesCol)}});
+    fnCallFindRecord(shown);
+    command.run(designer ? Qt::ShiftModifier : Qt::NoModifier, this);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "ui/forms/RecordForm.h"
+#include "ui/forms/SavePipeline.h"
+
+#include <QDate>
+#include <QHash>
+
+class QCalendarWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace archive {
+class ChangeWatcher;
+}
+
+// The appointment agenda: one collaborator's appointments on one calendar day, in time order. A new or
+// edited appointment takes its day from the calendar (a click on another day while editing moves it
+// there), its collaborator from cmbUtente, and its time in the stored form "hh.mm". Two appointments of a
+// collaborator may not share day and time: the time is checked before the question and again inside the
+// save's transaction, so two workstations booking one time at once cannot both succeed.
+//
+// The window follows what other workstations book, move or delete: the archive's change notices reload
+// the day (after the edit, when one is pending).
+class frmAgendaAppuntamenti : public RecordForm
+{
+    Q_OBJECT
+public:
+    explicit frmAgendaAppuntamenti(QWidget *parent = nullptr);
+    ~frmAgendaAppuntamenti() override;
+    static FormSpec spec();
+
+    void fnInit(const QVariant &argument = QVariant()) override;
+    // Shows the appointment `key` (0: the one shown): its collaborator is chosen, and the calendar's day of
+    // that collaborator loaded; an appointment of another day is not among the rows and the window stays
+    // where it was.
+    void fnCallFindRecord(const QVariant &key) override;
+    void fnCancelUpdate() override;
+    void fnSetButtons() override;
+    void fnLockFields() override;
+    bool fnValidate() override;
+
+    // Nuovo (asks for the collaborator first) and Salva of this window.
+    void fnNuovoAppuntamento();
+    void fnSalvaAppuntamento();
+    // Reads the chosen collaborator's appointments of the calendar's day into the list; the first is shown.
+    void fnLoadDay();
+
+    QDate shownDate() const { return m_date; }
+    qint32 collaboratorKey() const { return m_collaborator; }
+    // The key of the appointment shown (0: none).
+    qint32 shownKey() const;
+
+protected:
+    QString recordSource() const override;
+    QWidget *firstField() const override;
+    bool hasPrint() const override { return true; }
+    void fnPrint(bool designer) override;
+    void languageApplied(const ui::LanguageSection &lang) override;
+    void currentRowShown() override;
+    // Inside the save's transaction: the time must still be free.
+    bool writeDetails(Connection &connection, qint32 key) override;
+
+private:
+    void buildAgenda();
+    void rewireCommands();
+    void onToolbarButton(ImageButton *button);
+    void onDayChanged();
+    void onCollaboratorChosen();
+    void selectCollaborator(qint32 key);
+    void showDayLabels();
+    void fillDayList();
+    void fillCollaborators();
+    void rememberPatientNames();
+    void onArchiveChanged();
+    void reloadAfterChange();
+    void onListItemChosen(QTreeWidgetItem *item);
+    void timeStep(bool up);
+    QString duplicateTitle(const QString &time) const;
+    // Whether the edit keeps the appointment's collaborator, day and time as they were read.
+    bool keepsItsTime(const QString &time) const;
+
+    QComboBox *cmbUtente = nullptr;
+    QComboBox *cmbPaziente = nullptr;
+    QLabel *lblUtente = nullptr;
+    QLabel *lblDay = nullptr;
+    QLabel *lblMonth = nullptr;
+    QLabel *lblWeekDay = nullptr;
+    QLineEdit *txtOra = nullptr;
+    QLineEdit *txtData = nullptr;
+    QLineEdit *txtIDUtente = nullptr;
+    QToolButton *imgADDOra = nullptr;
+    QToolButton *imgSUBOra = nullptr;
+    QCalendarWidget *calAgenda = nullptr;
+    QTreeWidget *lvwMain = nullptr;
+
+    forms::SavePipeline m_save{dcMain};
+    archive::ChangeWatcher *m_watcher = nullptr;
+    QHash<int, QString> m_patientNames;
+    QDate m_date;
+    qint32 m_collaborator = 0;
+    bool m_collision = false;     // the save's transaction found the time taken
+    bool m_pendingReload = false; // another workstation changed the archive during an edit
+    bool m_syncingList = false;
+    bool m_initialised = false;
+};
