@@ -73,4 +73,26 @@ std::optional<PriceItem> ItemLookup::byCode(const QString &field, const QString 
                  column + QStringLiteral(", [IDVoceDiListino]"), {});
 }
 
+qint32 ItemLookup::otherWithInternalCode(const QString &code, qint32 ownKey) const
+{
+    return otherWithCode(QStringLiteral("sCodiceInterno"), code, ownKey);
+}
+
+qint32 ItemLookup::otherWithBarcode(const QString &code, qint32 ownKey) const
+{
+    return otherWithCode(QStringLiteral("sCodiceABarre"), code, ownKey);
+}
+
+qint32 ItemLookup::otherWithCode(const QString &field, const QString &code, qint32 ownKey) const
+{
+    if (code.isEmpty())
+        return 0;
+    ResultSet rows;
+    if (!m_connection.query(QStringLiteral("SELECT [IDVoceDiListino] FROM [tblVociDiListino] WHERE [") + field
+                                + QStringLiteral("] = ? AND [IDVoceDiListino] <> ? ORDER BY [IDVoceDiListino] LIMIT 1"),
+                            rows, {code, ownKey}))
+        return -1;
+    return rows.rows.isEmpty() ? 0 : rows.value(0, QStringLiteral("IDVoceDiListino")).toInt();
+}
+
 } // namespace pricelist

@@ -30,10 +30,16 @@ public:
     std::optional<PriceItem> byInternalCode(const QString &text) const;
     std::optional<PriceItem> byBarcode(const QString &text) const;
 
+    // The key of an item other than `ownKey` whose internal code (barcode) is `code`, compared as the
+    // archive compares texts; 0 when none (or for an empty code), -1 on an engine error.
+    qint32 otherWithInternalCode(const QString &code, qint32 ownKey) const;
+    qint32 otherWithBarcode(const QString &code, qint32 ownKey) const;
+
     // The condition of the scope, to be joined with AND ("" for every item).
     QString scopeCondition() const;
 
 private:
+    qint32 otherWithCode(const QString &field, const QString &code, qint32 ownKey) const;
     std::optional<PriceItem> byCode(const QString &field, const QString &text) const;
     std::optional<PriceItem> first(const QString &condition, const QString &order, const QVariantList &params) const;
 

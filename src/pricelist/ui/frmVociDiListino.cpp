@@ -1,0 +1,556 @@
+#include "pricelist/ui/frmVociDiListino.h"
+
+#include "archive/ArchiveHelpers.h"
+#include "base/AppSettings.h"
+#include "base/Values.h"
+#include "pricelist/ItemLookup.h"
+#include "pricelist/PriceItem.h"
+#include "reports/driver/PrintCommand.h"
+#include "ui/LanguageSection.h"
+#include "ui/Messages.h"
+#include "ui/forms/ImageButton.h"
+#include "ui/frame/FormFrame.h"
+#include "ui/pickers/ListHelpers.h"
+#include "ui/pickers/frmCerca.h"
+#include "ui/system/SystemServices.h"
+#include "ui/system/SystemUtilities.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+
+namespace {
+
+QString str(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+constexpr const char *StockFields[] = {"txtScorta1", "txtScorta2", "txtScorta3"};
+constexpr int PriceLength = 6;
+// The price field takes a few characters more than a price may have, so that a longer one is refused
+// with a message rather than cut short.
+constexpr int PriceFieldLength = 12;
+
+// A number typed in a field, empty as 0; nullopt when it is no number.
+std::optional<double> numberIn(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double n = values::parseNumber(text.trimmed(), &ok);
+    return ok ? std::optional<double>(n) : std::nullopt;
+}
+
+double stockPositionOf(const DataSource &items)
+{
+    return items.value(QStringLiteral("dScorta1")).toDouble() + items.value(QStringLiteral("dScorta2")).toDouble()
+           + items.value(QStringLiteral("dScorta3")).toDouble() - items.value(QStringLiteral("dMinima")).toDouble();
+}
+
+bool isReadablePicture(const QString &path)
+{
+    QImageReader reader(path);
+    return QFileInfo(path).isFile() && reader.canRead();
+}
+
+} // namespace
+
+FormSpec frmVociDiListino::spec()
+{
+    FormSpec f;
+    f.name = QStringLiteral("frmVociDiListino");
+    f.table = QStringLiteral("tblVociDiListino");
+    f.title = QStringLiteral("Voci di Listino");
+    f.iconFile = QStringLiteral("gifVociDiListino.gif");
+    f.helpPage = QStringLiteral("voci_di_listino.html");
+    f.reportFile = QStringLiteral("voci_di_listino.lst");
+    f.findByCode = true;
+    auto line = [](const char *control, const char *field, const char *tag, int length, const char *key, const char *text) {
+        return FieldSpec::line(str(control), str(field), str(tag), length, str(key), str(text));
+    };
+    f.fields = {
+        FieldSpec::key(QStringLiteral("IDVoceDiListino")).at(0, 0),
+        line("txtCodiceInterno", "sCodiceInterno", "Serial", 10, "Codice Interno", "Codice Interno")
+            .actionButton(QStringLiteral("CodiceInterno")).at(0, 1),
+        line("txtCodiceABarre", "sCodiceABarre", "Integer", 13, "Codice a Barre", "Codice a Barre").chars(15).at(0, 2),
+        FieldSpec::combo(QStringLiteral("cmbClasse"), QStringLiteral("IDClasse"), QStringLiteral("Classe"))
+            .listFrom(QStringLiteral("SELECT * FROM [tblClassi] ORDER BY [sDescrizione]"), QStringLiteral("IDClasse"),
+                      QStringLiteral("sDescrizione"))
+            .required().at(1, 0),
+        line("txtPrezzo", "dPrezzo", "Currency", PriceFieldLength, "Prezzo", "Prezzo").numeric().chars(9).at(1, 1),
+        line("txtDescrizione", "sDescrizione", "Standard", 50, "Descrizione", "Descrizione")
+            .required().bold().actionButton(QStringLiteral("Descrizione")).at(2, 0, 1, 3),
+        FieldSpec::combo(QStringLiteral("cmbAliquotaIVA"), QStringLiteral("IDAliquotaIVA"), QStringLiteral("Aliquota IVA"),
+                         QStringLiteral("Aliquota I.V.A."))
+            .listFrom(QStringLiteral("SELECT * FROM [tblAliquoteIVA] ORDER BY [dPercentuale]"), QStringLiteral("IDAliquotaIVA"),
+                      QStringLiteral("dPercentuale"))
+            .at(3, 0),
+        FieldSpec::combo(QStringLiteral("cmbUnitaDiMisura"), QStringLiteral("IDUnitaDiMisura"), QStringLiteral("Unita di Misura"),
+                         QStringLiteral("U.M."))
+            .listFrom(QStringLiteral("SELECT * FROM [tblUnitaDiMisura] ORDER BY [sAbbreviazione]"),
+                      QStringLiteral("IDUnitaDiMisura"), QStringLiteral("sAbbreviazione"))
+            .at(3, 1),
+        FieldSpec::memo(QStringLiteral("txtNote"), QStringLiteral("sNote"), QStringLiteral("Standard"), 255, QStringLiteral("Note"))
+            .at(4, 0, 1, 3),
+        line("txtScorta1", "dScorta1", "Currency", 6, "Scorta", "Scorta").numeric().at(6, 0),
+        line("txtScorta2", "dScorta2", "Currency", 6, "Scorta", "Scorta").numeric().at(6, 1),
+        line("txtScorta3", "dScorta3", "Currency", 6, "Scorta", "Scorta").numeric().at(6, 2),
+        line("txtMinima", "dMinima", "Currency", 6, "Minima", "Minima").numeric().at(7, 0),
+        line("txtSituazione", "dSituazione", "Locked", 9, "Situazione", "Situazione")
+            .computed([](const DataSource &items) { return values::formatNumber(stockPositionOf(items)); })
+            .at(7, 1),
+        line("txtImmagine", "sImmagine", "Dir", 255, "Immagine", "Immagine").chars(40).at(8, 0, 1, 3),
+    };
+    f.gridColumns = {{QStringLiteral("IDVoceDiListino"), QStringLiteral("Codice")},
+                     {QStringLiteral("sCodiceInterno"), QStringLiteral("Codice Interno")},
+                     {QStringLiteral("sDescrizione"), QStringLiteral("Descrizione")},
+                     {QStringLiteral("dPrezzo"), QStringLiteral("Prezzo")}};
+    return f;
+}
+
+frmVociDiListino::frmVociDiListino(QWidget *parent)
+    : RecordForm(spec(), parent)
+{
+    buildStockAndPicture();
+}
+
+void frmVociDiListino::buildStockAndPicture()
+{
+    QGridLayout *grid = fieldLayout();
+    QLabel *heading = addLabel(QStringLiteral("lblSubMagazzino"), QStringLiteral("Sub Magazzino"), QStringLiteral("Magazzino"));
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    grid->addWidget(heading, 5, 0, 1, 2);
+
+    // The picture box beside the fields, the path's two buttons beside the path.
+    imgImmagine = new QLabel(this);
+    imgImmagine->setObjectName(QStringLiteral("imgImmagine"));
+    imgImmagine->setFrameShape(QFrame::StyledPanel);
+    imgImmagine->setFixedSize(200, 160);
+    imgImmagine->setScaledContents(true);
+    grid->addWidget(imgImmagine, 0, 6, 5, 2, Qt::AlignTop | Qt::AlignLeft);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    imgBtnApri = new ImageButton(QStringLiteral("Apri"), ImageButton::Size::Small, this, QStringLiteral("Apri"));
+    imgBtnScan = new ImageButton(QStringLiteral("Scan"), ImageButton::Size::Small, this, QStringLiteral("Scan"));
+    imgBtnInventario = new ImageButton(QStringLiteral("Inventario"), ImageButton::Size::Small, this, QStringLiteral("Inventario"));
+    imgBtnStLista = new ImageButton(QStringLiteral("StLista"), ImageButton::Size::Small, this, QStringLiteral("Stampa"));
+    for (ImageButton *b : {imgBtnApri, imgBtnScan})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 8, 6, 1, 2);
+    for (ImageButton *b : {imgBtnApri, imgBtnScan, imgBtnInventario, imgBtnStLista})
+        frame().trackHover(b);
+
+    // The class filter and the two list prints, above the grid.
+    extraBand()->addWidget(addLabel(QStringLiteral("lblOrdClasse"), QStringLiteral("Classe")));
+    cmbOrdClasse = new QComboBox(this);
+    cmbOrdClasse->setObjectName(QStringLiteral("cmbOrdClasse"));
+    cmbOrdClasse->setMinimumContentsLength(20);
+    extraBand()->addWidget(cmbOrdClasse);
+    extraBand()->addWidget(imgBtnInventario);
+    extraBand()->addWidget(imgBtnStLista);
+    extraBand()->addStretch(1);
+
+    connect(cmbOrdClasse, &QComboBox::activated, this, [this] {
+        if (Operation() != 0)
+            return;
+        fnSetRecordSource(dcMain, recordSource());
+        showCurrentRow();
+        fnSetButtons();
+    });
+    auto designer = [](ImageButton *b) {
+        return bool(b->clickModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    };
+    connect(imgBtnApri, &QAbstractButton::clicked, this, &frmVociDiListino::fnApri);
+    connect(imgBtnScan, &QAbstractButton::clicked, this, &frmVociDiListino::fnAcquisisci);
+    connect(imgBtnInventario, &QAbstractButton::clicked, this, [this, designer] { fnInventario(designer(imgBtnInventario)); });
+    connect(imgBtnStLista, &QAbstractButton::clicked, this, [this, designer] { fnStampaLista(designer(imgBtnStLista)); });
+
+    // The stock position follows what is typed into the stock and the minimum.
+    for (const char *name : {"txtScorta1", "txtScorta2", "txtScorta3", "txtMinima"})
+        if (QLineEdit *edit = line(name))
+            connect(edit, &QLineEdit::textEdited, this, [this] {
+                if (Operation() != 0)
+                    showStockPosition();
+            });
+    if (QLineEdit *path = line("txtImmagine"))
+        connect(path, &QLineEdit::textChanged, this, &frmVociDiListino::showPicture);
+}
+
+void frmVociDiListino::fnInit(const QVariant &argument)
+{
+    // The class filter before the listing.
+    DataSource classes;
+    if (fnSetRecordSource(classes, QStringLiteral("SELECT * FROM [tblClassi] ORDER BY [sDescrizione]")))
+        fnFillCombo(cmbOrdClasse, classes, QStringLiteral("IDClasse"), QStringLiteral("sDescrizione"));
+    if (cmbOrdClasse->count() > 0)
+        cmbOrdClasse->setCurrentIndex(0);
+    RecordForm::fnInit(argument);
+}
+
+QString frmVociDiListino::recordSource() const
+{
+    QString sql = QStringLiteral("SELECT * FROM [tblVociDiListino]");
+    const int classKey = cmbOrdClasse ? fnSelectedItemData(cmbOrdClasse) : 0;
+    if (classKey > 0)
+        sql += QStringLiteral(" WHERE [IDClasse] = ") + QString::number(classKey);
+    return sql + QStringLiteral(" ORDER BY [sDescrizione]");
+}
+
+void frmVociDiListino::languageApplied(const ui::LanguageSection &lang)
+{
+    const QString stock = labelText(QStringLiteral("Scorta"));
+    for (int n = 0; n < 3; ++n)
+        if (QLabel *label = fieldLabel(str(StockFields[n])))
+            label->setText(stock + QLatin1Char(' ') + QString::number(n + 1));
+    m_texts.warehouse = lang.text(QStringLiteral("Magazzino"), QStringLiteral("Magazzino"));
+    m_texts.load = lang.text(QStringLiteral("Carico"), QStringLiteral("Carico"));
+    m_pictureLabel = labelText(QStringLiteral("Immagine"));
+    const QString find = fnButtonText(QStringLiteral("Cerca"));
+    for (auto [name, key] : {std::pair{"imgBtnID", "Codice"}, {"imgBtnCodiceInterno", "Codice Interno"},
+                             {"imgBtnDescrizione", "Descrizione"}})
+        if (auto *b = findChild<ImageButton *>(str(name)))
+            b->setToolTip(find + QStringLiteral(" [") + labelText(str(key)) + QLatin1Char(']'));
+    imgBtnInventario->setToolTip(fnButtonText(QStringLiteral("Inventario")));
+    imgBtnStLista->setToolTip(fnButtonText(QStringLiteral("Stampa")));
+    imgBtnApri->setToolTip(fnButtonText(QStringLiteral("Apri")));
+    imgBtnScan->setToolTip(fnButtonText(QStringLiteral("Acquisisci")));
+}
+
+QLineEdit *frmVociDiListino::line(const char *name) const
+{
+    return qobject_cast<QLineEdit *>(fieldControl(str(name)));
+}
+
+QLineEdit *frmVociDiListino::stockPosition() const
+{
+    return line("txtSituazione");
+}
+
+qint32 frmVociDiListino::shownKey() const
+{
+    return dcMain.hasCurrent() && dcMain.editMode() != DataSource::EditMode::Adding
+               ? dcMain.value(QStringLiteral("IDVoceDiListino")).toInt()
+               : 0;
+}
+
+QWidget *frmVociDiListino::firstField() const
+{
+    return fieldControl(QStringLiteral("txtCodiceInterno"));
+}
+
+// ---- states --------------------------------------------------------------------------------------
+
+void frmVociDiListino::fnSetButtons()
+{
+    RecordForm::fnSetButtons();
+    const bool browse = Operation() == 0;
+    const bool current = hasCurrentRecord();
+    for (const char *name : {"imgBtnCodiceInterno", "imgBtnDescrizione"})
+        if (auto *b = findChild<ImageButton *>(str(name)))
+            b->setEnabled(browse && current);
+    imgBtnInventario->setEnabled(browse && current);
+    imgBtnStLista->setEnabled(browse && current);
+    imgBtnApri->setEnabled(!browse);
+    imgBtnScan->setEnabled(!browse);
+}
+
+void frmVociDiListino::fnLockFields()
+{
+    RecordForm::fnLockFields();
+    cmbOrdClasse->setEnabled(Operation() == 0);
+    // A stored item's stock changes only through the warehouse's movements; the minimum stays writable
+    // but is shown on the same colour.
+    const bool editing = Operation() == 2;
+    for (const char *name : StockFields)
+        if (QLineEdit *edit = line(name)) {
+            edit->setReadOnly(Operation() == 0 || editing);
+            edit->setFocusPolicy(editing ? Qt::NoFocus : Qt::StrongFocus);
+            edit->setProperty("locked", Operation() == 0 || editing);
+        }
+    for (const char *name : {"txtScorta1", "txtScorta2", "txtScorta3", "txtMinima"})
+        if (QLineEdit *edit = line(name))
+            edit->setStyleSheet(editing ? QStringLiteral("QLineEdit { background: palette(button); }") : QString());
+}
+
+void frmVociDiListino::currentRowShown()
+{
+    constexpr const char *Lists[] = {"cmbClasse", "cmbAliquotaIVA", "cmbUnitaDiMisura"};
+    if (dcMain.editMode() == DataSource::EditMode::Adding) {
+        // Nuovo: the class, VAT rate and unit shown before go into the new row.
+        for (int i = 0; i < 3; ++i)
+            if (auto *combo = qobject_cast<QComboBox *>(fieldControl(str(Lists[i]))))
+                combo->setCurrentIndex(qMax(0, fnIndexOfItemData(combo, m_lastLists[i])));
+    } else if (Operation() == 0) {
+        for (int i = 0; i < 3; ++i)
+            if (auto *combo = qobject_cast<QComboBox *>(fieldControl(str(Lists[i]))))
+                m_lastLists[i] = combo->currentData().toInt();
+    }
+    showStockPosition();
+    showPicture();
+}
+
+void frmVociDiListino::showStockPosition()
+{
+    QLineEdit *position = stockPosition();
+    if (!position)
+        return;
+    double value = 0;
+    if (Operation() == 0) {
+        value = dcMain.hasCurrent() ? stockPositionOf(dcMain) : 0;
+    } else {
+        for (const char *name : StockFields)
+            value += numberIn(line(name)->text()).value_or(0);
+        value -= numberIn(line("txtMinima")->text()).value_or(0);
+    }
+    if (Operation() != 0 || dcMain.hasCurrent())
+        position->setText(values::formatNumber(value));
+    m_red = value < 0 && !position->text().isEmpty();
+    position->setStyleSheet(m_red ? QStringLiteral("QLineEdit { color: red; }") : QStringLiteral("QLineEdit { color: black; }"));
+}
+
+void frmVociDiListino::showPicture()
+{
+    const QString path = line("txtImmagine")->text().trimmed();
+    QPixmap picture;
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        picture.load(path);
+    if (picture.isNull())
+        imgImmagine->clear();
+    else
+        imgImmagine->setPixmap(picture);
+}
+
+// ---- Salva ---------------------------------------------------------------------------------------
+
+bool frmVociDiListino::fnValidate()
+{
+    // Trimmed, then the description, the class and the numbers in the framework's order.
+    if (!RecordForm::fnValidate())
+        return false;
+    QLineEdit *price = line("txtPrezzo");
+    if (price->text().size() > PriceLength) {
+        fnMessage(QString::fromLatin1(msg::FormatoDati), labelText(QStringLiteral("Prezzo")), this);
+        price->setFocus();
+        return false;
+    }
+    const ConnectionPtr connection = dcMain.connection();
+    if (!connection) {
+        fnMessage(QString::fromLatin1(msg::NonRiuscita), windowTitle(), this);
+        return false;
+    }
+    const pricelist::ItemLookup lookup(*connection);
+    const qint32 own = Operation() == 2 ? shownKey() : 0;
+    const struct {
+        const char *control;
+        const char *label;
+        qint32 (pricelist::ItemLookup::*other)(const QString &, qint32) const;
+    } codes[] = {{"txtCodiceInterno", "Codice Interno", &pricelist::ItemLookup::otherWithInternalCode},
+                 {"txtCodiceABarre", "Codice a Barre", &pricelist::ItemLookup::otherWithBarcode}};
+    for (const auto &c : codes) {
+        QLineEdit *edit = line(c.control);
+        const qint32 other = (lookup.*c.other)(edit->text(), own);
+        if (other < 0) {
+            fnMessage(QString::fromLatin1(msg::NonRiuscita), windowTitle(), this);
+            return false;
+        }
+        if (other > 0) {
+            fnMessage(QString::fromLatin1(msg::RecordDuplicato),
+                      labelText(str(c.label)) + QStringLiteral(" - ") + edit->text(), this);
+            edit->setFocus();
+            return false;
+        }
+    }
+    // A picture path typed or chosen must name a picture that can be read.
+    QLineEdit *path = line("txtImmagine");
+    const QString stored = Operation() == 2 ? dcMain.value(QStringLiteral("sImmagine")).toString() : QString();
+    if (!path->text().isEmpty() && path->text() != stored && !isReadablePicture(path->text())) {
+        fnMessage(QString::fromLatin1(msg::FormatoDati), m_pictureLabel + QStringLiteral(" - ") + path->text(), this);
+        path->setFocus();
+        return false;
+    }
+    // Items of the class without stock keep none.
+    auto *classes = qobject_cast<QComboBox *>(fieldControl(QStringLiteral("cmbClasse")));
+    if (classes && classes->currentData().toInt() == pricelist::ClassWithoutStock) {
+        for (const char *name : {"txtScorta1", "txtScorta2", "txtScorta3", "txtMinima"})
+            line(name)->setText(QStringLiteral("0"));
+        showStockPosition();
+    }
+    return true;
+}
+
+bool frmVociDiListino::writeDetails(Connection &connection, qint32 key)
+{
+    if (Operation() != 1)
+        return true;
+    // The stock typed into a new item, already in its row: one load movement per warehouse.
+    warehouse::StockMovements movements(connection);
+    const warehouse::MoveResult result = movements.logInitialStock(key, m_texts, QDate::currentDate());
+    return result == warehouse::MoveResult::Done || result == warehouse::MoveResult::NoStock;
+}
+
+// ---- picture -------------------------------------------------------------------------------------
+
+QString frmVociDiListino::pictureFilter()
+{
+    return QStringLiteral("Bitmap (*.bmp;*.dib)|*.bmp;*.dib|") + QStringLiteral("JPEG (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|")
+           + QStringLiteral("Compuserve GIF (*.gif)|*.gif|") + QStringLiteral("TIFF (*.tif;*.tiff)|*.tif;*.tiff|")
+           + QStringLiteral("Windows Metafile (*.wmf)|*.wmf|") + QStringLiteral("Icona (*.ico)|*.ico");
+}
+
+void frmVociDiListino::fnApri()
+{
+    if (Operation() == 0)
+        return;
+    const QString chosen = fnOpenFile(this, pictureFilter(), AppSettings.ProgramFolder);
+    if (chosen.isEmpty())
+        return;
+    if (!isReadablePicture(chosen)) {
+        fnMessage(QString::fromLatin1(msg::FormatoDati), m_pictureLabel + QStringLiteral(" - ") + chosen, this);
+        return;
+    }
+    line("txtImmagine")->setText(chosen);
+}
+
+void frmVociDiListino::fnAcquisisci()
+{
+    if (Operation() == 0)
+        return;
+    // Asked before the file name, so that a missing scanner is told at once rather than after the
+    // save dialog.
+    if (!ui::system::ScannerService::instance().isAvailable()) {
+        fnMessage(QString::fromLatin1(msg::NonRiuscita), fnButtonText(QStringLiteral("Acquisisci")), this);
+        return;
+    }
+    const QString jpeg = fnAcquireScan(this);
+    if (jpeg.isEmpty())
+        return; // cancelled or failed: the path stays as it was
+    line("txtImmagine")->setText(jpeg);
+}
+
+// ---- searches ------------------------------------------------------------------------------------
+
+void frmVociDiListino::fnFieldButton(const QString &name)
+{
+    if (name == QLatin1String("CodiceInterno"))
+        fnSearch(QStringLiteral("sCodiceInterno"), frmCerca::Text);
+    else if (name == QLatin1String("Descrizione"))
+        fnSearch(QStringLiteral("sDescrizione"), frmCerca::Text);
+}
+
+void frmVociDiListino::fnSearch(const QString &field, int valueType)
+{
+    if (Operation() != 0 || !hasCurrentRecord())
+        return;
+    frmCerca search(this);
+    search.SourceForm = this;
+    search.SearchTable = QStringLiteral("tblVociDiListino");
+    search.MainField = QStringLiteral("IDVoceDiListino");
+    search.SearchField = field;
+    search.ValType = valueType;
+    search.fnInit();
+    search.exec();
+}
+
+// ---- prints --------------------------------------------------------------------------------------
+
+QVariantHash frmVociDiListino::printRow(int row, bool withStock) const
+{
+    auto value = [this, row](const char *field) { return dcMain.rowValue(row, str(field)); };
+    auto listText = [this](const char *combo, const QVariant &key) {
+        return fnTextOfItemData(fieldControl(str(combo)), key.toInt());
+    };
+    const QVariant key = value("IDVoceDiListino");
+    QVariantHash out{{QStringLiteral("ID"), key},
+                     {QStringLiteral("Codice"), key},
+                     {QStringLiteral("CodiceInterno"), value("sCodiceInterno")},
+                     {QStringLiteral("CodiceABarre"), value("sCodiceABarre")},
+                     {QStringLiteral("Descrizione"), value("sDescrizione")},
+                     {QStringLiteral("Classe"), listText("cmbClasse", value("IDClasse"))},
+                     {QStringLiteral("UnitaDiMisura"), listText("cmbUnitaDiMisura", value("IDUnitaDiMisura"))},
+                     {QStringLiteral("AliquotaIVA"), values::parseNumber(listText("cmbAliquotaIVA", value("IDAliquotaIVA")))},
+                     {QStringLiteral("Prezzo"), value("dPrezzo").toDouble()},
+                     {QStringLiteral("Immagine"), value("sImmagine")},
+                     {QStringLiteral("Data"), QVariant()},
+                     {QStringLiteral("Quantita"), 0},
+                     {QStringLiteral("Totale"), 0},
+                     {QStringLiteral("Note"), 0}};
+    double held = 0;
+    for (int n = 1; n <= 3; ++n) {
+        const double stock = withStock ? dcMain.rowValue(row, QStringLiteral("dScorta%1").arg(n)).toDouble() : 0;
+        out.insert(QStringLiteral("Scorta%1").arg(n), stock);
+        held += stock;
+    }
+    out.insert(QStringLiteral("Minima"), withStock ? value("dMinima").toDouble() : 0.0);
+    out.insert(QStringLiteral("Situazione"), held);
+    return out;
+}
+
+void frmVociDiListino::fnPrint(bool designer)
+{
+    if (!dcMain.hasCurrent())
+        return;
+    reports::PrintCommand command(formSpec().reportFile, QString::fromLatin1(reports::printtable::VociDiListino),
+                                  QStringLiteral("VOC"));
+    if (!command.begin())
+        return;
+    QVariantHash row = printRow(dcMain.position(), true);
+    row.insert(QStringLiteral("Situazione"), stockPositionOf(dcMain));
+    row.insert(QStringLiteral("Note"), dcMain.value(QStringLiteral("sNote")));
+    command.addRow(row);
+    command.run(designer ? Qt::ShiftModifier : Qt::NoModifier, this);
+}
+
+void frmVociDiListino::fnInventario(bool designer)
+{
+    if (Operation() != 0 || !hasCurrentRecord())
+        return;
+    const qint32 shown = shownKey();
+    reports::PrintCommand command(QStringLiteral("inventario.lst"), QString::fromLatin1(reports::printtable::VociDiListino),
+                                  QStringLiteral("VOC"));
+    // The value of the stock held, for the header: price times the quantity in the three warehouses.
+    double value = 0;
+    QList<QVariantHash> rows;
+    for (int row = 0; row < dcMain.recordCount(); ++row) {
+        if (dcMain.rowValue(row, QStringLiteral("IDClasse")).toInt() == pricelist::ClassWithoutStock)
+            continue;
+        rows << printRow(row, true);
+        value += rows.last().value(QStringLiteral("Prezzo")).toDouble() * rows.last().value(QStringLiteral("Situazione")).toDouble();
+    }
+    reports::HeaderValues header;
+    header.numbers[0] = value;
+    header.dates[0] = QDate::currentDate();
+    if (!command.begin(header))
+        return;
+    for (const QVariantHash &row : std::as_const(rows))
+        command.addRow(row);
+    fnCallFindRecord(shown);
+    command.run(designer ? Qt::ShiftModifier : Qt::NoModifier, this);
+}
+
+void frmVociDiListino::fnStampaLista(bool designer)
+{
+    if (Operation() != 0 || !hasCurrentRecord())
+        return;
+    const qint32 shown = shownKey();
+    reports::PrintCommand command(QStringLiteral("listino.lst"), QString::fromLatin1(reports::printtable::VociDiListino),
+                                  QStringLiteral("VOC"));
+    reports::HeaderValues header;
+    header.dates[0] = QDate::currentDate();
+    if (!command.begin(header))
+        return;
+    for (int row = 0; row < dcMain.recordCount(); ++row)
+        command.addRow(printRow(row, false));
+    fnCallFindRecord(shown);
+    command.run(designer ? Qt::ShiftModifier : Qt::NoModifier, this);
+}
