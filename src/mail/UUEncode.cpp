@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 namespace mail {
 
 namespace {
@@ -30,29 +32,38 @@ QByteArray fnUUEncode(const QByteArray &data, const QString &fileName)
     const int rest = int(length % ChunkSize);
     const QByteArray name = beginName(fileName);
 
-    QByteArray out;
     // Every chunk: the length character, four characters per group of three, the line feed.
-    out.reserve(10 + name.size() + fullChunks * 62 + 2 + (rest + 2) / 3 * 4 + 8);
-    out.append("begin 664 ").append(name).append('\n');
+    const qsizetype size = 10 + name.size() + 1 + fullChunks * 62 + 1 + (rest + 2) / 3 * 4 + 1 + 6;
+    QByteArray out(size, Qt::Uninitialized);
+    char *w = out.data();
+    std::memcpy(w, "begin 664 ", 10);
+    w += 10;
+    std::memcpy(w, name.constData(), size_t(name.size()));
+    w += name.size();
+    *w++ = '\n';
 
     const auto *bytes = reinterpret_cast<const uchar *>(data.constData());
-    auto writeChunk = [&out](const uchar *chunk, int count) {
-        out.append(uuChar(count));
+    auto writeChunk = [&w](const uchar *chunk, int count) {
+        *w++ = uuChar(count);
         for (int i = 0; i < count; i += 3) {
             // The last group is padded with blanks.
             const int b1 = chunk[i];
             const int b2 = i + 1 < count ? chunk[i + 1] : 32;
             const int b3 = i + 2 < count ? chunk[i + 2] : 32;
-            const char group[4] = {uuChar(b1 >> 2), uuChar(((b1 & 3) << 4) | (b2 >> 4)),
-                                   uuChar(((b2 & 15) << 2) | (b3 >> 6)), uuChar(b3 & 63)};
-            out.append(group, 4);
+            w[0] = uuChar(b1 >> 2);
+            w[1] = uuChar(((b1 & 3) << 4) | (b2 >> 4));
+            w[2] = uuChar(((b2 & 15) << 2) | (b3 >> 6));
+            w[3] = uuChar(b3 & 63);
+            w += 4;
         }
-        out.append('\n');
+        *w++ = '\n';
     };
     for (qsizetype c = 0; c < fullChunks; ++c)
         writeChunk(bytes + c * ChunkSize, ChunkSize);
     writeChunk(bytes + fullChunks * ChunkSize, rest);
-    out.append("`\nend\n");
+    std::memcpy(w, "`\nend\n", 6);
+    w += 6;
+    Q_ASSERT(w == out.constData() + out.size());
     return out;
 }
 

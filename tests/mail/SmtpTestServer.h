@@ -27,6 +27,7 @@ public:
         QString auth;                           // "user:password": the server checks the login
         QString excludeMechanism;               // "PLAIN": the server offers LOGIN only
         QString reject;                         // an address answered with 550
+        bool rawOnly = false;                   // keep the bytes received only (no decoding: benchmarks)
     };
 
     struct Message
@@ -64,6 +65,8 @@ public:
             args << QStringLiteral("--exclude") << options.excludeMechanism;
         if (!options.reject.isEmpty())
             args << QStringLiteral("--reject") << options.reject;
+        if (options.rawOnly)
+            args << QStringLiteral("--raw");
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("/usr/bin/python3"), args);
         if (!m_process.waitForStarted(10000))
@@ -93,6 +96,8 @@ public:
     quint16 port() const { return m_port; }
     QString certificateFile() const { return m_cert; }
     QList<QSslCertificate> certificates() const { return QSslCertificate::fromPath(m_cert); }
+
+    QString spoolFolder() const { return m_dir.path(); }
 
     // The messages taken so far, in order.
     QList<Message> messages() const

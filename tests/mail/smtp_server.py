@@ -6,7 +6,7 @@ Modes:
           decoded subject, header names), <n>.eml (the bytes received), <n>.body (the decoded text
           before the attachment) and <n>.attachment (the uuencoded attachment decoded line by line).
           Optional STARTTLS (--cert/--key), login (--auth user:password, --exclude PLAIN) and a
-          recipient answered with 550 (--reject address).
+          recipient answered with 550 (--reject address); --raw keeps the bytes received only.
   silent  accepts connections and never answers.
   drop    answers up to DATA, then closes the connection after the first bytes of the message.
 
@@ -53,9 +53,10 @@ def decode_uu(text):
 
 
 class Store:
-    def __init__(self, spool, reject):
+    def __init__(self, spool, reject, keep_raw_only=False):
         self.spool = spool
         self.reject = reject
+        self.keep_raw_only = keep_raw_only
         self.count = 0
         self.lock = threading.Lock()
 
@@ -73,6 +74,8 @@ class Store:
         base = os.path.join(self.spool, str(n))
         with open(base + ".eml", "wb") as f:
             f.write(raw)
+        if self.keep_raw_only:
+            return "250 OK: queued as %d" % n
         msg = email.message_from_bytes(raw, policy=email.policy.default)
         text = msg.get_content() if not msg.is_multipart() else ""
         name, data, before = decode_uu(text)
@@ -118,7 +121,7 @@ def run_store(args, port):
         params["auth_require_tls"] = True
         if args.exclude:
             params["auth_exclude_mechanism"] = [args.exclude]
-    controller = Controller(Store(args.spool, args.reject), hostname="127.0.0.1", port=port,
+    controller = Controller(Store(args.spool, args.reject, args.raw), hostname="127.0.0.1", port=port,
                             server_hostname="clinora-test", **params)
     controller.start()
     return controller
@@ -167,6 +170,7 @@ def main():
     p.add_argument("--auth")
     p.add_argument("--exclude")
     p.add_argument("--reject")
+    p.add_argument("--raw", action="store_true", help="keep only the bytes received (benchmarks)")
     args = p.parse_args()
     port = free_port()
     if args.mode == "store":
