@@ -379,6 +379,11 @@ bool frmVociDiListino::fnValidate()
         path->setFocus();
         return false;
     }
+    // Stock and minimum left empty are stored as 0: the stock is summed and moved by the archive, where
+    // an empty value would stay empty.
+    for (const char *name : {"txtScorta1", "txtScorta2", "txtScorta3", "txtMinima"})
+        if (line(name)->text().isEmpty())
+            line(name)->setText(QStringLiteral("0"));
     // Items of the class without stock keep none.
     auto *classes = qobject_cast<QComboBox *>(fieldControl(QStringLiteral("cmbClasse")));
     if (classes && classes->currentData().toInt() == pricelist::ClassWithoutStock) {
