@@ -1,5 +1,5 @@
-// The price list's look-ups and the under-stock list on a large price list (20,000 items, 100,000 stock
-// movements), each beside its floor: the same engine SQL stepped through the C API on a handle opened
+// The price list's look-ups, the under-stock list and the opening of the price-list window on a large
+// price list (20,000 items, 100,000 stock movements), each beside its floor: the same engine SQL stepped through the C API on a handle opened
 // with the program's flags and cache, every column of every row read.
 //
 //     bench_pricelist [--runs R] [folder]
@@ -13,9 +13,10 @@
 #include "archive/DataSource.h"
 #include "archive/SqlCipherConnection.h"
 #include "pricelist/ItemLookup.h"
+#include "pricelist/ui/frmVociDiListino.h"
 #include "warehouse/UnderStock.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "FloorHandle.h"
@@ -173,7 +175,8 @@ void report(const char *what, double median, double floor, double goal)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QString folder = QStringLiteral("/tmp/clinora-bench-pricelist");
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
@@ -278,5 +281,23 @@ int main(int argc, char *argv[])
     std::printf("under-stock list: %d items listed\n", listed);
     report("under-stock list (connection query)", underQuery, underFloor, 50);
     report("under-stock list (the window's record set)", underRecordSet, underFloor, 50);
+
+    // Opening the price-list window: made, its lists filled, every item listed by description and the
+    // first one shown.
+    const QString listing = QStringLiteral("SELECT * FROM [tblVociDiListino] ORDER BY [sDescrizione]");
+    {
+        frmVociDiListino warm;
+        warm.fnInit();
+    }
+    const double opening = measure(1, [&] {
+        auto form = std::make_unique<frmVociDiListino>();
+        form->fnInit();
+        found = found + form->dcMain.recordCount();
+        form.release()->deleteLater(); // destroyed outside the timing
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    const double openingFloor = measure(1, [&] { found = found + floor.run(c.engineSql(listing)); });
+    std::printf("plan: listing %s\n", qPrintable(floor.plan(c.engineSql(listing))));
+    report("opening frmVociDiListino on the whole price list", opening, openingFloor, 100);
     return found == 0;
 }
