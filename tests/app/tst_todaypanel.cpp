@@ -1,10 +1,15 @@
 #include "ShellFixture.h"
 
+#include "app/mainwindow/AppWindows.h"
 #include "app/today/frmLeft.h"
+#include "ui/forms/RecordForm.h"
 #include "ui/NotificationHub.h"
 #include "ui/pickers/ListHelpers.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QMdiArea> // before WindowManager.h
+#include "ui/WindowManager.h"
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -111,6 +116,54 @@ private slots:
         QCOMPARE(treeLines(panel), QStringList({"Rossi", "  [09.00] - Verdi"}));
         QCOMPARE(panel.shownDate(), QDate(2024, 3, 16));
         QCOMPARE(panel.findChild<QLabel *>("lblFrmTitle")->text(), QStringLiteral("Appuntamenti : 16/03/2024"));
+    }
+
+    // A saved or deleted appointment announced by the agenda rebuilds the tree.
+    void refreshOnAppointmentChange()
+    {
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        QVERIFY(fx.addPerson(1, 4, "Rossi"));
+        frmLeft panel;
+        panel.fnInit();
+        QVERIFY(fx.addAppointment(1, 1, 0, QDate(2024, 3, 15), "09.00"));
+        NotificationHub::instance().notifyTableChanged("tblCausali");
+        QCOMPARE(treeLines(panel), QStringList({"Rossi"}));
+        NotificationHub::instance().notifyTableChanged("tblAppuntamenti");
+        QCOMPARE(treeLines(panel), QStringList({"Rossi", "  [09.00] - "}));
+    }
+
+    // A double-click on an appointment opens the agenda on it; with the agenda open, it moves there.
+    void doubleClickOpensTheAgenda()
+    {
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        WindowManager &windows = WindowManager::instance();
+        app::registerWindows(windows);
+        if (!windows.isRegistered("frmAgendaAppuntamenti"))
+            QSKIP("built without the agenda");
+        QVERIFY(fx.addPerson(1, 4, "Rossi"));
+        QVERIFY(fx.addPerson(2, 4, "Bianchi"));
+        QVERIFY(fx.addPerson(3, 1, "Verdi"));
+        QVERIFY(fx.addAppointment(7, 1, 3, QDate(2024, 3, 15), "08.15"));
+        QVERIFY(fx.addAppointment(8, 2, 3, QDate(2024, 3, 15), "09.45"));
+        QVERIFY(fx.addAppointment(9, 2, 3, QDate(2024, 3, 15), "08.00"));
+        frmLeft panel;
+        panel.fnInit();
+        auto *tree = panel.findChild<QTreeWidget *>("tvwMain");
+        QCOMPARE(tree->topLevelItem(1)->child(1)->text(0), QStringLiteral("[09.45] - Verdi"));
+
+        emit tree->itemDoubleClicked(tree->topLevelItem(1)->child(1), 0);
+        auto *agenda = qobject_cast<RecordForm *>(windows.loadedForm("frmAgendaAppuntamenti"));
+        QVERIFY(agenda);
+        QCOMPARE(agenda->dcMain.value("IDAppuntamento").toInt(), 8);
+        QCOMPARE(agenda->findChild<QComboBox *>("cmbUtente")->currentText().trimmed(), QStringLiteral("Bianchi"));
+
+        emit tree->itemDoubleClicked(tree->topLevelItem(0)->child(0), 0);
+        QCOMPARE(windows.loadedForm("frmAgendaAppuntamenti"), agenda); // the same window, moved
+        QCOMPARE(agenda->dcMain.value("IDAppuntamento").toInt(), 7);
+        QCOMPARE(agenda->findChild<QComboBox *>("cmbUtente")->currentText().trimmed(), QStringLiteral("Rossi"));
+        windows.fnUnloadForm(agenda);
     }
 
     void doubleClickOnPractitionerDoesNothing()

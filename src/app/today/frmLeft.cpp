@@ -6,6 +6,8 @@
 #include "app/system/Pictures.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
+#include "archive/ChangeWatcher.h"
+#include "app/today/TodayAppointments.h"
 #include "ui/Clock.h"
 #include "ui/LanguageSection.h"
 #include "ui/NotificationHub.h"
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,6 +61,24 @@ frmLeft::frmLeft(QWidget *parent)
 
     connect(tvwMain, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { onDoubleClick(item); });
     connect(&NotificationHub::instance(), &NotificationHub::todayPanelRefreshRequested, this, &frmLeft::fnRefresh);
+    connect(&NotificationHub::instance(), &NotificationHub::tableChanged, this, [this](const QString &table) {
+        if (table.compare(QLatin1String("tblAppuntamenti"), Qt::CaseInsensitive) == 0)
+            fnRefresh();
+    });
+}
+
+// Appointments booked, moved or deleted on another workstation show without any action of the user.
+void frmLeft::watch(const ConnectionPtr &connection)
+{
+    if (m_watched == connection.get() && m_watcher)
+        return;
+    delete m_watcher;
+    m_watcher = archive::ChangeWatcher::create(connection, 600, this);
+    m_watched = connection.get();
+    if (m_watcher) {
+        connect(m_watcher, &archive::ChangeWatcher::changed, this, &frmLeft::fnRefresh);
+        m_watcher->start();
+    }
 }
 
 void frmLeft::fnInit(const QVariant &)
@@ -92,6 +113,13 @@ QIcon frmLeft::picture(Picture index) const
 
 void frmLeft::fnRefresh()
 {
+    // The node chosen before stays chosen when it is still there.
+    QString chosenKind;
+    qint64 chosenId = 0;
+    if (const QTreeWidgetItem *current = tvwMain->currentItem()) {
+        chosenKind = fnItemKey(current).left(5);
+        chosenId = fnKeyId(fnItemKey(current));
+    }
     tvwMain->clear();
     m_date = ui::Clock::today();
     lblFrmTitle->setText(m_title + QLatin1String(" : ") + shortDate(m_date));
@@ -99,41 +127,32 @@ void frmLeft::fnRefresh()
     const archive::OpenResult db = archive::openArchive(OpenMode::ReadOnly);
     if (!db.connection)
         return;
-    Connection &c = *db.connection;
-
-    ResultSet practitioners;
-    if (!c.query(QStringLiteral("SELECT * FROM [tblAnagrafiche] WHERE [IDCategoria] = 4"), practitioners))
+    watch(db.connection);
+    QVector<app::TodayPractitioner> practitioners;
+    if (!app::readTodayAppointments(*db.connection, m_date, practitioners))
         return;
-    for (int p = 0; p < practitioners.rows.size(); ++p) {
-        const qint32 id = practitioners.value(p, QStringLiteral("IDAnagrafica")).toInt();
+    for (const app::TodayPractitioner &p : std::as_const(practitioners)) {
         auto *node = new QTreeWidgetItem(tvwMain);
-        node->setText(0, app::displayName(practitioners.value(p, QStringLiteral("sCognomeRS")).toString(),
-                                          practitioners.value(p, QStringLiteral("sNome")).toString()));
+        node->setText(0, p.name);
         node->setIcon(0, picture(Cartella));
-        fnSetItemKey(node, fnTreeKey(tvwMain, QStringLiteral("ANA"), QStringLiteral("00"), id));
-
-        ResultSet appointments;
-        if (!c.query(QStringLiteral("SELECT * FROM [tblAppuntamenti] WHERE [IDUtente] = ") + QString::number(id)
-                         + QLatin1String(" AND [dtData] = ") + fnSqlDate(m_date) + QLatin1String(" ORDER BY [sOra]"),
-                     appointments))
-            continue;
-        for (int a = 0; a < appointments.rows.size(); ++a) {
-            QString patient;
-            ResultSet person;
-            if (c.query(QStringLiteral("SELECT [sCognomeRS], [sNome] FROM [tblAnagrafiche] WHERE [IDAnagrafica] = ?"),
-                        person, {appointments.value(a, QStringLiteral("IDPaziente")).toInt()})
-                && !person.rows.isEmpty())
-                patient = app::displayName(person.value(0, QStringLiteral("sCognomeRS")).toString(),
-                                           person.value(0, QStringLiteral("sNome")).toString());
+        fnSetItemKey(node, fnTreeKey(tvwMain, QStringLiteral("ANA"), QStringLiteral("00"), p.key));
+        for (const app::TodayAppointment &a : p.appointments) {
             auto *child = new QTreeWidgetItem(node);
-            child->setText(0, QLatin1Char('[') + appointments.value(a, QStringLiteral("sOra")).toString()
-                                  + QLatin1String("] - ") + patient);
+            child->setText(0, QLatin1Char('[') + a.time + QLatin1String("] - ") + a.patient);
             child->setIcon(0, picture(Appuntamento));
-            fnSetItemKey(child, fnTreeKey(tvwMain, QStringLiteral("AGE"), QStringLiteral("01"),
-                                          appointments.value(a, QStringLiteral("IDAppuntamento")).toInt()));
+            fnSetItemKey(child, fnTreeKey(tvwMain, QStringLiteral("AGE"), QStringLiteral("01"), a.key));
         }
     }
     tvwMain->expandAll();
+    if (!chosenKind.isEmpty()) {
+        for (QTreeWidgetItemIterator it(tvwMain); *it; ++it) {
+            const QString key = fnItemKey(*it);
+            if (key.startsWith(chosenKind) && fnKeyId(key) == chosenId) {
+                tvwMain->setCurrentItem(*it);
+                break;
+            }
+        }
+    }
 }
 
 void frmLeft::onDoubleClick(QTreeWidgetItem *item)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/Connection.h"
 #include "ui/FormProtocol.h"
 
 #include <QDate>
@@ -9,6 +10,9 @@
 #include <QWidget>
 
 class QLabel;
+namespace archive {
+class ChangeWatcher;
+}
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -18,6 +22,8 @@ class FormFrame;
 
 // The today panel, docked at the left of the main window: the practitioners (registry category 4), each
 // with today's appointments under it in time order. Double-clicking an appointment opens the agenda on it.
+// It rebuilds itself when a window of this program saves appointments and, within a second, when another
+// workstation commits a change to the archive.
 class frmLeft : public QWidget, public FormProtocol
 {
     Q_OBJECT
@@ -45,6 +51,7 @@ protected:
 private:
     void onDoubleClick(QTreeWidgetItem *item);
     QIcon picture(Picture index) const;
+    void watch(const ConnectionPtr &connection);
 
     QLabel *lblFrmTitle;
     QTreeWidget *tvwMain;
@@ -52,4 +59,6 @@ private:
     QString m_title;
     QDate m_date;
     QVector<QIcon> m_images;
+    archive::ChangeWatcher *m_watcher = nullptr;
+    const Connection *m_watched = nullptr; // the connection the watcher polls
 };
