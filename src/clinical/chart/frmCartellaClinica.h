@@ -1,0 +1,146 @@
+#pragma once
+
+#include "clinical/chart/ChartCard.h"
+#include "clinical/chart/ChartEntries.h"
+#include "ui/LineValues.h"
+#include "ui/PersonReceiver.h"
+#include "ui/forms/RecordForm.h"
+
+#include "clinical/imaging/DiaryValues.h"
+#include "clinical/imaging/XrayValues.h"
+
+#include <QHash>
+#include <QList>
+
+class ImageButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+class ScaledPicture;
+namespace clinical {
+class XrayPreview;
+}
+
+// The clinical chart (tblCartelleCliniche): a patient's dental scheme with a note per tooth of both
+// arches, the prosthesis formula with its texts, the medical-history questionnaire, and three lists that
+// hang off the chart: the treatments, the X-rays and the diary.
+//
+// The three lists are working copies: in browse they show the archive (the treatments invoiced or still
+// to invoice, as cmbPrestazioni says); in the new and edit states they are changed in memory only (by
+// frmRiga, frmSelezioneMacro, frmLastra and frmDiario through the fn* call-backs) and Salva writes the
+// chart and all three in one transaction; Annulla forgets them. Treatments a fiscal document billed are
+// never listed while editing and never rewritten.
+class frmCartellaClinica : public RecordForm,
+                           public LineReceiver,
+                           public PersonReceiver,
+                           public DiaryReceiver,
+                           public XrayReceiver
+{
+    Q_OBJECT
+public:
+    explicit frmCartellaClinica(QWidget *parent = nullptr);
+    static FormSpec spec();
+
+    enum Section { ArcSup, ArcInf, Prestazioni, Protesi, Lastre, Questionario, Diario };
+    enum TreatmentFilter { Invoiced = 0, ToInvoice = 1 }; // the entries of cmbPrestazioni
+
+    void fnInit(const QVariant &argument = QVariant()) override;
+    void fnSetButtons() override;
+    void fnLockFields() override;
+    bool fnValidate() override;
+
+    // The child lists read again from the archive for chart `chart` (the treatments under the filter).
+    void fnListItems(qint32 chart);
+    void fnListLastre(qint32 chart);
+    void fnListDiario(qint32 chart);
+
+    // Call-backs of the dialogs: an entry with an empty row key is appended, otherwise it replaces the
+    // entry with that key. False (the list as it was) when the entry cannot be taken.
+    bool fnAddItem(const LineValues &line) override;
+    bool fnAddDiarioEntry(const clinical::DiaryEntry &entry);
+    bool fnAddLastraEntry(const clinical::XrayEntry &entry);
+    bool fnAddDiario(const DiaryValues &values) override;
+    bool fnAddLastra(const XrayValues &values) override;
+    // The quick registry entry's call-back: selects the patient whose field equals (or, not exact,
+    // begins with) the value; an empty value or no match clears the patient.
+    void fnFindAnagrafica(const QString &field, const QVariant &value, bool exact = true) override;
+
+    // The buttons of the three lists and the prints.
+    void fnInserisciPrestazione();
+    void fnProprietaPrestazione();
+    void fnRimuoviPrestazione();
+    void fnMacro();
+    void fnStampaPrestazioni(bool designer);
+    void fnInserisciLastra();
+    void fnProprietaLastra();
+    void fnRimuoviLastra();
+    void fnInserisciDiario();
+    void fnProprietaDiario();
+    void fnRimuoviDiario();
+    void fnStampaDiario(bool designer);
+    void fnStampaQuestionario(bool designer);
+
+    // The working copies, in list order.
+    const QList<clinical::TreatmentEntry> &treatments() const { return m_treatments; }
+    const QList<clinical::XrayEntry> &xrays() const { return m_xrays; }
+    const QList<clinical::DiaryEntry> &diary() const { return m_diary; }
+    // The chart as shown, for the prints.
+    clinical::ChartCard chartCard() const;
+    QTreeWidget *treatmentList() const { return lvwPrestazioni; }
+    QTreeWidget *xrayList() const { return lvwLastre; }
+    QTreeWidget *diaryList() const { return lvwDiario; }
+    QComboBox *treatmentFilter() const { return cmbPrestazioni; }
+    QComboBox *patientList() const;
+    clinical::XrayPreview *xrayPreview() const { return imgImmagine; }
+
+protected:
+    bool hasPrint() const override { return true; }
+    void fnPrint(bool designer) override;
+    void languageApplied(const ui::LanguageSection &lang) override;
+    void currentRowShown() override;
+    void fnFieldButton(const QString &name) override;
+    QWidget *firstField() const override;
+    bool writeDetails(Connection &connection, qint32 key) override;
+    bool deleteDetails(Connection &connection, qint32 key) override;
+
+private:
+    void buildArch(int section, bool upper);
+    void buildProsthesis();
+    void buildTreatments();
+    void buildXrays();
+    void buildDiary();
+    void buildQuestionnaire();
+    ImageButton *listButton(QWidget *panel, const char *name, const char *picture);
+    void fillTreatmentView();
+    void fillXrayView();
+    void fillDiaryView();
+    void showPatient(qint32 patient);
+    void showPreview();
+    void setListButtons();
+    void loadLists();
+    void loadArchPictures();
+    qint32 shownKey() const;
+    qint32 chosenPatient() const;
+    QString fieldText(const QString &control) const;
+    bool printChart(const QString &reportFile, bool designer);
+
+    QList<clinical::TreatmentEntry> m_treatments;
+    QList<clinical::XrayEntry> m_xrays;
+    QList<clinical::DiaryEntry> m_diary;
+    bool m_editingLists = false; // the lists are the working copy of a pending new or edit
+    QString m_yesText, m_noText;
+    QHash<qint32, QString> m_units;
+    QHash<qint32, double> m_vatRates;
+
+    ScaledPicture *picArcataSuperiore = nullptr;
+    ScaledPicture *picArcataInferiore = nullptr;
+    QComboBox *cmbPrestazioni = nullptr;
+    QTreeWidget *lvwPrestazioni = nullptr;
+    QLabel *lblTotalePrestazioni = nullptr;
+    QLabel *txtTotalePrestazioni = nullptr;
+    QTreeWidget *lvwLastre = nullptr;
+    clinical::XrayPreview *imgImmagine = nullptr;
+    QTreeWidget *lvwDiario = nullptr;
+    QList<QLabel *> m_questionLabels;
+};
