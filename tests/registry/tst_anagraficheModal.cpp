@@ -78,6 +78,7 @@ private slots:
     void annullaStoresNothing_data();
     void annullaStoresNothing();
     void lookUpsAndButtons();
+    void browseWhenNotStartedNew();
     void faultAtEveryStatement();
 
 private:
@@ -307,6 +308,12 @@ void tst_AnagraficheModal::lookUpsAndButtons()
     for (const char *name : {"imgBtnCodiceInterno", "imgBtnCognome", "imgBtnNome"})
         QVERIFY2(!dialog->findChild<ImageButton *>(name), name);
 
+    // The registry's keystroke filters hold in the dialog, once.
+    QTest::keyClicks(field(*dialog, "txtProvincia"), QStringLiteral("rm"));
+    QCOMPARE(field(*dialog, "txtProvincia")->text(), QStringLiteral("RM"));
+    QTest::keyClicks(field(*dialog, "txtCap"), QStringLiteral("0a01"));
+    QCOMPARE(field(*dialog, "txtCap")->text(), QStringLiteral("001"));
+
     field(*dialog, "txtCognomeRS")->setText(QStringLiteral("Rossi"));
     field(*dialog, "txtNome")->setText(QStringLiteral("Mario"));
     field(*dialog, "txtCitta")->setText(QStringLiteral("Roma"));
@@ -336,6 +343,30 @@ void tst_AnagraficheModal::lookUpsAndButtons()
     QCOMPARE(m_fixture->db().scalar("SELECT [bNascitaEstero] FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 4").toBool(), true);
     QCOMPARE(m_fixture->db().scalar("SELECT [sCodiceFiscale] FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 4").toString(),
              field(*dialog, "txtCodiceFiscale")->text());
+}
+
+// Any other ExtOperation: the whole registry in browse, read-only, found by code; nothing to save.
+void tst_AnagraficheModal::browseWhenNotStartedNew()
+{
+    ChoosingWindow caller;
+    frmAnagraficheModal dialog(&caller);
+    dialog.prForm = &caller;
+    dialog.ExtOperation = 0;
+    dialog.fnInit();
+    dialog.show();
+    QCOMPARE(dialog.Operation(), 0);
+    QCOMPARE(dialog.form()->dcMain.recordCount(), 3);
+    QVERIFY(!dialog.findChild<QPushButton *>("cmdOK")->isEnabled());
+    QVERIFY(field(dialog, "txtCognomeRS")->isReadOnly());
+    QVERIFY(dialog.findChild<ImageButton *>("imgBtnID")->isEnabled());
+    dialog.fnCallFindRecord(3);
+    QCOMPARE(field(dialog, "txtCognomeRS")->text(), QStringLiteral("Verdi"));
+    dialog.fnCallFindRecord(99); // nobody: stays
+    QCOMPARE(field(dialog, "txtCognomeRS")->text(), QStringLiteral("Verdi"));
+    m_boxes->enqueue(ui::AnswerYes);
+    click(dialog, "cmdOK");
+    QVERIFY(caller.calls.isEmpty());
+    QCOMPARE(m_boxes->count(), 0);
 }
 
 void tst_AnagraficheModal::faultAtEveryStatement()
