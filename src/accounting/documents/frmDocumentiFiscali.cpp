@@ -1,0 +1,938 @@
+#include "accounting/documents/frmDocumentiFiscali.h"
+
+#include "accounting/documents/DocumentNumbering.h"
+#include "accounting/documents/DocumentTypes.h"
+#include "accounting/documents/frmCercaDocumenti.h"
+#include "accounting/frmAcconto.h"
+#include "archive/ArchiveHelpers.h"
+#include "base/AppSettings.h"
+#include "base/IniFile.h"
+#include "base/Values.h"
+#include "pricelist/ui/frmRiga.h"
+#include "pricelist/ui/frmSelezioneMacro.h"
+#include "registry/people/frmAnagraficheModal.h"
+#include "reports/driver/PrintCommand.h"
+#include "reports/driver/PrintStaging.h"
+#include "reports/driver/ReportDriver.h"
+#include "ui/Clock.h"
+#include "ui/LanguageSection.h"
+#include "ui/Messages.h"
+#include "ui/NotificationHub.h"
+#include "ui/forms/ImageButton.h"
+#include "ui/pickers/ListHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace accounting;
+
+namespace {
+
+// The columns of the lines list: the ten line values (0 the item key, hidden) and "Fatturato".
+enum LineColumn { LItem, LCode, LDescription, LPrice, LQuantity, LTotal, LBarcode, LUnit, LVat, LNotes, LInvoiced, LineColumns };
+// The columns of the down-payments list.
+enum DownPaymentColumn { AKey, ADate, ATypeKey, AType, AAmount, ADescription, ANotes, DownPaymentColumns };
+
+QString str(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString amountText(double amount)
+{
+    return values::formatAmount(amount);
+}
+
+} // namespace
+
+FormSpec frmDocumentiFiscali::spec()
+{
+    FormSpec f;
+    f.name = QStringLiteral("frmDocumentiFiscali");
+    f.table = QStringLiteral("tblDocumentiFiscali");
+    f.title = QStringLiteral("Documenti Fiscali");
+    f.iconFile = QStringLiteral("gifDocumentiFiscali.gif");
+    f.helpPage = QStringLiteral("documenti_fiscali.html");
+    f.reportFile = QStringLiteral("documenti_fiscali.lst");
+    f.findByCode = true;
+    f.hasGrid = false;
+    f.sections = {{QStringLiteral("picRighe"), QStringLiteral("Sub-Righe"), QStringLiteral("Righe")},
+                  {QStringLiteral("picAcconti"), QStringLiteral("Sub-Acconti"), QStringLiteral("Acconti")}};
+    auto line = [](const char *control, const char *field, const char *tag, int length, const char *key, const char *text) {
+        return FieldSpec::line(str(control), str(field), str(tag), length, str(key), str(text));
+    };
+    f.fields = {
+        FieldSpec::key(QStringLiteral("IDDocumentoFiscale")).hidden(),
+        FieldSpec::combo(QStringLiteral("cmbTipoDocumento"), QStringLiteral("IDTipoDocumento"), QStringLiteral("Tipo Documento"))
+            .listFrom(QStringLiteral("SELECT * FROM [tblTipiDocumento] ORDER BY [sDescrizione]"), QStringLiteral("IDTipoDocumento"),
+                      QStringLiteral("sDescrizione"))
+            .at(0, 0),
+        line("txtNumero", "lNumero", "Integer", 6, "Numero", "Numero").centred().actionButton(QStringLiteral("Numero")).at(0, 1),
+        line("txtData", "dtData", "Date", 10, "Data", "Data").centred().dateButton(QStringLiteral("Data")).at(0, 2),
+        FieldSpec::combo(QStringLiteral("cmbIntestatario"), QStringLiteral("IDIntestatario"), QStringLiteral("Intestatario"))
+            .actionButton(QStringLiteral("Intestatario")).at(1, 0, 1, 2),
+        FieldSpec::combo(QStringLiteral("cmbTipoPagamento"), QStringLiteral("IDTipoPagamento"), QStringLiteral("Tipo Pagamento"))
+            .listFrom(QStringLiteral("SELECT * FROM [tblTipiPagamento] ORDER BY [sDescrizione]"), QStringLiteral("IDTipoPagamento"),
+                      QStringLiteral("sDescrizione"))
+            .at(1, 2),
+        line("txtTotaleRighe", "dTotaleRighe", "Currency", 12, "Totale Righe", "Totale Righe").displayOnly().fixedDecimals(2).at(3, 0),
+        line("txtTotaleIVA", "dTotaleIVA", "Currency", 12, "Totale IVA", "Totale I.V.A.").displayOnly().fixedDecimals(2).at(3, 1),
+        line("txtAcconti", "dAcconti", "Currency", 12, "Acconti", "Acconti").displayOnly().fixedDecimals(2).at(3, 2),
+        line("txtSconto", "dSconto", "Currency", 7, "Sconto", "Sconto").at(4, 0),
+        line("txtBollo", "dBollo", "Currency", 5, "Bollo", "Bollo").at(4, 1),
+        line("txtImportoDovuto", "dImportoDovuto", "Currency", 12, "Importo Dovuto", "Importo Dovuto").displayOnly()
+            .fixedDecimals(2).bold().at(4, 2),
+        FieldSpec::check(QStringLiteral("chkPerAcconto"), QStringLiteral("bPerAcconto"), QStringLiteral("per Acconto"),
+                         QStringLiteral("per Acconto")).at(5, 0),
+        FieldSpec::check(QStringLiteral("chkDefinitivo"), QStringLiteral("bDefinitivo"), QStringLiteral("Definitivo"),
+                         QStringLiteral("Definitivo")).at(5, 1),
+    };
+    return f;
+}
+
+frmDocumentiFiscali::frmDocumentiFiscali(QWidget *parent)
+    : RecordForm(spec(), parent)
+{
+    // The address block under the holder, read-only: it follows the holder in every state.
+    txtIndirizzo = new QPlainTextEdit(this);
+    txtIndirizzo->setObjectName(QStringLiteral("txtIndirizzo"));
+    txtIndirizzo->setReadOnly(true);
+    txtIndirizzo->setTabChangesFocus(true);
+    txtIndirizzo->setFixedHeight(txtIndirizzo->fontMetrics().lineSpacing() * 3 + 12);
+    fieldLayout()->addWidget(txtIndirizzo, 2 * 1 + 1 + 1, 1, 1, 3); // below the holder's row
+    for (const char *name : {"txtImportoDovuto"})
+        if (QWidget *w = fieldControl(str(name)))
+            w->setStyleSheet(QStringLiteral("QLineEdit { color: white; background: grey; }"));
+    buildLists();
+
+    connect(combo("cmbTipoDocumento"), &QComboBox::activated, this, [this] { onTypeChosen(); });
+    connect(combo("cmbIntestatario"), &QComboBox::activated, this, [this] { onHolderChosen(); });
+    connect(check("chkPerAcconto"), &QCheckBox::clicked, this, [this] { onPerAccontoToggled(); });
+    for (const char *name : {"txtSconto", "txtBollo"})
+        if (auto *edit = qobject_cast<QLineEdit *>(fieldControl(str(name))))
+            connect(edit, &QLineEdit::textEdited, this, [this] {
+                if (Operation() != 0)
+                    fnCalculateTotals();
+            });
+    auto *lines = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+1")), this);
+    connect(lines, &QShortcut::activated, this, [this] { fnShowSection(SectionLines); });
+    auto *down = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+2")), this);
+    connect(down, &QShortcut::activated, this, [this] { fnShowSection(SectionDownPayments); });
+}
+
+QComboBox *frmDocumentiFiscali::combo(const char *name) const
+{
+    return qobject_cast<QComboBox *>(fieldControl(str(name)));
+}
+
+QCheckBox *frmDocumentiFiscali::check(const char *name) const
+{
+    return qobject_cast<QCheckBox *>(fieldControl(str(name)));
+}
+
+QString frmDocumentiFiscali::fieldText(const char *control) const
+{
+    auto *edit = qobject_cast<QLineEdit *>(fieldControl(str(control)));
+    return edit ? edit->text() : QString();
+}
+
+void frmDocumentiFiscali::setFieldText(const char *control, const QString &text)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(fieldControl(str(control))))
+        edit->setText(text);
+}
+
+qint32 frmDocumentiFiscali::chosenType() const
+{
+    return combo("cmbTipoDocumento")->currentData().toInt();
+}
+
+qint32 frmDocumentiFiscali::chosenHolder() const
+{
+    return combo("cmbIntestatario")->currentData().toInt();
+}
+
+bool frmDocumentiFiscali::perAcconto() const
+{
+    return check("chkPerAcconto")->isChecked();
+}
+
+bool frmDocumentiFiscali::isFinal() const
+{
+    return dcMain.hasCurrent() && dcMain.value(QStringLiteral("bDefinitivo")).toBool();
+}
+
+qint32 frmDocumentiFiscali::shownKey() const
+{
+    return dcMain.hasCurrent() && dcMain.editMode() != DataSource::EditMode::Adding
+               ? dcMain.value(QStringLiteral("IDDocumentoFiscale")).toInt()
+               : 0;
+}
+
+QTreeWidget *frmDocumentiFiscali::newList(QWidget *panel, const char *name, int columns)
+{
+    auto *list = new QTreeWidget(panel);
+    list->setObjectName(str(name));
+    list->setRootIsDecorated(false);
+    list->setColumnCount(columns);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setAllColumnsShowFocus(true);
+    list->setUniformRowHeights(true);
+    return list;
+}
+
+void frmDocumentiFiscali::buildLists()
+{
+    auto build = [this](int section, const char *title, const char *titleKey, const char *titleDefault,
+                        QTreeWidget *&list, const char *listName, int columns, std::initializer_list<ImageButton **> buttons,
+                        std::initializer_list<const char *> names, std::initializer_list<const char *> pictures) {
+        QWidget *panel = sectionPanel(section);
+        auto *column = static_cast<QVBoxLayout *>(panel->layout());
+        auto *head = new QHBoxLayout;
+        QLabel *label = addLabel(str(title), str(titleKey), str(titleDefault));
+        label->setStyleSheet(QStringLiteral("QLabel { color: white; background: grey; padding: 2px; }"));
+        head->addWidget(label, 1);
+        auto name = names.begin();
+        auto picture = pictures.begin();
+        for (ImageButton **b : buttons) {
+            *b = new ImageButton(str(*picture), ImageButton::Size::Small, panel);
+            (*b)->setObjectName(str(*name));
+            head->addWidget(*b);
+            ++name;
+            ++picture;
+        }
+        column->insertLayout(column->count() - 1, head);
+        list = newList(panel, listName, columns);
+        column->insertWidget(column->count() - 1, list, 1);
+        return label;
+    };
+    lblSubRighe = build(SectionLines, "lblSubRighe", "Sub-Righe", "Righe", lvwMain, "lvwMain", LineColumns,
+                        {&imgBtnInserisci, &imgBtnProprieta, &imgBtnRimuovi, &imgBtnMacroPRE},
+                        {"imgBtnInserisci", "imgBtnProprieta", "imgBtnRimuovi", "imgBtnMacroPRE"},
+                        {"Inserisci", "Proprieta", "Rimuovi", "Macro"});
+    lblSubAcconti = build(SectionDownPayments, "lblSubAcconti", "Sub-Acconti", "Acconti", lvwAcconti, "lvwAcconti",
+                          DownPaymentColumns, {&imgBtnInserisciACC, &imgBtnProprietaACC, &imgBtnRimuoviACC},
+                          {"imgBtnInserisciACC", "imgBtnProprietaACC", "imgBtnRimuoviACC"},
+                          {"Inserisci", "Proprieta", "Rimuovi"});
+    for (int c : {LItem, LBarcode, LUnit, LVat, LNotes, LInvoiced})
+        lvwMain->setColumnHidden(c, true);
+    for (int c : {AKey, ATypeKey, ANotes})
+        lvwAcconti->setColumnHidden(c, true);
+    // Widths in characters of the twips the lists were drawn with (1250 twips, about 11 characters).
+    const int ch = fontMetrics().averageCharWidth();
+    for (const auto &[c, w] : {std::pair{LCode, 11}, {LDescription, 32}, {LPrice, 11}, {LQuantity, 6}, {LTotal, 11}})
+        lvwMain->setColumnWidth(c, w * ch + 12);
+    for (const auto &[c, w] : {std::pair{ADate, 11}, {AType, 18}, {AAmount, 11}, {ADescription, 28}})
+        lvwAcconti->setColumnWidth(c, w * ch + 12);
+
+    connect(imgBtnInserisci, &QAbstractButton::clicked, this, [this] { fnInserisci(); });
+    connect(imgBtnProprieta, &QAbstractButton::clicked, this, [this] { fnProprieta(); });
+    connect(imgBtnRimuovi, &QAbstractButton::clicked, this, [this] { fnRimuovi(); });
+    connect(imgBtnMacroPRE, &QAbstractButton::clicked, this, [this] { fnMacro(); });
+    connect(imgBtnInserisciACC, &QAbstractButton::clicked, this, [this] { fnInserisciAcconto(); });
+    connect(imgBtnProprietaACC, &QAbstractButton::clicked, this, [this] { fnProprietaAcconto(); });
+    connect(imgBtnRimuoviACC, &QAbstractButton::clicked, this, [this] { fnRimuoviAcconto(); });
+    connect(lvwMain, &QTreeWidget::itemDoubleClicked, this, [this] { fnProprieta(); });
+    connect(lvwAcconti, &QTreeWidget::itemDoubleClicked, this, [this] { fnProprietaAcconto(); });
+    connect(lvwMain, &QTreeWidget::itemSelectionChanged, this, [this] { fnSetButtons(); });
+    connect(lvwAcconti, &QTreeWidget::itemSelectionChanged, this, [this] { fnSetButtons(); });
+}
+
+void frmDocumentiFiscali::fnInit(const QVariant &argument)
+{
+    fnSetRecordSource(dcAnagrafiche, QStringLiteral("SELECT [IDAnagrafica], [sCognomeRS], [sNome] FROM [tblAnagrafiche]"),
+                      QStringLiteral("[sCognomeRS], [sNome], [IDAnagrafica]"));
+    fillHolders();
+    if (dcAnagrafiche.connection()) {
+        m_rates = readVatRates(*dcAnagrafiche.connection());
+        ResultSet rs;
+        m_paymentTypes.clear();
+        if (dcAnagrafiche.connection()->query(QStringLiteral("SELECT [IDTipoPagamento], [sDescrizione] FROM [tblTipiPagamento]"), rs))
+            for (const auto &row : std::as_const(rs.rows))
+                m_paymentTypes.insert(row.value(0).toInt(), row.value(1).toString());
+    }
+    RecordForm::fnInit(argument);
+    fnShowSection(SectionLines);
+}
+
+void frmDocumentiFiscali::fillHolders()
+{
+    m_busy = true;
+    fnFillCombo(combo("cmbIntestatario"), dcAnagrafiche, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
+    m_busy = false;
+}
+
+void frmDocumentiFiscali::languageApplied(const ui::LanguageSection &lang)
+{
+    auto t = [&lang](const char *key, const char *def) { return lang.text(str(key), str(def)); };
+    lvwMain->setHeaderLabels({QString(), t("Codice Interno", "Codice Interno"), t("Descrizione", "Descrizione"),
+                              t("Prezzo Unitario", "Prezzo"), t("Quantita", "Q.tà"), t("Totale Riga", "Totale"),
+                              t("Codice a Barre", "Codice a Barre"), t("Unita di Misura", "Unità di Misura"),
+                              t("Aliquota IVA", "Aliquota I.V.A."), t("Note", "Note"), t("Fatturato", "Fatturato")});
+    for (int c : {LPrice, LQuantity, LTotal})
+        lvwMain->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    lvwAcconti->setHeaderLabels({QString(), t("Data", "Data"), QString(), t("Tipo Pagamento", "Tipo Pagamento"),
+                                 t("Importo", "Importo"), t("Descrizione", "Descrizione"), t("Note", "Note")});
+    lvwAcconti->headerItem()->setTextAlignment(ADate, Qt::AlignCenter);
+    lvwAcconti->headerItem()->setTextAlignment(AAmount, Qt::AlignRight | Qt::AlignVCenter);
+    m_saveTexts.unload = t("Scarico", "Scarico");
+    m_saveTexts.load = t("Carico", "Carico");
+    m_stampDutyLabel = labelText(QStringLiteral("Bollo"));
+    m_saveTexts.stampDutyKey = m_stampDutyLabel;
+    const QList<std::pair<ImageButton *, const char *>> tips{{imgBtnInserisci, "Inserisci"},   {imgBtnProprieta, "Proprieta"},
+                                                             {imgBtnRimuovi, "Rimuovi"},       {imgBtnMacroPRE, "Macro"},
+                                                             {imgBtnInserisciACC, "Inserisci"}, {imgBtnProprietaACC, "Proprieta"},
+                                                             {imgBtnRimuoviACC, "Rimuovi"}};
+    for (const auto &[b, key] : tips)
+        b->setToolTip(fnButtonText(str(key)));
+    auto tip = [this](const char *button, const char *label, const char *action) {
+        if (auto *b = findChild<ImageButton *>(str(button)))
+            b->setToolTip(labelText(str(label)) + QLatin1String(" [") + fnButtonText(str(action)) + QLatin1Char(']'));
+    };
+    tip("imgBtnNumero", "Numero", "Cerca");
+    tip("imgBtnData", "Data", "Seleziona");
+    tip("imgBtnIntestatario", "Intestatario", "Nuovo");
+}
+
+QWidget *frmDocumentiFiscali::firstField() const
+{
+    return fieldControl(QStringLiteral("cmbTipoDocumento"));
+}
+
+// ---- showing a document ------------------------------------------------------------------------
+
+void frmDocumentiFiscali::currentRowShown()
+{
+    if (!lvwMain)
+        return; // still building
+    if (dcMain.editMode() == DataSource::EditMode::Adding) {
+        // Nuovo: today's date, the type and payment type shown before, the number proposed, the
+        // remembered stamp duty, no holder, empty lists.
+        m_busy = true;
+        m_lines.clear();
+        m_downPayments.clear();
+        fillLineView();
+        fillDownPaymentView();
+        setFieldText("txtData", values::formatDate(ui::Clock::today()));
+        check("chkPerAcconto")->setChecked(false);
+        check("chkDefinitivo")->setChecked(false);
+        combo("cmbIntestatario")->setCurrentIndex(0);
+        setFieldText("txtSconto", QStringLiteral("0"));
+        setFieldText("txtBollo", fnReadIni(QLatin1String(numbering::Section), m_stampDutyLabel, QStringLiteral("0"),
+                                           AppSettings.IniFile));
+        m_busy = false;
+        onTypeChosen();
+        showAddress();
+        fnCalculateTotals();
+        return;
+    }
+    if (Operation() != 0)
+        return; // the working copies stay as edited
+    fnListItems(shownKey());
+    showAddress();
+    onTypeChosen();
+}
+
+void frmDocumentiFiscali::fnListItems(qint32 document)
+{
+    m_lines.clear();
+    m_downPayments.clear();
+    if (document > 0 && dcMain.connection()) {
+        m_lines = readDocumentLines(*dcMain.connection(), document);
+        m_downPayments = readDocumentDownPayments(*dcMain.connection(), document);
+    }
+    lvwMain->clear();
+    lvwAcconti->clear();
+    for (DocumentLine &l : m_lines)
+        l.values.rowKey = QString();
+    for (DownPaymentValues &d : m_downPayments)
+        d.rowKey = QString();
+    fillLineView();
+    fillDownPaymentView();
+}
+
+void frmDocumentiFiscali::fnListPrestazioni(qint32 holder)
+{
+    m_lines.clear();
+    lvwMain->clear();
+    if (!perAcconto() && dcMain.connection())
+        m_lines = readOpenTreatments(*dcMain.connection(), holder);
+    fillLineView();
+}
+
+void frmDocumentiFiscali::fnListAcconti(qint32 holder)
+{
+    m_downPayments.clear();
+    lvwAcconti->clear();
+    if (dcMain.connection())
+        m_downPayments = readOpenDownPayments(*dcMain.connection(), holder, perAcconto());
+    fillDownPaymentView();
+}
+
+void frmDocumentiFiscali::fillLineView()
+{
+    lvwMain->setUpdatesEnabled(false);
+    while (lvwMain->topLevelItemCount() > m_lines.size())
+        delete lvwMain->takeTopLevelItem(lvwMain->topLevelItemCount() - 1);
+    for (int i = 0; i < m_lines.size(); ++i) {
+        DocumentLine &l = m_lines[i];
+        QTreeWidgetItem *item = lvwMain->topLevelItem(i);
+        if (!item)
+            item = new QTreeWidgetItem(lvwMain);
+        if (l.values.rowKey.isEmpty()) {
+            fnSetItemKey(item, QString()); // the new key must not collide with the item's old one
+            l.values.rowKey = fnListKey(lvwMain, QStringLiteral("ITM"), QStringLiteral("01"), l.values.itemKey, l.linkedTreatment);
+        }
+        fnSetItemKey(item, l.values.rowKey);
+        const LineValues &v = l.values;
+        item->setText(LItem, QString::number(v.itemKey));
+        item->setText(LCode, v.internalCode);
+        item->setText(LDescription, v.description);
+        item->setText(LPrice, amountText(v.price));
+        item->setText(LQuantity, values::formatNumber(v.quantity));
+        item->setText(LTotal, amountText(v.total));
+        item->setText(LBarcode, v.barcode);
+        item->setText(LUnit, QString::number(v.unitKey));
+        item->setText(LVat, QString::number(v.vatKey));
+        item->setText(LNotes, v.notes);
+        for (int c : {LPrice, LQuantity, LTotal})
+            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    lvwMain->setUpdatesEnabled(true);
+    fnSetButtons();
+}
+
+void frmDocumentiFiscali::fillDownPaymentView()
+{
+    while (lvwAcconti->topLevelItemCount() > m_downPayments.size())
+        delete lvwAcconti->takeTopLevelItem(lvwAcconti->topLevelItemCount() - 1);
+    for (int i = 0; i < m_downPayments.size(); ++i) {
+        DownPaymentValues &d = m_downPayments[i];
+        QTreeWidgetItem *item = lvwAcconti->topLevelItem(i);
+        if (!item)
+            item = new QTreeWidgetItem(lvwAcconti);
+        if (d.rowKey.isEmpty()) {
+            fnSetItemKey(item, QString());
+            d.rowKey = fnListKey(lvwAcconti, QStringLiteral("ITM"), QStringLiteral("01"), d.key);
+        }
+        fnSetItemKey(item, d.rowKey);
+        item->setText(AKey, QString::number(d.key));
+        item->setText(ADate, values::formatDate(d.date));
+        item->setText(ATypeKey, QString::number(d.paymentTypeKey));
+        item->setText(AType, m_paymentTypes.value(d.paymentTypeKey));
+        item->setText(AAmount, amountText(d.amount));
+        item->setText(ADescription, d.description);
+        item->setText(ANotes, d.notes);
+        item->setTextAlignment(ADate, Qt::AlignCenter);
+        item->setTextAlignment(AAmount, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    fnSetButtons();
+}
+
+void frmDocumentiFiscali::showAddress()
+{
+    const qint32 holder = Operation() != 0 ? chosenHolder()
+                          : dcMain.hasCurrent() ? dcMain.value(QStringLiteral("IDIntestatario")).toInt()
+                                                : 0;
+    txtIndirizzo->setPlainText(holder > 0 && dcMain.connection() ? holderAddress(*dcMain.connection(), holder) : QString());
+}
+
+// ---- choosing type, holder, "per Acconto" -------------------------------------------------------
+
+void frmDocumentiFiscali::onTypeChosen()
+{
+    const qint32 type = chosenType();
+    if (Operation() == 1 && !m_busy) {
+        const QString name = combo("cmbTipoDocumento")->currentText();
+        const QDate date = values::parseDate(fieldText("txtData"));
+        const int year = (date.isValid() ? date : ui::Clock::today()).year();
+        setFieldText("txtNumero", type > 0 && dcMain.connection()
+                                      ? QString::number(numbering::proposedNumber(*dcMain.connection(), type, name, year,
+                                                                                  AppSettings.IniFile))
+                                      : QString());
+    }
+    const bool allowed = doctype::allowsDownPaymentDocument(type);
+    QCheckBox *box = check("chkPerAcconto");
+    box->setVisible(allowed);
+    if (QLabel *label = fieldLabel(QStringLiteral("chkPerAcconto")))
+        label->setVisible(allowed);
+    if (!allowed && box->isChecked() && Operation() != 0) {
+        box->setChecked(false);
+        onPerAccontoToggled();
+    }
+    QFont font = box->font();
+    font.setBold(box->isChecked());
+    box->setFont(font);
+}
+
+void frmDocumentiFiscali::onHolderChosen()
+{
+    if (Operation() == 0 || m_busy)
+        return;
+    if (chosenType() <= 0) {
+        // The holder waits for the type: the choice is undone.
+        m_busy = true;
+        const qint32 before = dcMain.value(QStringLiteral("IDIntestatario")).toInt();
+        combo("cmbIntestatario")->setCurrentIndex(qMax(0, fnIndexOfItemData(combo("cmbIntestatario"), before)));
+        m_busy = false;
+        fnMessage(QString::fromLatin1(msg::CampoOmesso), labelText(QStringLiteral("Tipo Documento")), this);
+        return;
+    }
+    dcMain.setValue(QStringLiteral("IDIntestatario"), chosenHolder());
+    if (Operation() == 1 && doctype::isSale(chosenType())) {
+        fnListPrestazioni(chosenHolder());
+        fnListAcconti(chosenHolder());
+    }
+    showAddress();
+    fnCalculateTotals();
+}
+
+void frmDocumentiFiscali::onPerAccontoToggled()
+{
+    QCheckBox *box = check("chkPerAcconto");
+    if (Operation() != 0) {
+        if (box->isChecked() && !m_lines.isEmpty()) {
+            if (fnMessage(QString::fromLatin1(msg::EliminaRighe), windowTitle(), this) != 6) {
+                box->setChecked(false);
+                fnSetButtons();
+                return;
+            }
+            m_lines.clear();
+            fillLineView();
+        }
+        fnListAcconti(chosenHolder());
+    }
+    QFont font = box->font();
+    font.setBold(box->isChecked());
+    box->setFont(font);
+    fnSetButtons();
+    fnCalculateTotals();
+}
+
+void frmDocumentiFiscali::fnFindAnagrafica(const QString &field, const QVariant &value, bool exact)
+{
+    // The list again, so a person stored a moment ago is there.
+    dcAnagrafiche.refresh();
+    fillHolders();
+    qint32 found = 0;
+    const QString text = value.toString().trimmed();
+    if (!text.isEmpty() && DialogForm::isPlainName(field) && dcMain.connection()) {
+        const QString sql = QStringLiteral("SELECT [IDAnagrafica] FROM [tblAnagrafiche] WHERE [") + field
+                            + (exact ? QStringLiteral("] = ?") : QStringLiteral("] LIKE '") + fnSqlLike(text) + QStringLiteral("*'"))
+                            + QStringLiteral(" ORDER BY [IDAnagrafica]");
+        const QVariantList param = exact ? QVariantList{value} : QVariantList{};
+        found = dcMain.connection()->scalar(sql, param).toInt();
+    }
+    QComboBox *holders = combo("cmbIntestatario");
+    m_busy = true;
+    holders->setCurrentIndex(qMax(0, fnIndexOfItemData(holders, found)));
+    m_busy = false;
+    if (Operation() != 0)
+        onHolderChosen();
+    else
+        showAddress();
+}
+
+// ---- lists --------------------------------------------------------------------------------------
+
+bool frmDocumentiFiscali::fnAddItem(const LineValues &line)
+{
+    if (line.rowKey.isEmpty()) {
+        m_lines.append(DocumentLine{line, 0});
+    } else {
+        const auto it = std::find_if(m_lines.begin(), m_lines.end(),
+                                     [&line](const DocumentLine &l) { return l.values.rowKey == line.rowKey; });
+        if (it == m_lines.end())
+            return false;
+        it->values = line; // the row keeps its key and the treatment it bills
+    }
+    fillLineView();
+    fnCalculateTotals();
+    return true;
+}
+
+bool frmDocumentiFiscali::fnAddAcconto(const DownPaymentValues &downPayment)
+{
+    if (downPayment.rowKey.isEmpty()) {
+        m_downPayments.append(downPayment);
+    } else {
+        const auto it = std::find_if(m_downPayments.begin(), m_downPayments.end(),
+                                     [&downPayment](const DownPaymentValues &d) { return d.rowKey == downPayment.rowKey; });
+        if (it == m_downPayments.end())
+            return false;
+        *it = downPayment;
+    }
+    fillDownPaymentView();
+    fnCalculateTotals();
+    return true;
+}
+
+void frmDocumentiFiscali::fnInserisci()
+{
+    if (Operation() == 0 || perAcconto())
+        return;
+    frmRiga dialog(this);
+    dialog.prForm = this;
+    dialog.fnLetRiga(LineValues{});
+    dialog.fnInit();
+    dialog.exec();
+}
+
+void frmDocumentiFiscali::fnProprieta()
+{
+    const int row = lvwMain->indexOfTopLevelItem(lvwMain->currentItem());
+    if (Operation() == 0 || perAcconto() || row < 0 || row >= m_lines.size())
+        return;
+    frmRiga dialog(this);
+    dialog.prForm = this;
+    dialog.fnLetRiga(m_lines.at(row).values);
+    dialog.fnInit();
+    dialog.exec();
+}
+
+void frmDocumentiFiscali::fnRimuovi()
+{
+    const int row = lvwMain->indexOfTopLevelItem(lvwMain->currentItem());
+    if (Operation() == 0 || perAcconto() || row < 0 || row >= m_lines.size())
+        return;
+    m_lines.removeAt(row);
+    delete lvwMain->takeTopLevelItem(row);
+    fillLineView();
+    fnCalculateTotals();
+}
+
+void frmDocumentiFiscali::fnMacro()
+{
+    if (Operation() == 0 || perAcconto())
+        return;
+    frmSelezioneMacro dialog(this);
+    dialog.prForm = this;
+    dialog.fnInit();
+    dialog.exec();
+}
+
+void frmDocumentiFiscali::fnInserisciAcconto()
+{
+    if (Operation() == 0)
+        return;
+    frmAcconto dialog(this);
+    dialog.prForm = this;
+    dialog.fnLetRiga(DownPaymentValues{});
+    dialog.fnInit();
+    dialog.exec();
+}
+
+void frmDocumentiFiscali::fnProprietaAcconto()
+{
+    const int row = lvwAcconti->indexOfTopLevelItem(lvwAcconti->currentItem());
+    if (Operation() == 0 || row < 0 || row >= m_downPayments.size())
+        return;
+    frmAcconto dialog(this);
+    dialog.prForm = this;
+    dialog.fnLetRiga(m_downPayments.at(row));
+    dialog.fnInit();
+    dialog.exec();
+}
+
+void frmDocumentiFiscali::fnRimuoviAcconto()
+{
+    const int row = lvwAcconti->indexOfTopLevelItem(lvwAcconti->currentItem());
+    if (Operation() == 0 || row < 0 || row >= m_downPayments.size())
+        return;
+    m_downPayments.removeAt(row);
+    delete lvwAcconti->takeTopLevelItem(row);
+    fillDownPaymentView();
+    fnCalculateTotals();
+}
+
+// ---- totals -------------------------------------------------------------------------------------
+
+void frmDocumentiFiscali::fnCalculateTotals()
+{
+    DocumentDraft d = draft();
+    const DocumentTotals t = DocumentSave::totalsOf(d, m_rates);
+    setFieldText("txtTotaleRighe", centsText(t.lines));
+    setFieldText("txtTotaleIVA", centsText(t.vat));
+    setFieldText("txtAcconti", centsText(t.downPayments));
+    if (d.forDownPayments || toCents(values::parseNumber(fieldText("txtSconto"))) == 0) {
+        auto *discount = qobject_cast<QLineEdit *>(fieldControl(QStringLiteral("txtSconto")));
+        if (discount && !discount->hasFocus())
+            discount->setText(QStringLiteral("0"));
+    }
+    setFieldText("txtImportoDovuto", centsText(t.due));
+}
+
+DocumentDraft frmDocumentiFiscali::draft() const
+{
+    DocumentDraft d;
+    d.isNew = Operation() == 1;
+    d.key = d.isNew ? 0 : dcMain.value(QStringLiteral("IDDocumentoFiscale")).toInt();
+    d.type = chosenType();
+    d.typeName = d.type > 0 ? combo("cmbTipoDocumento")->currentText() : QString();
+    d.number = fieldText("txtNumero").trimmed().toInt();
+    d.date = values::parseDate(fieldText("txtData"));
+    d.holder = chosenHolder();
+    d.paymentType = combo("cmbTipoPagamento")->currentData().toInt();
+    d.forDownPayments = perAcconto() && doctype::allowsDownPaymentDocument(d.type);
+    d.discount = d.forDownPayments ? 0 : toCents(values::parseNumber(fieldText("txtSconto")));
+    d.stampDuty = toCents(values::parseNumber(fieldText("txtBollo")));
+    d.final = check("chkDefinitivo")->isChecked() || d.forDownPayments;
+    d.lines = m_lines;
+    d.downPayments = m_downPayments;
+    return d;
+}
+
+// ---- states -------------------------------------------------------------------------------------
+
+void frmDocumentiFiscali::fnSetButtons()
+{
+    RecordForm::fnSetButtons();
+    if (!imgBtnInserisci)
+        return;
+    const bool browse = Operation() == 0;
+    if (browse && isFinal())
+        setButtonState(QStringLiteral("Modifica"), false);
+    const bool acconto = perAcconto();
+    const bool lines = lvwMain->topLevelItemCount() > 0 && lvwMain->currentItem();
+    const bool downPayments = lvwAcconti->topLevelItemCount() > 0 && lvwAcconti->currentItem();
+    imgBtnInserisci->setEnabled(!browse && !acconto);
+    imgBtnMacroPRE->setEnabled(!browse && !acconto);
+    imgBtnProprieta->setEnabled(!browse && !acconto && lines);
+    imgBtnRimuovi->setEnabled(!browse && !acconto && lines);
+    imgBtnInserisciACC->setEnabled(!browse);
+    imgBtnProprietaACC->setEnabled(!browse && downPayments);
+    imgBtnRimuoviACC->setEnabled(!browse && downPayments);
+    if (auto *b = findChild<ImageButton *>(QStringLiteral("imgBtnNumero")))
+        b->setEnabled(browse && hasCurrentRecord());
+    if (auto *b = findChild<ImageButton *>(QStringLiteral("imgBtnID")))
+        b->setEnabled(browse && hasCurrentRecord());
+}
+
+void frmDocumentiFiscali::fnLockFields()
+{
+    RecordForm::fnLockFields();
+    if (!lvwMain)
+        return;
+    const int op = Operation();
+    // Type and number are chosen once, for a new document.
+    combo("cmbTipoDocumento")->setEnabled(op == 1);
+    if (auto *number = qobject_cast<QLineEdit *>(fieldControl(QStringLiteral("txtNumero"))))
+        number->setReadOnly(op != 1);
+    if (op == 0) {
+        m_definitivoAtStart = false;
+        check("chkDefinitivo")->setEnabled(false);
+        return;
+    }
+    m_definitivoAtStart = op == 2 && dcMain.value(QStringLiteral("bDefinitivo")).toBool();
+    check("chkDefinitivo")->setEnabled(!m_definitivoAtStart);
+    fnSetButtons();
+}
+
+// ---- Salva --------------------------------------------------------------------------------------
+
+bool frmDocumentiFiscali::refuse(const char *message, const QString &detail, QWidget *focus)
+{
+    fnMessage(QString::fromLatin1(message), detail, this);
+    if (focus)
+        focus->setFocus();
+    return false;
+}
+
+bool frmDocumentiFiscali::fnValidate()
+{
+    RecordForm::fnValidate(); // trims every field
+    const DocumentDraft d = draft();
+    const char *omitted = msg::CampoOmesso;
+    if (d.type <= 0)
+        return refuse(omitted, labelText(QStringLiteral("Tipo Documento")), combo("cmbTipoDocumento"));
+    if (d.holder <= 0 && doctype::needsHolder(d.type))
+        return refuse(omitted, labelText(QStringLiteral("Intestatario")), combo("cmbIntestatario"));
+    if (d.paymentType <= 0)
+        return refuse(omitted, labelText(QStringLiteral("Tipo Pagamento")), combo("cmbTipoPagamento"));
+    if (d.number <= 0)
+        return refuse(omitted, labelText(QStringLiteral("Numero")), fieldControl(QStringLiteral("txtNumero")));
+    // The date gives the year of the number and the texts the save writes: it cannot be left out.
+    if (fieldText("txtData").trimmed().isEmpty())
+        return refuse(omitted, labelText(QStringLiteral("Data")), fieldControl(QStringLiteral("txtData")));
+    if (!d.date.isValid())
+        return refuse(msg::FormatoDati, labelText(QStringLiteral("Data")), fieldControl(QStringLiteral("txtData")));
+    if (d.forDownPayments) {
+        check("chkDefinitivo")->setChecked(true);
+        if (m_downPayments.isEmpty())
+            return refuse(omitted, lblSubAcconti->text());
+    } else if (m_lines.isEmpty()) {
+        return refuse(omitted, lblSubRighe->text());
+    }
+    Connection *c = dcMain.connection().get();
+    if (!c)
+        return false;
+    if (d.isNew && numbering::isTaken(*c, d.type, d.number, d.date))
+        return refuse(msg::DocumentoDuplicato, labelText(QStringLiteral("Numero")));
+
+    if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Salva")), this) != 6)
+        return false;
+    const DocumentDraft toSave = draft();
+    if (toSave.final
+        && fnMessage(QString::fromLatin1(msg::DocumentoDefinitivo),
+                     toSave.typeName + QLatin1Char(' ') + labelText(QStringLiteral("Numero")) + QLatin1Char(' ')
+                         + QString::number(toSave.number),
+                     this)
+               != 6)
+        return false;
+
+    DocumentSave save(*c, AppSettings.IniFile, m_saveTexts);
+    switch (save.save(toSave)) {
+    case DocumentSave::Result::Saved:
+        showSaved(save.key());
+        break;
+    case DocumentSave::Result::Duplicate:
+        refuse(msg::DocumentoDuplicato, labelText(QStringLiteral("Numero")));
+        break;
+    case DocumentSave::Result::Changed:
+        // Finalised or deleted on another workstation: the window shows what the archive holds.
+        fnMessage(QString::fromLatin1(msg::NonRiuscita), windowTitle(), this);
+        dcMain.cancelUpdate();
+        setOperation(0);
+        requery();
+        fnSetButtons();
+        fnLockFields();
+        break;
+    case DocumentSave::Result::Invalid:
+    case DocumentSave::Result::Failed:
+        fnMessage(QString::fromLatin1(msg::NonRiuscita), windowTitle(), this);
+        break;
+    }
+    return false; // the save is done: the framework writes nothing more
+}
+
+void frmDocumentiFiscali::showSaved(qint32 key)
+{
+    dcMain.cancelUpdate();
+    setOperation(0);
+    dcMain.refresh();
+    fnFindRecord(dcMain, QStringLiteral("[IDDocumentoFiscale] = ") + QString::number(key));
+    showCurrentRow();
+    fnSetButtons();
+    fnLockFields();
+    NotificationHub::instance().notifyTableChanged(formSpec().table);
+}
+
+bool frmDocumentiFiscali::deleteDetails(Connection &connection, qint32 key)
+{
+    // The document's lines go with it; movements, down payments and invoiced treatments stay.
+    return connection.execute(QStringLiteral("DELETE FROM [tblRighe] WHERE [IDDocumentoFiscale] = ?"), {key});
+}
+
+// ---- buttons beside the fields, search, print ---------------------------------------------------
+
+void frmDocumentiFiscali::fnFieldButton(const QString &name)
+{
+    if (name == QLatin1String("Numero")) {
+        fnCercaDocumenti();
+    } else if (name == QLatin1String("Intestatario") && Operation() != 0) {
+        frmAnagraficheModal dialog(this);
+        dialog.prForm = this;
+        dialog.prData = &dcAnagrafiche;
+        dialog.fnInit();
+        dialog.exec();
+    }
+}
+
+void frmDocumentiFiscali::fnCercaDocumenti()
+{
+    if (Operation() != 0)
+        return;
+    frmCercaDocumenti dialog(this);
+    dialog.SourceForm = this;
+    dialog.fnInit();
+    dialog.exec();
+}
+
+void frmDocumentiFiscali::fnPrint(bool designer)
+{
+    if (!dcMain.hasCurrent() || (m_lines.isEmpty() && m_downPayments.isEmpty()) || !dcMain.connection())
+        return;
+    Connection &c = *dcMain.connection();
+    const qint32 key = shownKey();
+    const QString typeName = combo("cmbTipoDocumento")->currentText();
+    reports::PrintCommand command(reports::fnDocumentReportFile(typeName), QString::fromLatin1(reports::printtable::VociDiListino),
+                                  QStringLiteral("RIG"));
+    command.setExtraTable(QString::fromLatin1(reports::printtable::DocumentiFiscali), QStringLiteral("DOC"));
+    reports::HeaderValues header;
+    header.texts[0] = QLatin1Char(' ') + QString::number(m_lines.size());
+    header.texts[1] = QLatin1Char(' ') + QString::number(m_downPayments.size());
+    header.texts[2] = labelText(QStringLiteral("per Acconto"));
+    if (!command.begin(header))
+        return;
+
+    const qint32 holder = dcMain.value(QStringLiteral("IDIntestatario")).toInt();
+    ResultSet person;
+    c.query(QStringLiteral("SELECT [IDAnagrafica], [sCodiceInterno], [sCognomeRS], [sNome], [sIndirizzo], [sCitta], [sCap], "
+                           "[sProvincia], [sCodiceFiscale], [sPartitaIVA] FROM [tblAnagrafiche] WHERE [IDAnagrafica] = ?"),
+            person, {holder});
+    const QVector<QVariant> p = person.rows.isEmpty() ? QVector<QVariant>(10) : person.rows.first();
+    QString code = p.value(0).isNull() ? QString() : p.value(0).toString();
+    if (!p.value(1).toString().isEmpty())
+        code += QStringLiteral(" - ") + p.value(1).toString();
+    auto stored = [this](const char *field) { return dcMain.value(str(field)); };
+    command.setExtraRow(QVariantHash{{QStringLiteral("ID"), key},
+                                     {QStringLiteral("Codice"), key},
+                                     {QStringLiteral("TipoDocumento"), typeName},
+                                     {QStringLiteral("Numero"), stored("lNumero")},
+                                     {QStringLiteral("Data"), stored("dtData")},
+                                     {QStringLiteral("TotaleRighe"), stored("dTotaleRighe")},
+                                     {QStringLiteral("TotaleIVA"), stored("dTotaleIVA")},
+                                     {QStringLiteral("Acconti"), stored("dAcconti")},
+                                     {QStringLiteral("Sconto"), stored("dSconto")},
+                                     {QStringLiteral("ImportoDovuto"), stored("dImportoDovuto")},
+                                     {QStringLiteral("TipoPagamento"), combo("cmbTipoPagamento")->currentText()},
+                                     {QStringLiteral("CodiceIntestatario"), code},
+                                     {QStringLiteral("CognomeRS"), p.value(2).toString()},
+                                     {QStringLiteral("Nome"), p.value(3).toString()},
+                                     {QStringLiteral("Indirizzo"), p.value(4).toString()},
+                                     {QStringLiteral("Citta"), p.value(5).toString()},
+                                     {QStringLiteral("Cap"), p.value(6).toString()},
+                                     {QStringLiteral("Provincia"), p.value(7).toString()},
+                                     {QStringLiteral("CodiceFiscale"), p.value(8).toString()},
+                                     {QStringLiteral("PartitaIVA"), p.value(9).toString()},
+                                     {QStringLiteral("Bollo"), stored("dBollo")},
+                                     {QStringLiteral("PerAcconto"), stored("bPerAcconto").toBool() ? 1 : 0}});
+    QHash<qint32, QString> units;
+    ResultSet rs;
+    if (c.query(QStringLiteral("SELECT [IDUnitaDiMisura], [sAbbreviazione] FROM [tblUnitaDiMisura]"), rs))
+        for (const auto &row : std::as_const(rs.rows))
+            units.insert(row.value(0).toInt(), row.value(1).toString());
+    for (const DocumentLine &l : std::as_const(m_lines)) {
+        const LineValues &v = l.values;
+        command.addRow(QVariantHash{{QStringLiteral("ID"), v.itemKey},
+                                    {QStringLiteral("Codice"), v.itemKey},
+                                    {QStringLiteral("CodiceInterno"), v.internalCode},
+                                    {QStringLiteral("CodiceABarre"), v.barcode},
+                                    {QStringLiteral("Descrizione"), v.description},
+                                    {QStringLiteral("Classe"), QString()},
+                                    {QStringLiteral("UnitaDiMisura"), units.value(v.unitKey)},
+                                    {QStringLiteral("AliquotaIVA"), m_rates.value(v.vatKey, 0.0)},
+                                    {QStringLiteral("Prezzo"), v.price},
+                                    {QStringLiteral("Scorta1"), 0},
+                                    {QStringLiteral("Scorta2"), 0},
+                                    {QStringLiteral("Scorta3"), 0},
+                                    {QStringLiteral("Minima"), 0},
+                                    {QStringLiteral("Situazione"), 0},
+                                    {QStringLiteral("Immagine"), QString()},
+                                    {QStringLiteral("Data"), QVariant()},
+                                    {QStringLiteral("Quantita"), v.quantity},
+                                    {QStringLiteral("Totale"), v.total},
+                                    {QStringLiteral("Note"), QString()}});
+    }
+    fnCallFindRecord(key);
+    command.run(designer ? Qt::ShiftModifier : Qt::NoModifier, this);
+}

@@ -1,0 +1,498 @@
+// The fiscal documents window as a practice uses it: a type-1 invoice from the patient's treatments
+// with a down payment deducted and a stamp duty, printed and finalised; the checks of Salva; the
+// questions that write nothing when answered No; "per Acconto"; numbering with the counters dialog;
+// the document search; the delete.
+
+#include "accounting/documents/frmCercaDocumenti.h"
+#include "accounting/documents/frmDocumentiFiscali.h"
+#include "accounting/documents/frmPrfProgressivi.h"
+#include "archive/ArchiveFixture.h"
+#include "base/IniFile.h"
+#include "reports/PrintArchiveSupport.h"
+#include "reports/ReportTestSupport.h"
+#include "reports/driver/ReportDriver.h"
+#include "ui/Messages.h"
+#include "ui/forms/ImageButton.h"
+#include "ui/pickers/ListHelpers.h"
+#include "ui/testing/FixedClock.h"
+#include "ui/testing/ScriptedMessageService.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+using Rows = QList<QVariantList>;
+const QStringList Tables{"tblDocumentiFiscali", "tblRighe",          "tblAcconti",           "tblPrestazioni",
+                         "tblVociDiListino",    "tblMovimentiCassa", "tblMovimentiMagazzino"};
+
+} // namespace
+
+class tst_DocumentiFiscali : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); }
+    void init();
+    void cleanup();
+
+    void invoiceFromTreatmentsPrintedAndFinalised();
+    void saveChecks_data();
+    void saveChecks();
+    void answeringNoWritesNothing_data();
+    void answeringNoWritesNothing();
+    void holderBeforeType();
+    void perAcconto();
+    void numberingAndCounters();
+    void searchByTypeYearAndHolder();
+    void deleteKeepsMovements();
+
+private:
+    Connection &db() { return m_fixture->db(); }
+    std::unique_ptr<frmDocumentiFiscali> openForm();
+    QComboBox *combo(frmDocumentiFiscali &f, const char *name) { return qobject_cast<QComboBox *>(f.fieldControl(name)); }
+    QLineEdit *field(frmDocumentiFiscali &f, const char *name) { return qobject_cast<QLineEdit *>(f.fieldControl(name)); }
+    QCheckBox *box(frmDocumentiFiscali &f, const char *name) { return qobject_cast<QCheckBox *>(f.fieldControl(name)); }
+    void choose(frmDocumentiFiscali &f, const char *name, int key)
+    {
+        QComboBox *c = combo(f, name);
+        c->setCurrentIndex(fnIndexOfItemData(c, key));
+        emit c->activated(c->currentIndex());
+    }
+    void click(frmDocumentiFiscali &f, const char *button) { QTest::mouseClick(f.button(button), Qt::LeftButton); }
+    // A new document of `type` for `holder` with payment type 1.
+    void start(frmDocumentiFiscali &f, int type, int holder);
+    LineValues freeLine(double total);
+    Rows tableRows(const QString &table);
+    QHash<QString, Rows> archiveRows();
+
+    std::unique_ptr<ArchiveFixture> m_fixture;
+    std::unique_ptr<ui::ScriptedMessageService> m_boxes;
+    std::unique_ptr<ui::FixedClock> m_clock;
+};
+
+void tst_DocumentiFiscali::init()
+{
+    m_fixture = std::make_unique<ArchiveFixture>();
+    QVERIFY(m_fixture->ok());
+    m_boxes = std::make_unique<ui::ScriptedMessageService>();
+    m_clock = std::make_unique<ui::FixedClock>(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+    Connection &c = db();
+    QVERIFY(c.execute("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [IDCategoria], [sCognomeRS], [sNome], [sIndirizzo], "
+                      "[sCap], [sCitta], [sProvincia], [sCodiceFiscale], [sCodiceInterno]) VALUES "
+                      "(1, 1, 'Rossi', 'Mario', 'Via Po 1', '00100', 'Roma', 'RM', 'RSSMRA80A01H501U', 'R01'), "
+                      "(2, 2, 'Dental Supply', '', 'Via Nizza 3', '', 'Torino', '', '', '')"));
+    QVERIFY(c.execute("INSERT INTO [tblVociDiListino] ([IDVoceDiListino], [IDClasse], [sCodiceInterno], [sDescrizione], "
+                      "[dPrezzo], [dScorta1], [IDAliquotaIVA]) VALUES (11, 1, 'IGI', 'Igiene', 80, 0, 5), "
+                      "(12, 2, 'IMP', 'Impianto', 100, 5, 1)"));
+    QVERIFY(c.execute("INSERT INTO [tblPrestazioni] ([IDPrestazione], [IDCartellaClinica], [IDVoceDiListino], [IDPaziente], "
+                      "[sCodiceInterno], [sDescrizione], [dPrezzo], [dQuantita], [dTotale], [IDAliquotaIVA], [bFatturato]) VALUES "
+                      "(1, 1, 11, 1, 'IGI', 'Igiene professionale', 80, 1, 80, 5, False), "
+                      "(2, 1, 12, 1, 'IMP', 'Impianto osteointegrato', 100, 3, 300, 1, False), "
+                      "(3, 1, 11, 1, 'IGI', 'Igiene del 2025', 80, 1, 80, 5, True)"));
+    QVERIFY(c.execute("INSERT INTO [tblAcconti] ([IDAcconto], [IDAnagrafica], [dtData], [IDTipoPagamento], [dImporto], "
+                      "[sDescrizione], [IDDocumentoFiscale], [bFatturato], [IDPerAcconto]) VALUES "
+                      "(1, 1, '2026-11-02', 1, 50, 'Acconto per prestazioni...', 0, False, 0)"));
+}
+
+void tst_DocumentiFiscali::cleanup()
+{
+    m_clock.reset();
+    m_boxes.reset();
+    m_fixture.reset();
+}
+
+std::unique_ptr<frmDocumentiFiscali> tst_DocumentiFiscali::openForm()
+{
+    auto form = std::make_unique<frmDocumentiFiscali>();
+    form->fnInit();
+    form->resize(1000, 720);
+    form->show();
+    return form;
+}
+
+void tst_DocumentiFiscali::start(frmDocumentiFiscali &f, int type, int holder)
+{
+    click(f, "Nuovo");
+    QCOMPARE(f.Operation(), 1);
+    choose(f, "cmbTipoDocumento", type);
+    choose(f, "cmbTipoPagamento", 1);
+    if (holder)
+        choose(f, "cmbIntestatario", holder);
+}
+
+LineValues tst_DocumentiFiscali::freeLine(double total)
+{
+    LineValues l;
+    l.description = QStringLiteral("Riga libera");
+    l.price = total;
+    l.quantity = 1;
+    l.total = total;
+    l.vatKey = 1;
+    return l;
+}
+
+Rows tst_DocumentiFiscali::tableRows(const QString &table)
+{
+    ResultSet rs;
+    const TableDef *def = db().tableDef(table);
+    if (!def || !db().query(QStringLiteral("SELECT * FROM [%1] ORDER BY [%2]").arg(table, def->keyField), rs))
+        return {};
+    Rows rows;
+    for (const auto &r : std::as_const(rs.rows))
+        rows << QVariantList(r.begin(), r.end());
+    return rows;
+}
+
+QHash<QString, Rows> tst_DocumentiFiscali::archiveRows()
+{
+    QHash<QString, Rows> all;
+    for (const QString &t : Tables)
+        all.insert(t, tableRows(t));
+    return all;
+}
+
+void tst_DocumentiFiscali::invoiceFromTreatmentsPrintedAndFinalised()
+{
+    // The type's template as the path preferences would name it.
+    QDir(m_fixture->folder()).mkpath("Reports");
+    QVERIFY(QFile::copy(CLINORA_SOURCE_DIR "/assets/ProgramFolder/Reports/Fattura.lst", m_fixture->folder() + "/Reports/Fattura.lst"));
+    const QString parts = QStringLiteral(CLINORA_SOURCE_DIR "/assets/ProgramFolder/REPORT/parti/");
+    QDir(m_fixture->folder()).mkpath("REPORT/parti");
+    for (const QString &file : QDir(parts).entryList(QDir::Files))
+        QVERIFY(QFile::copy(parts + file, m_fixture->folder() + "/REPORT/parti/" + file));
+    QString pdf = m_fixture->folder() + "/fattura.pdf";
+    QStringList templates;
+    reports::setPreviewHandler([&](reports::ReportEngine &engine, const QString &file, QWidget *) {
+        templates << QFileInfo(file).fileName();
+        reporttest::keepPrintedRows();
+        return engine.exportPdf(pdf);
+    });
+    const auto restore = qScopeGuard([] { reports::setPreviewHandler({}); });
+
+    auto form = openForm();
+    fnWriteIni("FISCALI", "Bollo", "2", AppSettings.IniFile);
+    start(*form, 1, 1);
+    QCOMPARE(field(*form, "txtNumero")->text(), QStringLiteral("1"));
+    QCOMPARE(field(*form, "txtData")->text(), QStringLiteral("18/12/2026"));
+    QCOMPARE(field(*form, "txtBollo")->text(), QStringLiteral("2"));
+    QCOMPARE(form->addressBlock()->toPlainText(), QStringLiteral("Via Po 1\n00100 Roma (RM)\nRSSMRA80A01H501U"));
+    // The open treatments, each once, linked to their treatment; the open down payment.
+    QCOMPARE(form->lineList()->topLevelItemCount(), 2);
+    QCOMPARE(form->lines()[1].linkedTreatment, 2);
+    QCOMPARE(form->downPaymentList()->topLevelItemCount(), 1);
+    // 80 exempt + 300 at 22 %: 325,90 net, 54,10 VAT, 380 - 50 + 2 = 332 due.
+    QCOMPARE(field(*form, "txtTotaleRighe")->text(), QStringLiteral("325,9"));
+    QCOMPARE(field(*form, "txtTotaleIVA")->text(), QStringLiteral("54,1"));
+    QCOMPARE(field(*form, "txtAcconti")->text(), QStringLiteral("50"));
+    QCOMPARE(field(*form, "txtImportoDovuto")->text(), QStringLiteral("332"));
+
+    // Saved first as not final, printed, then finalised.
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblPrestazioni] WHERE [bFatturato] = True AND [IDDocumentoFiscale] = 1").toInt(), 2);
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblMovimentiCassa]").toInt(), 0);
+    QVERIFY(form->button("Modifica")->isEnabled());
+
+    click(*form, "Stampa");
+    QCOMPARE(templates, QStringList{"Fattura.lst"});
+    const auto lines = reporttest::printedRows(reports::printtable::VociDiListino);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[1].value("AliquotaIVA").toDouble(), 22.0);
+    const auto doc = reporttest::printedRows(reports::printtable::DocumentiFiscali);
+    QCOMPARE(doc.size(), 1);
+    QCOMPARE(doc[0].value("CodiceIntestatario").toString(), QStringLiteral("1 - R01"));
+    const QString text = reporttest::pdfText(pdf);
+    for (const char *expected : {"Rossi", "Via Po 1", "Impianto osteointegrato", "Igiene professionale", "54,10", "325,90", "332,00"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + "\n" + text));
+
+    click(*form, "Modifica");
+    QCOMPARE(form->Operation(), 2);
+    QVERIFY(!combo(*form, "cmbTipoDocumento")->isEnabled());
+    QVERIFY(field(*form, "txtNumero")->isReadOnly());
+    box(*form, "chkDefinitivo")->setChecked(true);
+    m_boxes->clear();
+    m_boxes->enqueue({ui::AnswerYes, ui::AnswerYes});
+    click(*form, "Salva");
+    QCOMPARE(m_boxes->count(), 2);
+    QCOMPARE(m_boxes->last().text, fnMessageText(msg::DocumentoDefinitivo));
+    QCOMPARE(m_boxes->last().title, QStringLiteral("Fattura Numero 1"));
+    QCOMPARE(form->Operation(), 0);
+    QVERIFY(!form->button("Modifica")->isEnabled()); // final: read-only from now on
+    QCOMPARE(db().scalar("SELECT [dScorta1] FROM [tblVociDiListino] WHERE [IDVoceDiListino] = 12").toDouble(), 2.0);
+    QCOMPARE(db().scalar("SELECT [dAvere] FROM [tblMovimentiCassa] WHERE [IDDocumentoFiscale] = 1").toDouble(), 332.0);
+    QCOMPARE(db().scalar("SELECT [bFatturato] FROM [tblAcconti] WHERE [IDDocumentoFiscale] = 1").toBool(), true);
+    QCOMPARE(form->lineList()->topLevelItemCount(), 2);
+    QCOMPARE(form->downPaymentList()->topLevelItemCount(), 1);
+
+    // The next invoice for the same patient finds nothing left to bill.
+    start(*form, 1, 1);
+    QCOMPARE(field(*form, "txtNumero")->text(), QStringLiteral("2"));
+    QCOMPARE(form->lineList()->topLevelItemCount(), 0);
+    QCOMPARE(form->downPaymentList()->topLevelItemCount(), 0);
+}
+
+void tst_DocumentiFiscali::saveChecks_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("holder");
+    QTest::addColumn<QString>("change"); // what is undone of a valid document
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("detail"); // empty: the save goes through
+    QTest::newRow("no type") << 0 << 1 << "" << msg::CampoOmesso << "Tipo Documento";
+    QTest::newRow("type 1 without holder") << 1 << 0 << "" << msg::CampoOmesso << "Intestatario";
+    QTest::newRow("type 3 without holder") << 3 << 0 << "" << msg::Confermi << "";
+    QTest::newRow("no payment type") << 2 << 1 << "payment" << msg::CampoOmesso << "Tipo Pagamento";
+    QTest::newRow("no number") << 2 << 1 << "number" << msg::CampoOmesso << "Numero";
+    QTest::newRow("empty date") << 2 << 1 << "date" << msg::CampoOmesso << "Data";
+    QTest::newRow("date not a date") << 2 << 1 << "bad date" << msg::FormatoDati << "Data";
+    QTest::newRow("no lines") << 2 << 1 << "lines" << msg::CampoOmesso << "Righe";
+    QTest::newRow("number of this year taken") << 2 << 1 << "taken" << msg::DocumentoDuplicato << "";
+    QTest::newRow("number taken in another year") << 2 << 1 << "other year" << msg::Confermi << "";
+}
+
+void tst_DocumentiFiscali::saveChecks()
+{
+    QFETCH(int, type);
+    QFETCH(int, holder);
+    QFETCH(QString, change);
+    QFETCH(QString, message);
+    QFETCH(QString, detail);
+    QVERIFY(db().execute("INSERT INTO [tblDocumentiFiscali] ([IDDocumentoFiscale], [IDTipoDocumento], [lNumero], [dtData]) "
+                         "VALUES (1, 2, 40, '2026-03-01'), (2, 2, 41, '2025-03-01')"));
+    auto form = openForm();
+    click(*form, "Nuovo");
+    if (type)
+        choose(*form, "cmbTipoDocumento", type);
+    choose(*form, "cmbTipoPagamento", 1);
+    if (holder)
+        choose(*form, "cmbIntestatario", holder);
+    if (!type) // the holder waits for a type: the rule is tried on its own below
+        combo(*form, "cmbIntestatario")->setCurrentIndex(fnIndexOfItemData(combo(*form, "cmbIntestatario"), 1));
+    QVERIFY(form->fnAddItem(freeLine(10)));
+    if (!type)
+        field(*form, "txtNumero")->setText("5");
+    if (change == "payment")
+        combo(*form, "cmbTipoPagamento")->setCurrentIndex(0);
+    else if (change == "number")
+        field(*form, "txtNumero")->setText(" ");
+    else if (change == "date")
+        field(*form, "txtData")->setText("");
+    else if (change == "bad date")
+        field(*form, "txtData")->setText("31/02/2026");
+    else if (change == "lines")
+        form->lineList()->setCurrentItem(form->lineList()->topLevelItem(0)), form->fnRimuovi();
+    else if (change == "taken")
+        field(*form, "txtNumero")->setText("40");
+    else if (change == "other year")
+        field(*form, "txtNumero")->setText("41");
+    const auto before = archiveRows();
+    m_boxes->clear();
+    m_boxes->enqueue(ui::AnswerNo); // a confirmation, if one comes, is declined
+    click(*form, "Salva");
+    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(m_boxes->last().text, fnMessageText(message));
+    if (!detail.isEmpty())
+        QVERIFY2(m_boxes->last().title.contains(detail), qPrintable(m_boxes->last().title));
+    QCOMPARE(form->Operation(), 1);
+    QCOMPARE(archiveRows(), before);
+}
+
+void tst_DocumentiFiscali::answeringNoWritesNothing_data()
+{
+    QTest::addColumn<QList<int>>("answers");
+    QTest::newRow("No to Confermi") << QList<int>{ui::AnswerNo};
+    QTest::newRow("No to Documento Definitivo") << QList<int>{ui::AnswerYes, ui::AnswerNo};
+}
+
+void tst_DocumentiFiscali::answeringNoWritesNothing()
+{
+    QFETCH(QList<int>, answers);
+    auto form = openForm();
+    start(*form, 1, 1);
+    box(*form, "chkDefinitivo")->setChecked(true);
+    const auto before = archiveRows();
+    const QString counter = fnReadIni("FISCALI", "Fattura", "-", AppSettings.IniFile);
+    for (int a : answers)
+        m_boxes->enqueue(a);
+    click(*form, "Salva");
+    QCOMPARE(m_boxes->count(), answers.size());
+    QCOMPARE(form->Operation(), 1);
+    QCOMPARE(form->lineList()->topLevelItemCount(), 2);
+    QCOMPARE(archiveRows(), before);
+    QCOMPARE(fnReadIni("FISCALI", "Fattura", "-", AppSettings.IniFile), counter);
+}
+
+void tst_DocumentiFiscali::holderBeforeType()
+{
+    auto form = openForm();
+    click(*form, "Nuovo");
+    choose(*form, "cmbIntestatario", 1);
+    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(m_boxes->last().text, fnMessageText(msg::CampoOmesso));
+    QVERIFY(m_boxes->last().title.contains("Tipo Documento"));
+    QCOMPARE(combo(*form, "cmbIntestatario")->currentData().toInt(), 0);
+    QCOMPARE(form->lineList()->topLevelItemCount(), 0);
+    // Type 2 lists nothing on choosing the holder, and "per Acconto" is only for types 1 and 3.
+    choose(*form, "cmbTipoDocumento", 2);
+    QVERIFY(box(*form, "chkPerAcconto")->isHidden());
+    choose(*form, "cmbIntestatario", 1);
+    QCOMPARE(form->lineList()->topLevelItemCount(), 0);
+    QCOMPARE(form->addressBlock()->toPlainText().section('\n', 0, 0), QStringLiteral("Via Po 1"));
+    // A holder with address and city but no postcode.
+    choose(*form, "cmbIntestatario", 2);
+    QCOMPARE(form->addressBlock()->toPlainText(), QStringLiteral("Via Nizza 3\nTorino"));
+}
+
+void tst_DocumentiFiscali::perAcconto()
+{
+    QVERIFY(db().execute("INSERT INTO [tblAcconti] ([IDAcconto], [IDAnagrafica], [dtData], [IDTipoPagamento], [dImporto], "
+                         "[sDescrizione], [IDDocumentoFiscale], [bFatturato], [IDPerAcconto]) VALUES "
+                         "(2, 1, '2026-11-05', 1, 100, 'Secondo', 0, False, 0), (3, 1, '2026-11-06', 1, 70, 'Altro', 0, False, 9)"));
+    QVERIFY(db().execute("UPDATE [tblAcconti] SET [dImporto] = 50 WHERE [IDAcconto] = 1"));
+    auto form = openForm();
+    start(*form, 1, 1);
+    QCOMPARE(form->lineList()->topLevelItemCount(), 2);
+    QCOMPARE(form->downPaymentList()->topLevelItemCount(), 3);
+    QVERIFY(box(*form, "chkPerAcconto")->isVisible());
+    // No: the box is cleared again, the lines stay.
+    m_boxes->enqueue(ui::AnswerNo);
+    QTest::mouseClick(box(*form, "chkPerAcconto"), Qt::LeftButton);
+    QCOMPARE(m_boxes->last().text, fnMessageText(msg::EliminaRighe));
+    QVERIFY(!box(*form, "chkPerAcconto")->isChecked());
+    QCOMPARE(form->lineList()->topLevelItemCount(), 2);
+    // Yes: the lines go, only down payments no such document acknowledged are listed.
+    m_boxes->enqueue(ui::AnswerYes);
+    QTest::mouseClick(box(*form, "chkPerAcconto"), Qt::LeftButton);
+    QVERIFY(box(*form, "chkPerAcconto")->isChecked());
+    QCOMPARE(form->lineList()->topLevelItemCount(), 0);
+    QCOMPARE(form->downPaymentList()->topLevelItemCount(), 2);
+    QVERIFY(!form->findChild<ImageButton *>("imgBtnInserisci")->isEnabled());
+    QVERIFY(!form->findChild<ImageButton *>("imgBtnMacroPRE")->isEnabled());
+    QCOMPARE(field(*form, "txtTotaleRighe")->text(), QStringLiteral("150"));
+    QCOMPARE(field(*form, "txtTotaleIVA")->text(), QStringLiteral("0"));
+    QCOMPARE(field(*form, "txtImportoDovuto")->text(), QStringLiteral("150"));
+    field(*form, "txtBollo")->setText("2");
+    emit field(*form, "txtBollo")->textEdited("2");
+    QCOMPARE(field(*form, "txtImportoDovuto")->text(), QStringLiteral("152"));
+    m_boxes->enqueue({ui::AnswerYes, ui::AnswerYes});
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    QVERIFY(box(*form, "chkDefinitivo")->isChecked()); // always final
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblRighe] WHERE [sCodiceInterno] = '*ACCONTO*'").toInt(), 2);
+    QCOMPARE(db().scalar("SELECT [dAvere] FROM [tblMovimentiCassa]").toDouble(), 152.0);
+    QCOMPARE(form->lineList()->topLevelItemCount(), 2); // its lines show the settled down payments
+    QCOMPARE(form->downPaymentList()->topLevelItemCount(), 0);
+    // Still deducted by the next invoice of the patient.
+    start(*form, 1, 1);
+    QCOMPARE(form->downPaymentList()->topLevelItemCount(), 3);
+}
+
+void tst_DocumentiFiscali::numberingAndCounters()
+{
+    auto form = openForm();
+    start(*form, 2, 1);
+    QCOMPARE(field(*form, "txtNumero")->text(), QStringLiteral("1")); // no counter yet
+    field(*form, "txtNumero")->setText("7");
+    QVERIFY(form->fnAddItem(freeLine(10)));
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    QCOMPARE(fnReadIni("FISCALI", "Preventivo", "", AppSettings.IniFile), QStringLiteral("7"));
+    start(*form, 2, 1);
+    QCOMPARE(field(*form, "txtNumero")->text(), QStringLiteral("8"));
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Annulla");
+
+    // Another workstation stored 20 this year: the proposal follows the archive.
+    QVERIFY(db().execute("INSERT INTO [tblDocumentiFiscali] ([IDDocumentoFiscale], [IDTipoDocumento], [lNumero], [dtData]) "
+                         "VALUES (50, 2, 20, '2026-06-01')"));
+    start(*form, 2, 1);
+    QCOMPARE(field(*form, "txtNumero")->text(), QStringLiteral("21"));
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Annulla");
+
+    // The counters dialog: each type in the row of its key; "12" saved gives 13 for Fattura.
+    frmPrfProgressivi counters;
+    counters.fnInit();
+    for (int i = 0; i < frmPrfProgressivi::Rows; ++i)
+        QCOMPARE(counters.documentField(i)->text(),
+                 db().scalar("SELECT [sDescrizione] FROM [tblTipiDocumento] WHERE [IDTipoDocumento] = ?", {i + 1}).toString());
+    QCOMPARE(counters.numberField(1)->text(), QStringLiteral("7"));
+    counters.numberField(0)->setText("012");
+    m_boxes->enqueue(ui::AnswerYes);
+    QTest::mouseClick(counters.findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+    QCOMPARE(fnReadIni("FISCALI", "Fattura", "", AppSettings.IniFile), QStringLiteral("12"));
+    start(*form, 1, 0);
+    QCOMPARE(field(*form, "txtNumero")->text(), QStringLiteral("13"));
+}
+
+void tst_DocumentiFiscali::searchByTypeYearAndHolder()
+{
+    QVERIFY(db().execute("INSERT INTO [tblDocumentiFiscali] ([IDDocumentoFiscale], [IDTipoDocumento], [lNumero], [dtData], "
+                         "[IDIntestatario]) VALUES (1, 1, 1, '2026-01-10', 1), (2, 1, 2, '2026-02-10', 2), "
+                         "(3, 1, 1, '2025-05-10', 1), (4, 2, 1, '2026-03-10', 1)"));
+    auto form = openForm();
+    frmCercaDocumenti search(form.get());
+    search.SourceForm = form.get();
+    search.fnInit();
+    auto *open = search.findChild<QPushButton *>("cmdApri");
+    QVERIFY(!open->isEnabled());
+    auto *type = search.findChild<QComboBox *>("cmbTipoDocumento");
+    auto *year = search.findChild<QLineEdit *>("txtAnno");
+    auto *person = search.findChild<QComboBox *>("cmbPaziente");
+    auto keys = [&search] {
+        QList<int> k;
+        for (int i = 0; i < search.resultList()->topLevelItemCount(); ++i)
+            k << search.resultList()->topLevelItem(i)->text(0).toInt();
+        return k;
+    };
+    search.fnCerca();
+    QCOMPARE(keys(), (QList<int>{1, 2, 3, 4}));
+    type->setCurrentIndex(fnIndexOfItemData(type, 1));
+    year->setText("2026");
+    search.fnCerca();
+    QCOMPARE(keys(), (QList<int>{1, 2}));
+    QCOMPARE(search.resultList()->topLevelItem(1)->text(1), QStringLiteral("Fattura"));
+    QCOMPARE(search.resultList()->topLevelItem(1)->text(3), QStringLiteral("10/02/2026"));
+    person->setCurrentIndex(fnIndexOfItemData(person, 1));
+    search.fnCerca();
+    QCOMPARE(keys(), (QList<int>{1}));
+    year->setText("2024");
+    search.fnCerca();
+    QVERIFY(!open->isEnabled());
+    year->setText("");
+    search.fnCerca();
+    QCOMPARE(keys(), (QList<int>{1, 3}));
+    search.resultList()->setCurrentItem(search.resultList()->topLevelItem(1));
+    QTest::mouseClick(open, Qt::LeftButton);
+    QCOMPARE(form->dcMain.value("IDDocumentoFiscale").toInt(), 3);
+}
+
+void tst_DocumentiFiscali::deleteKeepsMovements()
+{
+    auto form = openForm();
+    start(*form, 1, 1);
+    box(*form, "chkDefinitivo")->setChecked(true);
+    m_boxes->enqueue({ui::AnswerYes, ui::AnswerYes});
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Elimina");
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblDocumentiFiscali]").toInt(), 0);
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblRighe]").toInt(), 0);
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblMovimentiCassa]").toInt(), 1);
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblMovimentiMagazzino]").toInt(), 2);
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblPrestazioni] WHERE [bFatturato] = True").toInt(), 3);
+}
+
+QTEST_MAIN(tst_DocumentiFiscali)
+#include "tst_documentifiscali.moc"
