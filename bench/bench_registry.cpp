@@ -5,7 +5,8 @@
 //   - opening frmAnagrafiche on the whole list (goal < 100 ms);
 //   - moving to the next person: the down payments listed and the totals recomputed (goal < 10 ms);
 //   - the namesake check of a new person (goal < 10 ms);
-//   - a search by surname as the search dialog runs it, and the window moved to the person (goal < 10 ms).
+//   - a search by surname as the search dialog runs it, and the window moved to the person (goal < 10 ms);
+//   - opening the quick entry on a blank person (over the whole registry, as the registry window).
 //
 //     bench_registry [--scale N] [--runs R] [folder]
 //
@@ -22,6 +23,7 @@
 #include "base/AppSettings.h"
 #include "registry/people/PersonLookups.h"
 #include "registry/people/frmAnagrafiche.h"
+#include "registry/people/frmAnagraficheModal.h"
 #include "ui/pickers/frmCerca.h"
 
 #include <QApplication>
@@ -206,6 +208,18 @@ int main(int argc, char *argv[])
     const double openingFloor = measure(1, [&] { sink = sink + floor.run(c.engineSql(listing)); });
     std::printf("plan: listing %s\n", qPrintable(floor.plan(c.engineSql(listing))));
     report("opening frmAnagrafiche on the whole registry", opening, openingFloor, 100);
+
+    // The quick entry as the chart opens it: made, the registry read, a blank person started.
+    const QString whole = QStringLiteral("SELECT * FROM [tblAnagrafiche]");
+    const double quick = measure(1, [&] {
+        auto dialog = std::make_unique<frmAnagraficheModal>();
+        dialog->fnInit();
+        sink = sink + dialog->Operation();
+        dialog.release()->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    const double quickFloor = measure(1, [&] { sink = sink + floor.run(c.engineSql(whole)); });
+    report("opening the quick entry on a blank person", quick, quickFloor, 100);
 
     frmAnagrafiche form;
     form.fnInit();
