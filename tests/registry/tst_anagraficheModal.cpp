@@ -83,7 +83,7 @@ private slots:
 
 private:
     void seed();
-    std::unique_ptr<frmAnagraficheModal> open(ChoosingWindow &caller);
+    std::unique_ptr<frmAnagraficheModal> open(ChoosingWindow &caller, bool withData = true);
     Rows people();
     QLineEdit *field(frmAnagraficheModal &dialog, const char *name)
     {
@@ -131,12 +131,13 @@ void tst_AnagraficheModal::seed()
                        "(3, '', 1, 0, 'Verdi', 'Luca')"));
 }
 
-std::unique_ptr<frmAnagraficheModal> tst_AnagraficheModal::open(ChoosingWindow &caller)
+std::unique_ptr<frmAnagraficheModal> tst_AnagraficheModal::open(ChoosingWindow &caller, bool withData)
 {
     // As the chart, the prescription and the document windows open it.
     auto dialog = std::make_unique<frmAnagraficheModal>(&caller);
     dialog->prForm = &caller;
-    dialog->prData = &caller.data;
+    if (withData)
+        dialog->prData = &caller.data;
     dialog->prCombo = caller.people;
     dialog->fnInit();
     dialog->show();
@@ -158,10 +159,14 @@ void tst_AnagraficheModal::savedAndCallerTold_data()
     QTest::addColumn<int>("category");
     QTest::addColumn<QString>("mail");
     QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<bool>("withData"); // the caller hands its record source, or only its list
     // The caller's list is refilled with the people of the category saved, by surname and name.
-    QTest::newRow("patient") << 1 << "neri@example.it" << QStringList{"", "Neri Paolo", "Rossi Mario", "Verdi Luca"};
-    QTest::newRow("no category") << 0 << "" << QStringList{"", "Neri Paolo"};
-    QTest::newRow("e-mail without @ taken") << 4 << "paolo.neri" << QStringList{"", "Bianchi Anna", "Neri Paolo"};
+    const QStringList patients{"", "Neri Paolo", "Rossi Mario", "Verdi Luca"};
+    QTest::newRow("patient") << 1 << "neri@example.it" << patients << true;
+    QTest::newRow("patient, list only") << 1 << "neri@example.it" << patients << false;
+    QTest::newRow("no category") << 0 << "" << QStringList{"", "Neri Paolo"} << true;
+    QTest::newRow("no category, list only") << 0 << "" << QStringList{"", "Neri Paolo"} << false;
+    QTest::newRow("e-mail without @ taken") << 4 << "paolo.neri" << QStringList{"", "Bianchi Anna", "Neri Paolo"} << true;
 }
 
 void tst_AnagraficheModal::savedAndCallerTold()
@@ -169,8 +174,9 @@ void tst_AnagraficheModal::savedAndCallerTold()
     QFETCH(int, category);
     QFETCH(QString, mail);
     QFETCH(QStringList, listed);
+    QFETCH(bool, withData);
     ChoosingWindow caller;
-    auto dialog = open(caller);
+    auto dialog = open(caller, withData);
     // It opens on a blank person, Salva enabled.
     QCOMPARE(dialog->Operation(), 1);
     QVERIFY(dialog->findChild<QPushButton *>("cmdOK")->isEnabled());

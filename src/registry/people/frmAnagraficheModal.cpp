@@ -79,13 +79,20 @@ void frmAnagraficheModal::onOk()
 void frmAnagraficheModal::afterSave(qint32 key)
 {
     m_savedKey = key;
-    // The caller's people read again, its list refilled with the saved person's category.
-    DataSource own;
-    DataSource *people = prData ? prData.data() : &own;
-    fnSetRecordSource(*people, QString::fromLatin1(PeopleSource));
-    if (prCombo)
-        fnFillCombo(prCombo, *people, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"), 0, QString(),
-                    QStringLiteral("IDCategoria"), m_form->dcMain.value(QStringLiteral("IDCategoria")).toInt());
+    // The caller's people read again, its list refilled with the saved person's category (read by
+    // itself when the caller gave no record source).
+    const int category = m_form->dcMain.value(QStringLiteral("IDCategoria")).toInt();
+    if (prData)
+        fnSetRecordSource(*prData, QString::fromLatin1(PeopleSource));
+    if (prCombo) {
+        DataSource own;
+        if (!prData)
+            fnSetRecordSource(own, QStringLiteral("SELECT * FROM [tblAnagrafiche] WHERE [IDCategoria] = %1 "
+                                                  "ORDER BY [sCognomeRS], [sNome]")
+                                       .arg(category));
+        fnFillCombo(prCombo, prData ? *prData : own, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"), 0,
+                    QString(), QStringLiteral("IDCategoria"), category);
+    }
     if (auto *receiver = dynamic_cast<PersonReceiver *>(prForm.data()))
         receiver->fnFindAnagrafica(QStringLiteral("IDAnagrafica"), key);
     m_closing = true;
