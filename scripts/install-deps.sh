@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-tools-dev qt6-tools-dev-tools
   qt6-translations-l10n qt6-l10n-tools qt6-svg-dev
   libsqlcipher-dev sqlcipher libssl-dev
-  qt6-datavisualization-dev
+  qt6-datavisualization-dev qt6-declarative-dev # Data Visualization's CMake package needs Qt Qml's
   libsane-dev libsane1 sane-utils libgl-dev libgl1-mesa-dri
   libdcmtk-dev dcmtk
   libpq-dev postgresql
