@@ -12,9 +12,16 @@ namespace {
 
 QString key(const char *name) { return QString::fromLatin1(name); }
 
-std::optional<MailSettings> &started()
+// The values read at start and the settings file they were read from.
+struct Started
 {
-    static std::optional<MailSettings> values;
+    QString iniFile;
+    MailSettings values;
+};
+
+std::optional<Started> &started()
+{
+    static std::optional<Started> values;
     return values;
 }
 
@@ -54,14 +61,16 @@ void MailSettings::write(const QString &iniFile) const
 
 void MailSettings::remember(const QString &iniFile)
 {
-    started() = read(iniFile);
+    started() = Started{iniFile, read(iniFile)};
 }
 
 MailSettings MailSettings::atStart()
 {
-    if (!started())
+    // Taken once from the settings file the program started with (the preferences ask for them before
+    // they write, so a change made since is not seen).
+    if (!started() || started()->iniFile != AppSettings.IniFile)
         remember(AppSettings.IniFile);
-    MailSettings s = *started();
+    MailSettings s = started()->values;
     s.header = AppSettings.MailHeader;
     s.address = AppSettings.MailAddress;
     s.server = AppSettings.SmtpServer;

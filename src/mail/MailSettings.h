@@ -24,7 +24,8 @@ struct MailSettings
     void write(const QString &iniFile) const;
 
     // The values the program started with (changes take effect at the next start): the sender and the
-    // server of AppSettings, the others as they were when remember() ran at start.
+    // server of AppSettings, the others as read by remember() or, before it ran, by the first call for
+    // the settings file of AppSettings.
     static MailSettings atStart();
     static void remember(const QString &iniFile);
 };

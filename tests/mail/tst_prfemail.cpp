@@ -99,7 +99,6 @@ void tst_PrfEMail::refusals()
 void tst_PrfEMail::savedTrimmedPasswordInTheArchive()
 {
     fnWriteIni(QStringLiteral("EMAIL"), QStringLiteral("SMTP"), QStringLiteral("vecchio.example.it"), AppSettings.IniFile);
-    mail::MailSettings::remember(AppSettings.IniFile);
     AppSettings.SmtpServer = QStringLiteral("vecchio.example.it");
     auto d = open();
     QCOMPARE(field(*d, "txtSMTPServer")->text(), QStringLiteral("vecchio.example.it"));

@@ -10,7 +10,8 @@ namespace mail {
 
 void registerWindows(WindowManager &windows)
 {
-    MailSettings::remember(AppSettings.IniFile);
+    if (!AppSettings.IniFile.isEmpty()) // otherwise taken at the first use, once the settings are read
+        MailSettings::remember(AppSettings.IniFile);
     windows.registerForm(QStringLiteral("frmEMailer"), WindowManager::Kind::Document,
                          [](QWidget *parent) -> QWidget * { return new frmEMailer(parent); });
     windows.registerForm(QStringLiteral("frmPrfEMail"), WindowManager::Kind::Dialog,

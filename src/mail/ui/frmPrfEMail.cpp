@@ -125,6 +125,7 @@ void frmPrfEMail::onOk()
         fnMessage(QLatin1String(msg::NonRiuscita), lblPassword->text(), this);
         return;
     }
+    mail::MailSettings::atStart(); // the running program keeps the values it started with
     mail::MailSettings s;
     s.header = txtIntestazione->text();
     s.address = txtEMail->text();
