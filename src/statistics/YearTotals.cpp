@@ -45,18 +45,22 @@ qint64 YearTotals::toCents(double amount)
 
 QString YearTotals::sql(int year, qint32 collaborator)
 {
-    // The month as a range of the year's dates, so that the engine reads the date from the index as it
-    // is stored and no month function of one engine is needed.
-    QString month = QStringLiteral("CASE");
-    for (int m = 1; m < 12; ++m)
-        month += QStringLiteral(" WHEN [dtData] < %1 THEN %2").arg(fnSqlDate(QDate(year, m + 1, 1))).arg(m);
-    month += QStringLiteral(" ELSE 12 END");
-    QString sql = QStringLiteral("SELECT ") + month
-                  + QStringLiteral(" AS [nMese], SUM([dAvere]) AS [nAvere], SUM([dDare]) AS [nDare] FROM [tblMovimentiCassa]"
-                                   " WHERE YEAR([dtData]) = %1").arg(year);
-    if (collaborator != 0)
-        sql += QStringLiteral(" AND [IDUtente] = %1").arg(collaborator);
-    return sql + QStringLiteral(" GROUP BY [nMese]");
+    // One aggregate per month over the month's range of dates, joined into one statement: each reads
+    // its range of the covering index and nothing else (no month function of one engine, no sort).
+    QStringList months;
+    for (int m = 1; m <= 12; ++m) {
+        const QDate first(year, m, 1);
+        QString part = QStringLiteral("SELECT %1 AS [nMese], SUM([dAvere]) AS [nAvere], SUM([dDare]) AS [nDare] "
+                                      "FROM [tblMovimentiCassa] WHERE [dtData] >= %2 AND ")
+                           .arg(m)
+                           .arg(fnSqlDate(first));
+        part += m < 12 || year < 9999 ? QStringLiteral("[dtData] < ") + fnSqlDate(first.addMonths(1))
+                                      : QStringLiteral("[dtData] <= ") + fnSqlDate(QDate(year, 12, 31));
+        if (collaborator != 0)
+            part += QStringLiteral(" AND [IDUtente] = %1").arg(collaborator);
+        months << part;
+    }
+    return months.join(QStringLiteral(" UNION ALL "));
 }
 
 YearTotals YearTotals::read(Connection &c, int year, qint32 collaborator, bool *ok)

@@ -16,8 +16,9 @@ namespace statistics {
 class YearTotals
 {
 public:
-    // Twelve sums per side from one aggregate query of the archive over the year (the covering index of
-    // the date and amounts, or of the collaborator, date and amounts). `collaborator` 0: every movement.
+    // Twelve sums per side from one statement of twelve monthly aggregates over the year, each a range of
+    // the covering index of the date and amounts (or of the collaborator, date and amounts).
+    // `collaborator` 0: every movement.
     // `ok` tells whether the archive answered; the sums are zero when it did not.
     static YearTotals read(Connection &connection, int year, qint32 collaborator = 0, bool *ok = nullptr);
     // The statement read() runs.
