@@ -20,7 +20,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QListWidget>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -87,7 +89,14 @@ void frmEMailer::buildMessagePanel()
 
     // The section selector white on grey.
     if (auto *sezione = findChild<QComboBox *>(QStringLiteral("cmbSezione")))
-        sezione->setStyleSheet(QStringLiteral("QComboBox { background: #808080; color: white; }"));
+    {
+        // The face only: the list it opens keeps the usual colours.
+        QPalette face = sezione->palette();
+        face.setColor(QPalette::Button, QColor(0x80, 0x80, 0x80));
+        face.setColor(QPalette::ButtonText, Qt::white);
+        sezione->setPalette(face);
+        sezione->view()->setPalette(QApplication::palette(sezione->view()));
+    }
 
     // The recipients: the read-only box, its button and the hidden list of entries.
     QGridLayout *grid = sectionLayout(SectionEMail);
