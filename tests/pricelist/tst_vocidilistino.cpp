@@ -18,6 +18,7 @@
 #include "ui/pickers/ListHelpers.h"
 #include "ui/system/SystemServices.h"
 #include "ui/testing/ScriptedMessageService.h"
+#include "warehouse/StockMovements.h"
 #include "warehouse/ui/frmSottoscorta.h"
 
 #include <QComboBox>
@@ -108,6 +109,7 @@ private slots:
     void stockPosition_data();
     void stockPosition();
     void stockLockedInEdit();
+    void movedToAnItemShowsItsStockNow();
     void pictureFromFile();
     void pictureFromScanner();
     void prints();
@@ -454,6 +456,29 @@ void tst_VociDiListino::stockLockedInEdit()
     click(*form, "Annulla");
     QVERIFY(field(*form, "txtMinima")->isReadOnly());
     QVERIFY(form->classFilter()->isEnabled());
+}
+
+void tst_VociDiListino::movedToAnItemShowsItsStockNow()
+{
+    // The warehouse dialog moves the window to the item it just loaded: the window shows the new stock.
+    auto form = openForm();
+    form->fnCallFindRecord(3);
+    warehouse::StockMove move;
+    move.item = 1;
+    move.warehouse = 1;
+    move.quantity = 3;
+    move.description = QStringLiteral("[Magazzino 1] Carico n. 3");
+    QCOMPARE(warehouse::StockMovements(m_fixture->db()).apply(move), warehouse::MoveResult::Done);
+    form->fnCallFindRecord(1);
+    QCOMPARE(field(*form, "txtScorta1")->text(), QStringLiteral("7"));
+    QCOMPARE(form->stockPosition()->text(), QStringLiteral("8"));
+    // While an edit is pending it is asked first, and No keeps the edit as typed.
+    click(*form, "Modifica");
+    field(*form, "txtDescrizione")->setText(QStringLiteral("In corso"));
+    m_boxes->enqueue(ui::AnswerNo);
+    form->fnCallFindRecord(3);
+    QCOMPARE(form->Operation(), 2);
+    QCOMPARE(field(*form, "txtDescrizione")->text(), QStringLiteral("In corso"));
 }
 
 void tst_VociDiListino::pictureFromFile()

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QStyle>
 
 namespace {
 
@@ -78,35 +79,35 @@ FormSpec frmVociDiListino::spec()
     f.fields = {
         FieldSpec::key(QStringLiteral("IDVoceDiListino")).at(0, 0),
         line("txtCodiceInterno", "sCodiceInterno", "Serial", 10, "Codice Interno", "Codice Interno")
-            .actionButton(QStringLiteral("CodiceInterno")).at(0, 1),
-        line("txtCodiceABarre", "sCodiceABarre", "Integer", 13, "Codice a Barre", "Codice a Barre").chars(15).at(0, 2),
+            .actionButton(QStringLiteral("CodiceInterno")).at(1, 0),
+        line("txtCodiceABarre", "sCodiceABarre", "Integer", 13, "Codice a Barre", "Codice a Barre").chars(15).at(1, 1),
         FieldSpec::combo(QStringLiteral("cmbClasse"), QStringLiteral("IDClasse"), QStringLiteral("Classe"))
             .listFrom(QStringLiteral("SELECT * FROM [tblClassi] ORDER BY [sDescrizione]"), QStringLiteral("IDClasse"),
                       QStringLiteral("sDescrizione"))
-            .required().at(1, 0),
-        line("txtPrezzo", "dPrezzo", "Currency", PriceFieldLength, "Prezzo", "Prezzo").numeric().chars(9).at(1, 1),
+            .required().at(0, 1),
+        line("txtPrezzo", "dPrezzo", "Currency", PriceFieldLength, "Prezzo", "Prezzo").numeric().chars(9).at(3, 0),
         line("txtDescrizione", "sDescrizione", "Standard", 50, "Descrizione", "Descrizione")
-            .required().bold().actionButton(QStringLiteral("Descrizione")).at(2, 0, 1, 3),
+            .required().bold().actionButton(QStringLiteral("Descrizione")).at(2, 0, 1, 2),
         FieldSpec::combo(QStringLiteral("cmbAliquotaIVA"), QStringLiteral("IDAliquotaIVA"), QStringLiteral("Aliquota IVA"),
                          QStringLiteral("Aliquota I.V.A."))
             .listFrom(QStringLiteral("SELECT * FROM [tblAliquoteIVA] ORDER BY [dPercentuale]"), QStringLiteral("IDAliquotaIVA"),
                       QStringLiteral("dPercentuale"))
-            .at(3, 0),
+            .at(3, 1),
         FieldSpec::combo(QStringLiteral("cmbUnitaDiMisura"), QStringLiteral("IDUnitaDiMisura"), QStringLiteral("Unita di Misura"),
                          QStringLiteral("U.M."))
             .listFrom(QStringLiteral("SELECT * FROM [tblUnitaDiMisura] ORDER BY [sAbbreviazione]"),
                       QStringLiteral("IDUnitaDiMisura"), QStringLiteral("sAbbreviazione"))
-            .at(3, 1),
+            .at(4, 0),
         FieldSpec::memo(QStringLiteral("txtNote"), QStringLiteral("sNote"), QStringLiteral("Standard"), 255, QStringLiteral("Note"))
-            .at(4, 0, 1, 3),
-        line("txtScorta1", "dScorta1", "Currency", 6, "Scorta", "Scorta").numeric().at(6, 0),
-        line("txtScorta2", "dScorta2", "Currency", 6, "Scorta", "Scorta").numeric().at(6, 1),
-        line("txtScorta3", "dScorta3", "Currency", 6, "Scorta", "Scorta").numeric().at(6, 2),
-        line("txtMinima", "dMinima", "Currency", 6, "Minima", "Minima").numeric().at(7, 0),
+            .at(5, 0, 1, 2),
+        line("txtScorta1", "dScorta1", "Currency", 6, "Scorta", "Scorta").numeric().at(7, 0),
+        line("txtScorta2", "dScorta2", "Currency", 6, "Scorta", "Scorta").numeric().at(7, 1),
+        line("txtScorta3", "dScorta3", "Currency", 6, "Scorta", "Scorta").numeric().at(8, 0),
+        line("txtMinima", "dMinima", "Currency", 6, "Minima", "Minima").numeric().at(8, 1),
         line("txtSituazione", "dSituazione", "Locked", 9, "Situazione", "Situazione")
             .computed([](const DataSource &items) { return values::formatNumber(stockPositionOf(items)); })
-            .at(7, 1),
-        line("txtImmagine", "sImmagine", "Dir", 255, "Immagine", "Immagine").chars(40).at(8, 0, 1, 3),
+            .at(9, 0),
+        line("txtImmagine", "sImmagine", "Dir", 255, "Immagine", "Immagine").chars(40).at(10, 0, 1, 2),
     };
     f.gridColumns = {{QStringLiteral("IDVoceDiListino"), QStringLiteral("Codice")},
                      {QStringLiteral("sCodiceInterno"), QStringLiteral("Codice Interno")},
@@ -128,15 +129,16 @@ void frmVociDiListino::buildStockAndPicture()
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
-    grid->addWidget(heading, 5, 0, 1, 2);
+    grid->addWidget(heading, 6, 0, 1, 2);
 
     // The picture box beside the fields, the path's two buttons beside the path.
     imgImmagine = new QLabel(this);
     imgImmagine->setObjectName(QStringLiteral("imgImmagine"));
     imgImmagine->setFrameShape(QFrame::StyledPanel);
-    imgImmagine->setFixedSize(200, 160);
+    imgImmagine->setFixedSize(180, 140);
     imgImmagine->setScaledContents(true);
-    grid->addWidget(imgImmagine, 0, 6, 5, 2, Qt::AlignTop | Qt::AlignLeft);
+    imgImmagine->setStyleSheet(QStringLiteral("QLabel#imgImmagine { border: 1px solid #9aa7b4; background: white; }"));
+    grid->addWidget(imgImmagine, 0, 4, 6, 2, Qt::AlignTop | Qt::AlignLeft);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(4);
@@ -147,7 +149,7 @@ void frmVociDiListino::buildStockAndPicture()
     for (ImageButton *b : {imgBtnApri, imgBtnScan})
         buttons->addWidget(b);
     buttons->addStretch(1);
-    grid->addLayout(buttons, 8, 6, 1, 2);
+    grid->addLayout(buttons, 10, 4, 1, 2);
     for (ImageButton *b : {imgBtnApri, imgBtnScan, imgBtnInventario, imgBtnStLista})
         frame().trackHover(b);
 
@@ -196,6 +198,15 @@ void frmVociDiListino::fnInit(const QVariant &argument)
     if (cmbOrdClasse->count() > 0)
         cmbOrdClasse->setCurrentIndex(0);
     RecordForm::fnInit(argument);
+}
+
+void frmVociDiListino::fnCallFindRecord(const QVariant &key)
+{
+    if (Operation() == 0)
+        dcMain.refresh();
+    RecordForm::fnCallFindRecord(key);
+    if (Operation() == 0)
+        showCurrentRow();
 }
 
 QString frmVociDiListino::recordSource() const
@@ -277,6 +288,8 @@ void frmVociDiListino::fnLockFields()
             edit->setReadOnly(Operation() == 0 || editing);
             edit->setFocusPolicy(editing ? Qt::NoFocus : Qt::StrongFocus);
             edit->setProperty("locked", Operation() == 0 || editing);
+            edit->style()->unpolish(edit);
+            edit->style()->polish(edit);
         }
     for (const char *name : {"txtScorta1", "txtScorta2", "txtScorta3", "txtMinima"})
         if (QLineEdit *edit = line(name))

@@ -28,6 +28,9 @@ public:
     static FormSpec spec();
 
     void fnInit(const QVariant &argument = QVariant()) override;
+    // In browse the list is read again first: the warehouse dialogs and the documents change the stock
+    // of the item they move the window to.
+    void fnCallFindRecord(const QVariant &key) override;
     void fnSetButtons() override;
     void fnLockFields() override;
     bool fnValidate() override;
