@@ -60,6 +60,8 @@ private slots:
     void headerFields_data();
     void headerFields();
     void messageToThreeWithAttachment();
+    void greetingAndStartTls_data();
+    void greetingAndStartTls();
     void startTlsAndLogin_data();
     void startTlsAndLogin();
     void faults_data();
@@ -155,6 +157,43 @@ void tst_Smtp::messageToThreeWithAttachment()
     QVERIFY(m.hasAttachment);
     QCOMPARE(m.info.value("attachmentName").toString(), QStringLiteral("radiografia.bin"));
     QCOMPARE(m.attachment, file);
+}
+
+void tst_Smtp::greetingAndStartTls_data()
+{
+    QTest::addColumn<bool>("serverTls");
+    QTest::addColumn<bool>("startTls"); // the setting "when offered"
+    QTest::addColumn<QStringList>("commands"); // what the client sent, in order
+    const QStringList dialogue{"MAIL FROM:<studio@example.it>", "RCPT TO:<mario.rossi@example.it>", "DATA", "QUIT"};
+    QTest::newRow("STARTTLS off: HELO with the address's name") << true << false << QStringList{"HELO studio"} + dialogue;
+    QTest::newRow("STARTTLS offered and on") << true << true << QStringList{"EHLO studio", "STARTTLS", "EHLO studio"} + dialogue;
+    QTest::newRow("STARTTLS on, not offered") << false << true << QStringList{"EHLO studio"} + dialogue;
+}
+
+// Without a login the message goes out whether or not the connection could be encrypted; with the
+// setting on and the server offering it, everything after the greeting travels encrypted.
+void tst_Smtp::greetingAndStartTls()
+{
+    QFETCH(bool, serverTls);
+    QFETCH(bool, startTls);
+    QFETCH(QStringList, commands);
+    SmtpTestServer::Options options;
+    options.tls = serverTls;
+    SmtpTestServer server(options);
+    QVERIFY(server.ok());
+    SmtpJob j = job(server.port(), {{QStringLiteral("Rossi Mario"), QStringLiteral("mario.rossi@example.it")}});
+    j.startTls = startTls;
+    j.trustedCertificates = server.certificates();
+    SmtpSession session;
+    QCOMPARE(run(session, j), SmtpOutcome::Sent);
+    QStringList ordered; // the log's lines that are commands of the dialogue
+    for (const QString &line : session.log())
+        if (commands.contains(line) || line == QLatin1String("STARTTLS") || line.startsWith(QLatin1String("EHLO"))
+            || line.startsWith(QLatin1String("HELO")))
+            ordered << line;
+    QCOMPARE(ordered, commands);
+    QCOMPARE(session.log().contains(QStringLiteral("[ TLS ]-> connessione cifrata")), serverTls && startTls);
+    QCOMPARE(server.messages().size(), 1);
 }
 
 void tst_Smtp::startTlsAndLogin_data()
