@@ -80,13 +80,26 @@ frmMacro::frmMacro(QWidget *parent)
         view->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     view->setColumnWidth(0, 110);
     view->setColumnWidth(1, 320);
-    connect(list, &forms::DetailList::changed, this, [this, view] {
-        for (int r = 0; r < view->topLevelItemCount(); ++r)
-            for (int c = 2; c <= 4; ++c)
-                view->topLevelItem(r)->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    connect(list, &forms::DetailList::changed, this, [this] {
+        alignNumbers();
         fnSetButtons();
     });
     connect(view, &QTreeWidget::itemSelectionChanged, this, [this] { fnSetButtons(); });
+}
+
+// Price, quantity and total to the right, whenever the list was filled again.
+void frmMacro::alignNumbers()
+{
+    QTreeWidget *view = lineList()->view();
+    for (int r = 0; r < view->topLevelItemCount(); ++r)
+        for (int c = 2; c <= 4; ++c)
+            view->topLevelItem(r)->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void frmMacro::currentRowShown()
+{
+    if (lineList())
+        alignNumbers();
 }
 
 forms::DetailList *frmMacro::lineList() const

@@ -31,8 +31,10 @@ protected:
     void fnPrint(bool designer) override;
     void fnFieldButton(const QString &name) override;
     QWidget *firstField() const override;
+    void currentRowShown() override;
 
 private:
+    void alignNumbers();
     bool editLine(QWidget *parent, forms::DetailRows &rows, int row);
     LineValues lineAt(int row) const;
     void setLine(int row, const LineValues &line);
