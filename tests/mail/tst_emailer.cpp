@@ -12,9 +12,13 @@
 #include "mail/ui/frmEMailer.h"
 #include "ui/Messages.h"
 #include "ui/forms/ImageButton.h"
+#include "ui/pickers/frmInserisci.h"
 #include "ui/testing/ScriptedMessageService.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -45,6 +49,7 @@ private slots:
     void saveChecks_data();
     void saveChecks();
     void recipientsSavedInOrder();
+    void recipientsPickedByCategory();
     void faultAtEveryStatement_data();
     void faultAtEveryStatement();
     void sendShownMessage_data();
@@ -258,6 +263,43 @@ void tst_EMailer::recipientsSavedInOrder()
     QCOMPARE(m_fixture->db().scalar("SELECT COUNT(*) FROM [tblEMail] WHERE [IDEMail] = 2").toInt(), 0);
     QCOMPARE(m_fixture->db().scalar("SELECT COUNT(*) FROM [tblDestinatari] WHERE [IDEMail] = 2").toInt(), 0);
     QCOMPARE(m_fixture->db().scalar("SELECT COUNT(*) FROM [tblDestinatari]").toInt(), 2);
+}
+
+// The recipients button opens the multiple choice of the registry's people, filtered by category, with
+// the message's recipients checked; its OK replaces them with the people checked, in the list's order.
+void tst_EMailer::recipientsPickedByCategory()
+{
+    QVERIFY(m_fixture->db().execute("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [IDCategoria], [sCognomeRS], [sNome], [sEMail]) "
+                                    "VALUES (4, 4, 'Neri', 'Paolo', 'neri@example.it')"));
+    auto form = openForm();
+    click(*form, "Modifica");
+    auto *button = form->findChild<ImageButton *>(QStringLiteral("imgBtnDestinatari"));
+    QVERIFY(button && button->isEnabled());
+    QStringList shown;
+    QStringList checked;
+    QTimer::singleShot(0, this, [&] {
+        auto *picker = qobject_cast<frmInserisci *>(QApplication::activeModalWidget());
+        QVERIFY(picker);
+        auto *filter = picker->findChild<QComboBox *>(QStringLiteral("cmbSelezione"));
+        filter->setCurrentIndex(filter->findData(1)); // patients
+        auto *list = picker->findChild<QListWidget *>(QStringLiteral("lstMain"));
+        for (int i = 0; i < list->count(); ++i) {
+            shown << list->item(i)->text();
+            if (list->item(i)->checkState() == Qt::Checked)
+                checked << list->item(i)->text();
+            list->item(i)->setCheckState(Qt::Checked);
+        }
+        QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(shown, (QStringList{"Bianchi  [2]", "Rossi Mario [1]", "Verdi Luca [3]"}));
+    QCOMPARE(checked, (QStringList{"Bianchi  [2]", "Rossi Mario [1]"}));
+    QCOMPARE(form->recipientBox()->text(), QStringLiteral("Bianchi <bianchi@example.it>; Rossi Mario <mario.rossi@example.it>; "
+                                                          "Verdi Luca <luca.verdi@example.com>"));
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    QCOMPARE(tableRows("tblDestinatari").size(), 3);
 }
 
 void tst_EMailer::faultAtEveryStatement_data()
