@@ -2,6 +2,7 @@
 
 #include "agenda/AppointmentStore.h"
 #include "agenda/AppointmentTime.h"
+#include "archive/ChangeWatcher.h"
 #include "base/IniFile.h"
 #include "reports/PrintArchiveSupport.h"
 #include "reports/ReportTestSupport.h"
@@ -34,6 +35,8 @@ private slots:
     void bookedMeanwhileInsideTheSave();
     void deleteRefreshesTheDay();
     void printDay();
+    void shortcutsReachTheAgendasCommands();
+    void changeWatcherSeesOtherConnections();
 };
 
 // ---- the stored form of a time --------------------------------------------------------------------
@@ -439,6 +442,63 @@ void TestAgenda::printDay()
                                  "Verdi Anna", "controllo"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
     QVERIFY(!text.contains("Gialli"));
+}
+
+// Ctrl+Shift+N and Ctrl+Shift+S run this window's Nuovo and Salva (the collaborator first, the time check).
+void TestAgenda::shortcutsReachTheAgendasCommands()
+{
+    AgendaFixture fx;
+    QVERIFY(fx.ready());
+    QVERIFY(fx.addAppointment(1, 1, 11, AgendaFixture::today(), "10.30"));
+    auto form = fx.openAgenda();
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    AgendaControls c(*form);
+    c.paziente->setFocus();
+    QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(form->Operation(), 0);
+    QCOMPARE(fx.boxes.last().text, fnMessageText(msg::CampoOmesso));
+
+    c.chooseCollaborator(1);
+    QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(form->Operation(), 1);
+    c.choosePatient(12);
+    c.ora->setText("10:30");
+    fx.answerYes();
+    QTest::keyClick(c.ora, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(fx.boxes.last().text, fnMessageText(msg::RecordDuplicato));
+    QCOMPARE(fx.appointments().size(), 1);
+    c.ora->setText("10:45");
+    QTest::keyClick(c.ora, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(form->Operation(), 0);
+    QCOMPARE(fx.appointments().last(), QStringLiteral("2 1 12 2024-03-15 10.45"));
+}
+
+// The watcher tells of commits of other connections only, once per change, and not of reads.
+void TestAgenda::changeWatcherSeesOtherConnections()
+{
+    AgendaFixture fx;
+    QVERIFY(fx.ready());
+    const ConnectionPtr own = archive::openArchive().connection;
+    std::unique_ptr<archive::ChangeWatcher> watcher(archive::ChangeWatcher::create(own, 50));
+    QVERIFY(watcher);
+    QSignalSpy changed(watcher.get(), &archive::ChangeWatcher::changed);
+    watcher->start();
+    QVERIFY(own->execute("UPDATE [tblAnagrafiche] SET [sNote] = 'a' WHERE [IDAnagrafica] = 1"));
+    watcher->check();
+    QCOMPARE(changed.count(), 0);
+
+    ConnectionPtr other = archive::createConnection();
+    QVERIFY(other->open(AppSettings.DatabaseFile, AppSettings.archivePassword(), OpenMode::ReadWrite));
+    ResultSet rs;
+    QVERIFY(other->query("SELECT * FROM [tblAppuntamenti]", rs));
+    watcher->check();
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(other->execute("UPDATE [tblAnagrafiche] SET [sNote] = 'b' WHERE [IDAnagrafica] = 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 1000);
+    QTest::qWait(200);
+    QCOMPARE(changed.count(), 1);
 }
 
 QTEST_MAIN(TestAgenda)
