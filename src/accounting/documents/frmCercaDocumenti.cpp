@@ -35,6 +35,8 @@ frmCercaDocumenti::frmCercaDocumenti(QWidget *parent)
     txtNumero->setAlignment(Qt::AlignCenter);
     txtAnno = newField("txtAnno", "Integer", 4);
     txtAnno->setAlignment(Qt::AlignCenter);
+    for (QLineEdit *e : {txtNumero, txtAnno})
+        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12);
     cmbPaziente = newCombo("cmbPaziente");
     cmbPaziente->setMinimumContentsLength(28);
     lvwMain = new QTreeWidget(this);
@@ -54,9 +56,9 @@ frmCercaDocumenti::frmCercaDocumenti(QWidget *parent)
     grid->addWidget(lblTipoDocumento, 0, 0);
     grid->addWidget(cmbTipoDocumento, 0, 1, 1, 3);
     grid->addWidget(lblNumero, 1, 0);
-    grid->addWidget(txtNumero, 1, 1);
-    grid->addWidget(lblAnno, 1, 2);
-    grid->addWidget(txtAnno, 1, 3);
+    grid->addWidget(txtNumero, 1, 1, Qt::AlignLeft);
+    grid->addWidget(lblAnno, 1, 2, Qt::AlignRight);
+    grid->addWidget(txtAnno, 1, 3, Qt::AlignLeft);
     grid->addWidget(lblPaziente, 2, 0);
     grid->addWidget(cmbPaziente, 2, 1, 1, 3);
     grid->addWidget(lvwMain, 3, 0, 1, 4);
@@ -66,7 +68,7 @@ frmCercaDocumenti::frmCercaDocumenti(QWidget *parent)
     open->addWidget(cmdApri);
     grid->addLayout(open, 4, 0, 1, 4);
     setBodyLayout(grid, QStringLiteral("gifCerca.gif"));
-    setFixedSize(520, 460);
+    setFixedSize(520, 430);
 
     connect(cmdApri, &QPushButton::clicked, this, &frmCercaDocumenti::fnApri);
     connect(lvwMain, &QTreeWidget::itemDoubleClicked, this, &frmCercaDocumenti::fnApri);

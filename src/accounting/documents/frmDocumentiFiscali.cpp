@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -108,7 +107,7 @@ frmDocumentiFiscali::frmDocumentiFiscali(QWidget *parent)
     txtIndirizzo->setReadOnly(true);
     txtIndirizzo->setTabChangesFocus(true);
     txtIndirizzo->setFixedHeight(txtIndirizzo->fontMetrics().lineSpacing() * 3 + 12);
-    fieldLayout()->addWidget(txtIndirizzo, 2 * 1 + 1 + 1, 1, 1, 3); // below the holder's row
+    fieldLayout()->addWidget(txtIndirizzo, 2, 1, 1, 3); // below the holder, under its combo and the number
     for (const char *name : {"txtImportoDovuto"})
         if (QWidget *w = fieldControl(str(name)))
             w->setStyleSheet(QStringLiteral("QLineEdit { color: white; background: grey; }"));
@@ -123,10 +122,7 @@ frmDocumentiFiscali::frmDocumentiFiscali(QWidget *parent)
                 if (Operation() != 0)
                     fnCalculateTotals();
             });
-    auto *lines = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+1")), this);
-    connect(lines, &QShortcut::activated, this, [this] { fnShowSection(SectionLines); });
-    auto *down = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+2")), this);
-    connect(down, &QShortcut::activated, this, [this] { fnShowSection(SectionDownPayments); });
+    // Ctrl+Shift+1 and 2 choose the sections through the framework's section shortcuts.
 }
 
 QComboBox *frmDocumentiFiscali::combo(const char *name) const
@@ -204,8 +200,7 @@ void frmDocumentiFiscali::buildLists()
         auto name = names.begin();
         auto picture = pictures.begin();
         for (ImageButton **b : buttons) {
-            *b = new ImageButton(str(*picture), ImageButton::Size::Small, panel);
-            (*b)->setObjectName(str(*name));
+            *b = new ImageButton(str(*name), ImageButton::Size::Small, panel, str(*picture));
             head->addWidget(*b);
             ++name;
             ++picture;
@@ -217,11 +212,11 @@ void frmDocumentiFiscali::buildLists()
     };
     lblSubRighe = build(SectionLines, "lblSubRighe", "Sub-Righe", "Righe", lvwMain, "lvwMain", LineColumns,
                         {&imgBtnInserisci, &imgBtnProprieta, &imgBtnRimuovi, &imgBtnMacroPRE},
-                        {"imgBtnInserisci", "imgBtnProprieta", "imgBtnRimuovi", "imgBtnMacroPRE"},
+                        {"Inserisci", "Proprieta", "Rimuovi", "MacroPRE"},
                         {"Inserisci", "Proprieta", "Rimuovi", "Macro"});
     lblSubAcconti = build(SectionDownPayments, "lblSubAcconti", "Sub-Acconti", "Acconti", lvwAcconti, "lvwAcconti",
                           DownPaymentColumns, {&imgBtnInserisciACC, &imgBtnProprietaACC, &imgBtnRimuoviACC},
-                          {"imgBtnInserisciACC", "imgBtnProprietaACC", "imgBtnRimuoviACC"},
+                          {"InserisciACC", "ProprietaACC", "RimuoviACC"},
                           {"Inserisci", "Proprieta", "Rimuovi"});
     for (int c : {LItem, LBarcode, LUnit, LVat, LNotes, LInvoiced})
         lvwMain->setColumnHidden(c, true);

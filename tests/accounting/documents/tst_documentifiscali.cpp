@@ -188,6 +188,12 @@ void tst_DocumentiFiscali::invoiceFromTreatmentsPrintedAndFinalised()
     QCOMPARE(form->lineList()->topLevelItemCount(), 2);
     QCOMPARE(form->lines()[1].linkedTreatment, 2);
     QCOMPARE(form->downPaymentList()->topLevelItemCount(), 1);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(form->currentSection(), int(frmDocumentiFiscali::SectionDownPayments));
+    QTest::keyClick(form.get(), Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(form->currentSection(), int(frmDocumentiFiscali::SectionLines));
     // 80 exempt + 300 at 22 %: 325,90 net, 54,10 VAT, 380 - 50 + 2 = 332 due.
     QCOMPARE(field(*form, "txtTotaleRighe")->text(), QStringLiteral("325,9"));
     QCOMPARE(field(*form, "txtTotaleIVA")->text(), QStringLiteral("54,1"));
