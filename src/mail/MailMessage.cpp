@@ -137,12 +137,68 @@ QByteArray fnMailbox(const MailAddress &mailbox)
     return fnEncodeHeaderText(name) + " " + address;
 }
 
+QByteArray fnQuotedPrintable(const QByteArray &text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 8 + 16);
+    const char *p = text.constData();
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && p[end] != '\n' && p[end] != '\r')
+            ++end;
+        int column = 0;
+        for (qsizetype i = start; i < end; ++i) {
+            const uchar c = uchar(p[i]);
+            const bool literal = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && i + 1 < end);
+            const int width = literal ? 1 : 3;
+            if (column + width > 75) { // a soft line break keeps every line within 76 characters
+                out.append("=\r\n");
+                column = 0;
+            }
+            if (literal) {
+                out.append(char(c));
+            } else {
+                const char escaped[3] = {'=', hex[c >> 4], hex[c & 15]};
+                out.append(escaped, 3);
+            }
+            column += width;
+        }
+        out.append("\r\n");
+        if (end < size && p[end] == '\r' && end + 1 < size && p[end + 1] == '\n')
+            end += 2;
+        else if (end < size)
+            end += 1;
+        start = end;
+    }
+    return out;
+}
+
 MessageText fnComposeMessage(const MailAddress &from, const QString &subject, const QString &body,
-                             const QByteArray &attachment, const QDateTime &date)
+                             const QByteArray &attachment, bool eightBitAccepted, const QDateTime &date)
 {
     MessageText m;
     QByteArray &out = m.data;
     out.reserve(attachment.size() + attachment.size() / 60 + body.size() * 2 + 1024);
+
+    // The text, a blank line, then the attachment (or nothing). The attachment is ASCII in short lines;
+    // the text decides how the whole is carried: as it is when it is ASCII, as 8-bit UTF-8 where the
+    // server takes it, otherwise quoted-printable (also for a line longer than the standard's limit).
+    const QByteArray text = body.toUtf8() + "\r\n\r\n";
+    bool ascii = true;
+    bool longLine = false;
+    for (qsizetype i = 0, column = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (uchar(c) >= 128)
+            ascii = false;
+        column = (c == '\n' || c == '\r') ? 0 : column + 1;
+        if (column > 998)
+            longLine = true;
+    }
+    const bool quoted = longLine || (!ascii && !eightBitAccepted);
+    m.eightBit = !ascii && !quoted;
 
     const QString domain = from.address.mid(from.address.indexOf(QLatin1Char('@')) + 1);
     const QByteArray headers[] = {
@@ -153,7 +209,7 @@ MessageText fnComposeMessage(const MailAddress &from, const QString &subject, co
         "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@" + domain.toLatin1() + ">",
         "MIME-Version: 1.0",
         "Content-Type: text/plain; charset=UTF-8",
-        "Content-Transfer-Encoding: 8bit",
+        QByteArray("Content-Transfer-Encoding: ") + (quoted ? "quoted-printable" : m.eightBit ? "8bit" : "7bit"),
     };
     for (const QByteArray &h : headers) {
         out.append(h).append("\r\n");
@@ -162,15 +218,12 @@ MessageText fnComposeMessage(const MailAddress &from, const QString &subject, co
     out.append("\r\n");
     m.logLines << QString();
 
-    // The text, a blank line, then the attachment (or nothing).
-    const QByteArray text = body.toUtf8() + "\r\n\r\n";
-    appendLines(out, text, [&](qsizetype s, qsizetype e) { m.logLines << QString::fromUtf8(text.mid(s, e - s)); });
-
-    // The attachment's data lines are many and say nothing to a reader of the log: its first line,
-    // the count of the data lines and its closing lines are shown.
+    // The log shows the text as written. The attachment's data lines are many and say nothing to a
+    // reader of the log: its first line, the count of the data lines and its closing lines are shown.
+    const auto logText = [&](qsizetype s, qsizetype e) { m.logLines << QString::fromUtf8(text.mid(s, e - s)); };
     qsizetype dataLines = 0;
     int lineNo = 0;
-    appendLines(out, attachment, [&](qsizetype s, qsizetype e) {
+    const auto logAttachment = [&](qsizetype s, qsizetype e) {
         const QByteArrayView line(attachment.constData() + s, e - s);
         if (lineNo++ == 0 || line == "`" || line == "end") {
             if (dataLines > 0) {
@@ -181,7 +234,17 @@ MessageText fnComposeMessage(const MailAddress &from, const QString &subject, co
         } else {
             ++dataLines;
         }
-    });
+    };
+    if (!quoted) {
+        appendLines(out, text, logText);
+        appendLines(out, attachment, logAttachment);
+    } else {
+        QByteArray shown;
+        appendLines(shown, text, logText);
+        shown.clear();
+        appendLines(shown, attachment, logAttachment);
+        appendLines(out, fnQuotedPrintable(text + attachment), [](qsizetype, qsizetype) {});
+    }
     if (dataLines > 0)
         m.logLines << QStringLiteral("[... %1 righe dell'allegato ...]").arg(dataLines);
     out.append(".\r\n");

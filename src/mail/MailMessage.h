@@ -35,13 +35,20 @@ QByteArray fnMailbox(const MailAddress &mailbox);
 struct MessageText
 {
     QByteArray data;      // header fields, blank line, text; CR LF line ends, leading dots doubled, "." last
-    QStringList logLines; // the lines as sent (without the doubled dots); the attachment's data lines elided
+    QStringList logLines; // the lines as written (before any encoding); the attachment's data lines elided
+    bool eightBit = false; // carried as 8-bit text: MAIL FROM must say BODY=8BITMIME
 };
+
+// Quoted-printable text (RFC 2045): line ends as CR LF, lines of at most 76 characters.
+QByteArray fnQuotedPrintable(const QByteArray &text);
 
 // The message: From (the sender), To (the recipients are not disclosed to each other), Subject, Date,
 // Message-ID and the MIME fields of a UTF-8 plain text; then the body, a blank line and the attachment
-// text (already uuencoded). Every line end of body and attachment is sent as CR LF.
+// text (already uuencoded). Every line end of body and attachment is sent as CR LF. An ASCII text goes as
+// it is (7bit); other text as 8bit when `eightBitAccepted` (the server offers 8BITMIME), otherwise, and
+// for a line longer than 998 bytes, quoted-printable.
 MessageText fnComposeMessage(const MailAddress &from, const QString &subject, const QString &body,
-                             const QByteArray &attachment, const QDateTime &date = QDateTime::currentDateTime());
+                             const QByteArray &attachment, bool eightBitAccepted,
+                             const QDateTime &date = QDateTime::currentDateTime());
 
 } // namespace mail

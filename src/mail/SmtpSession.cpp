@@ -50,6 +50,7 @@ bool SmtpSession::start(const SmtpJob &job)
     m_job = job;
     m_log.clear();
     m_buffer.clear();
+    m_message = MessageText();
     m_replyLines.clear();
     m_extensions.clear();
     m_authMechanisms.clear();
@@ -136,6 +137,10 @@ void SmtpSession::onReadyRead()
         return;
     m_timer.start();
     m_buffer.append(m_socket->readAll());
+    if (m_buffer.size() > 64 * 1024 && m_buffer.indexOf('\n') < 0) {
+        fail(SmtpOutcome::Refused, tr("risposta del server non valida"));
+        return;
+    }
     qsizetype end;
     while (isRunning() && (end = m_buffer.indexOf('\n')) >= 0) {
         QByteArray line = m_buffer.left(end);
@@ -235,10 +240,10 @@ void SmtpSession::onReply(int code, const QStringList &lines)
         if (code != 354)
             return refuse();
         m_step = Step::Message;
-        const MessageText message = fnComposeMessage(m_job.sender, m_job.subject, m_job.body, m_job.attachment);
-        m_socket->write(message.data);
-        for (const QString &line : message.logLines)
+        m_socket->write(m_message.data);
+        for (const QString &line : std::as_const(m_message.logLines))
             addLog(line);
+        m_message = MessageText();
         m_timer.start();
         return;
     }
@@ -308,8 +313,11 @@ void SmtpSession::afterHello()
 
 void SmtpSession::sendMailFrom()
 {
+    // The message is made now that the server's extensions are known (8-bit text or quoted-printable).
+    m_message = fnComposeMessage(m_job.sender, m_job.subject, m_job.body, m_job.attachment,
+                                 m_extensions.contains(QStringLiteral("8BITMIME")));
     m_step = Step::MailFrom;
-    send("MAIL FROM:<" + m_job.sender.address.toLatin1() + ">");
+    send("MAIL FROM:<" + m_job.sender.address.toLatin1() + ">" + (m_message.eightBit ? " BODY=8BITMIME" : ""));
 }
 
 void SmtpSession::sendRecipient()

@@ -116,6 +116,7 @@ private:
     Step m_step = Step::Greeting;
     SmtpOutcome m_outcome = SmtpOutcome::Idle;
     QByteArray m_buffer;
+    MessageText m_message;        // made with MAIL FROM, sent after DATA
     QStringList m_replyLines;
     QStringList m_log;
     QSet<QString> m_extensions;   // EHLO keywords in capitals ("STARTTLS", "AUTH")

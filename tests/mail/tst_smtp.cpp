@@ -59,6 +59,7 @@ private slots:
     void uuencode();
     void headerFields_data();
     void headerFields();
+    void messageToThreeWithAttachment_data();
     void messageToThreeWithAttachment();
     void greetingAndStartTls_data();
     void greetingAndStartTls();
@@ -116,11 +117,29 @@ void tst_Smtp::headerFields()
         QVERIFY(line.size() <= 76);
 }
 
+void tst_Smtp::messageToThreeWithAttachment_data()
+{
+    QTest::addColumn<bool>("startTls"); // off: HELO, so the server's 8BITMIME is not known
+    QTest::addColumn<QString>("extraLine");
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QString>("mailFrom");
+    QTest::newRow("8-bit text where the server takes it") << true << "" << QByteArray("8bit")
+                                                          << "MAIL FROM:<studio@example.it> BODY=8BITMIME";
+    QTest::newRow("quoted-printable after HELO") << false << "" << QByteArray("quoted-printable") << "MAIL FROM:<studio@example.it>";
+    QTest::newRow("a line over the limit: quoted-printable")
+        << true << QString(1200, QLatin1Char('x')) + QStringLiteral(" = fine") << QByteArray("quoted-printable")
+        << "MAIL FROM:<studio@example.it>";
+}
+
 // One message to three people with a binary attachment: taken once, to the three bare addresses, the
 // attachment decoding byte for byte, a text line beginning with "." intact, the subject decoded as typed
-// and no field injected through it.
+// and no field injected through it, the text carried as the server can take it.
 void tst_Smtp::messageToThreeWithAttachment()
 {
+    QFETCH(bool, startTls);
+    QFETCH(QString, extraLine);
+    QFETCH(QByteArray, encoding);
+    QFETCH(QString, mailFrom);
     SmtpTestServer server;
     QVERIFY(server.ok());
     const QList<MailAddress> to{{QStringLiteral("Rossi Mario"), QStringLiteral("mario.rossi@example.it")},
@@ -128,14 +147,15 @@ void tst_Smtp::messageToThreeWithAttachment()
                                 {QStringLiteral("Verdi Luca"), QStringLiteral("luca.verdi@example.com")}};
     SmtpJob j = job(server.port(), to);
     j.subject = QStringLiteral("Controllo è già fissato\r\nBcc: intruso@example.com");
-    j.body = QStringLiteral(".Questa riga comincia con un punto\n..e questa con due\nPrezzo: 50 €\n.\nFine");
+    j.body = QStringLiteral(".Questa riga comincia con un punto\n..e questa con due\nPrezzo: 50 €\n.\nFine\n") + extraLine;
+    j.startTls = startTls;
     const QByteArray file = binaryFile(4000); // every byte value, not a multiple of 45
     j.attachment = fnUUEncode(file, QStringLiteral("radiografia.bin"));
 
     SmtpSession session;
     QCOMPARE(run(session, j), SmtpOutcome::Sent);
     QCOMPARE(session.log().last(), QStringLiteral("Operazione effettuata con successo!"));
-    QVERIFY(session.log().contains(QStringLiteral("MAIL FROM:<studio@example.it>")));
+    QVERIFY2(session.log().contains(mailFrom), qPrintable(session.log().join('\n')));
     QVERIFY(session.log().contains(QStringLiteral("RCPT TO:<anna@example.it>")));
 
     const auto messages = server.messages();
@@ -152,8 +172,11 @@ void tst_Smtp::messageToThreeWithAttachment()
     QCOMPARE(m.info.value("charset").toString(), QStringLiteral("utf-8"));
     // The recipients do not see each other's addresses.
     QVERIFY(!m.raw.contains("anna@example.it"));
+    QVERIFY(m.raw.contains("\r\nContent-Transfer-Encoding: " + encoding + "\r\n"));
+    for (const QByteArray &rawLine : m.raw.split('\n'))
+        QVERIFY(rawLine.size() <= 999);
     const QStringList lines = m.body.split(QLatin1Char('\n'));
-    QCOMPARE(lines.mid(0, 5), (QStringList{".Questa riga comincia con un punto", "..e questa con due", "Prezzo: 50 €", ".", "Fine"}));
+    QCOMPARE(lines.mid(0, 6), (QStringList{".Questa riga comincia con un punto", "..e questa con due", "Prezzo: 50 €", ".", "Fine", extraLine}));
     QVERIFY(m.hasAttachment);
     QCOMPARE(m.info.value("attachmentName").toString(), QStringLiteral("radiografia.bin"));
     QCOMPARE(m.attachment, file);
