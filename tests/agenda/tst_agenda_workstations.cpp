@@ -8,6 +8,8 @@
 #include "ui/forms/ImageButton.h"
 
 #include <QCalendarWidget>
+#include <QDialog>
+#include <QTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
@@ -44,6 +46,7 @@ private slots:
     void sameTimeBookedAtOnce();
     void anotherWorkstationBooksMovesDeletes();
     void waitsForTheEditToEnd();
+    void holdsBackUnderAQuestion();
 };
 
 // Two workstations book the same 200 times of one collaborator's day at once, each through its agenda:
@@ -172,6 +175,32 @@ void TestAgendaWorkstations::waitsForTheEditToEnd()
     fx.boxes.enqueue(ui::AnswerYes);
     form->fnAnnulla();
     QTRY_COMPARE_WITH_TIMEOUT(c.day(), (QStringList{"09.00 Verdi Anna", "11.00 Neri Luca"}), 2000);
+    QCOMPARE(form->shownKey(), 1);
+}
+
+// While a question or a preview is open above the agenda (Elimina asks about the appointment shown),
+// the day is not read again under it; it is once the box closes.
+void TestAgendaWorkstations::holdsBackUnderAQuestion()
+{
+    AgendaFixture fx;
+    QVERIFY(fx.ready());
+    const QDate today = AgendaFixture::today();
+    QVERIFY(fx.addAppointment(1, 1, 11, today, "09.00"));
+    fnWriteIni("AGENDA", "Ultima", "1", AppSettings.IniFile);
+    auto form = fx.openAgenda();
+    AgendaControls c(*form);
+    QDialog box(form.get());
+    box.setModal(true);
+    QStringList underTheBox;
+    QTimer::singleShot(0, &box, [&] {
+        runWorkstation({fx.folder(), "at", "1", "12", today.toString(Qt::ISODate), "08.00"});
+        QTest::qWait(1500);
+        underTheBox = c.day();
+        box.accept();
+    });
+    box.exec();
+    QCOMPARE(underTheBox, QStringList{"09.00 Verdi Anna"});
+    QTRY_COMPARE_WITH_TIMEOUT(c.day(), (QStringList{"08.00 Neri Luca", "09.00 Verdi Anna"}), 2000);
     QCOMPARE(form->shownKey(), 1);
 }
 

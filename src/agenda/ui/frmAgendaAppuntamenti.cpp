@@ -17,6 +17,7 @@
 #include "ui/frame/FormFrame.h"
 #include "ui/pickers/ListHelpers.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QFile>
@@ -554,7 +555,7 @@ void frmAgendaAppuntamenti::fnLockFields()
         lvwMain->setEnabled(browse);
     if (browse && m_pendingReload) {
         m_pendingReload = false;
-        QTimer::singleShot(0, this, [this] { reloadAfterChange(); });
+        QTimer::singleShot(0, this, &frmAgendaAppuntamenti::onArchiveChanged);
     }
 }
 
@@ -562,6 +563,11 @@ void frmAgendaAppuntamenti::onArchiveChanged()
 {
     if (Operation() != 0) {
         m_pendingReload = true; // after the edit
+        return;
+    }
+    // Not under a question or a preview: the row they are about (Elimina's) must stay the current one.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(250, this, &frmAgendaAppuntamenti::onArchiveChanged);
         return;
     }
     reloadAfterChange();
