@@ -5,6 +5,7 @@
 //
 //     bench_mail [--runs R] [--sends S] [--megabytes M]
 
+#include "mail/MailMessage.h"
 #include "mail/SmtpSession.h"
 #include "mail/SmtpTestServer.h"
 #include "mail/UUEncode.h"
@@ -80,6 +81,17 @@ int main(int argc, char **argv)
     const double encodeFile = measure(runs, [&] { sink = sink + mail::fnUUEncodeFile(path).size(); });
     std::printf("uuencode %d MB: median %.1f ms (from the file %.1f ms); copying the bytes %.1f ms; ratio %.1f\n",
                 megabytes, encode, encodeFile, copy, encode / copy);
+    // The client's own share of a sending: the message text made from the encoded attachment (line ends,
+    // doubled dots, the log's lines), 7bit and quoted-printable.
+    const QByteArray encoded = mail::fnUUEncode(data, QStringLiteral("panoramica.bin"));
+    const mail::MailAddress from{QStringLiteral("Studio"), QStringLiteral("studio@example.it")};
+    const double compose = measure(runs, [&] {
+        sink = sink + mail::fnComposeMessage(from, QStringLiteral("Panoramica"), QStringLiteral("In allegato."), encoded, true).data.size();
+    });
+    const double composeQuoted = measure(qMax(1, runs / 3), [&] {
+        sink = sink + mail::fnComposeMessage(from, QStringLiteral("Panoramica"), QStringLiteral("Città"), encoded, false).data.size();
+    });
+    std::printf("message text with the attachment: median %.1f ms (quoted-printable %.1f ms)\n", compose, composeQuoted);
 
     SmtpTestServer::Options options;
     options.rawOnly = true;

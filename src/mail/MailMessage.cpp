@@ -140,10 +140,11 @@ QByteArray fnMailbox(const MailAddress &mailbox)
 QByteArray fnQuotedPrintable(const QByteArray &text)
 {
     static const char hex[] = "0123456789ABCDEF";
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 8 + 16);
     const char *p = text.constData();
     const qsizetype size = text.size();
+    // At most three characters per byte, a soft break per 25 of them, a CR LF per line.
+    QByteArray out(size * 3 + size / 8 + 16, Qt::Uninitialized);
+    char *w = out.data();
     qsizetype start = 0;
     while (start < size) {
         qsizetype end = start;
@@ -155,24 +156,31 @@ QByteArray fnQuotedPrintable(const QByteArray &text)
             const bool literal = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && i + 1 < end);
             const int width = literal ? 1 : 3;
             if (column + width > 75) { // a soft line break keeps every line within 76 characters
-                out.append("=\r\n");
+                w[0] = '=';
+                w[1] = '\r';
+                w[2] = '\n';
+                w += 3;
                 column = 0;
             }
             if (literal) {
-                out.append(char(c));
+                *w++ = char(c);
             } else {
-                const char escaped[3] = {'=', hex[c >> 4], hex[c & 15]};
-                out.append(escaped, 3);
+                w[0] = '=';
+                w[1] = hex[c >> 4];
+                w[2] = hex[c & 15];
+                w += 3;
             }
             column += width;
         }
-        out.append("\r\n");
+        *w++ = '\r';
+        *w++ = '\n';
         if (end < size && p[end] == '\r' && end + 1 < size && p[end + 1] == '\n')
             end += 2;
         else if (end < size)
             end += 1;
         start = end;
     }
+    out.truncate(w - out.constData());
     return out;
 }
 
