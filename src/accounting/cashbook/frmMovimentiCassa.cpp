@@ -99,6 +99,14 @@ frmMovimentiCassa::frmMovimentiCassa(QWidget *parent)
     : RecordForm(spec(), parent)
 {
     m_filter.from = m_filter.to = ui::Clock::today();
+    // The fields are declared in the order of the checks; Tab follows the order on screen.
+    QWidget *previous = nullptr;
+    for (const char *name : {"txtData", "cmbNominativo", "txtDescrizione", "cmbTipoPagamento", "txtDare", "txtAvere", "txtNote"}) {
+        QWidget *field = fieldControl(str(name));
+        if (previous && field)
+            setTabOrder(previous, field);
+        previous = field;
+    }
     buildSummary();
     connect(&NotificationHub::instance(), &NotificationHub::cashBookMoveRequested, this,
             [this](const QDate &date) { onMovementWritten(date); });
@@ -116,18 +124,22 @@ void frmMovimentiCassa::buildSummary()
     panel->setStyleSheet(QStringLiteral(
         "QFrame#fraRiepilogo { background: rgba(255, 255, 255, 205); border: 1px solid rgba(0, 0, 0, 35); border-radius: 6px; }"
         "QFrame#fraRiepilogo QLabel { background: transparent; }"
-        "QLabel#lblSubRiepilogo { background: #5a6b7d; color: white; font-weight: bold; padding: 2px 6px; border-radius: 3px; }"
-        "QLineEdit#txtTotaleDare, QLineEdit#txtTotaleAvere, QLineEdit#txtSituazione { background: #808890; color: white; font-weight: bold; }"));
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(10, 6, 10, 8);
-    column->setSpacing(6);
-    QLabel *strip = addLabel(QStringLiteral("lblSubRiepilogo"), QStringLiteral("Sub Riepilogo"), QStringLiteral("Riepilogo"));
-    column->addWidget(strip);
-
-    auto *row = new QHBoxLayout;
-    row->setSpacing(6);
-    auto dateField = [&](QLineEdit *&field, ImageButton *&button, const char *name, const char *defaultText) {
-        row->addWidget(addLabel(QStringLiteral("lbl") + str(name), str(name), str(defaultText)));
+        "QFrame#fraRiepilogo QLabel#lblSubRiepilogo { background: #5a6b7d; color: white; font-weight: bold; padding: 2px 6px;"
+        " border-radius: 3px; }"
+        "QLineEdit#txtTotaleDare, QLineEdit#txtTotaleAvere, QLineEdit#txtSituazione { background: #808890; color: white;"
+        " font-weight: bold; }"));
+    // The title strip over two rows: the period and the payment type, then the totals and the balance.
+    auto *grid = new QGridLayout(panel);
+    grid->setContentsMargins(10, 6, 10, 8);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(6);
+    grid->addWidget(addLabel(QStringLiteral("lblSubRiepilogo"), QStringLiteral("Sub Riepilogo"), QStringLiteral("Riepilogo")), 0, 0,
+                    1, 9);
+    const int fieldWidth = fontMetrics().horizontalAdvance(QStringLiteral("-0.000.000,00")) + 24;
+    auto dateField = [&](QLineEdit *&field, ImageButton *&button, const char *name, const char *defaultText, int column) {
+        grid->addWidget(addLabel(QStringLiteral("lbl") + str(name), str(name), str(defaultText)), 1, column);
+        auto *cell = new QHBoxLayout;
+        cell->setSpacing(4);
         field = new QLineEdit(panel);
         field->setObjectName(QStringLiteral("txt") + str(name));
         field->setReadOnly(true);
@@ -135,36 +147,38 @@ void frmMovimentiCassa::buildSummary()
         field->setAlignment(Qt::AlignCenter);
         field->setProperty("locked", true);
         cKeyValidator::setTag(field, QStringLiteral("Date"));
-        field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
-        row->addWidget(field);
+        field->setFixedWidth(fieldWidth);
+        cell->addWidget(field);
         button = new ImageButton(str(name), ImageButton::Size::Small, panel);
         frame().trackHover(button);
-        row->addWidget(button);
+        cell->addWidget(button);
+        cell->addStretch(1);
+        grid->addLayout(cell, 1, column + 1);
         connect(button, &QAbstractButton::clicked, this, [this, field] { pickPeriodDay(field); });
     };
-    dateField(txtDal, imgBtnDal, "Dal", "dal");
-    dateField(txtAl, imgBtnAl, "Al", "al");
-    row->addSpacing(10);
-    row->addWidget(addLabel(QStringLiteral("lblSelTipoPagamento"), QStringLiteral("Tipo Pagamento")));
+    dateField(txtDal, imgBtnDal, "Dal", "dal", 0);
+    dateField(txtAl, imgBtnAl, "Al", "al", 3);
+    grid->addWidget(addLabel(QStringLiteral("lblSelTipoPagamento"), QStringLiteral("Tipo Pagamento")), 1, 6);
     cmbSelTipoPagamento = new QComboBox(panel);
     cmbSelTipoPagamento->setObjectName(QStringLiteral("cmbSelTipoPagamento"));
-    cmbSelTipoPagamento->setMinimumContentsLength(16);
-    row->addWidget(cmbSelTipoPagamento);
-    row->addStretch(1);
-    auto total = [&](QLineEdit *&field, const char *name) {
-        row->addWidget(addLabel(QStringLiteral("lbl") + namePart(name), str(name)));
+    cmbSelTipoPagamento->setMinimumContentsLength(18);
+    grid->addWidget(cmbSelTipoPagamento, 1, 7);
+    auto total = [&](QLineEdit *&field, const char *name, int column) {
+        grid->addWidget(addLabel(QStringLiteral("lbl") + namePart(name), str(name)), 2, column);
         field = new QLineEdit(panel);
         field->setObjectName(QStringLiteral("txt") + namePart(name));
         field->setReadOnly(true);
         field->setFocusPolicy(Qt::NoFocus);
         field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("-0.000.000,00")) + 24);
-        row->addWidget(field);
+        field->setFixedWidth(fieldWidth);
+        grid->addWidget(field, 2, column + 1, Qt::AlignLeft);
     };
-    total(txtTotaleDare, "Totale Dare");
-    total(txtTotaleAvere, "Totale Avere");
-    total(txtSituazione, "Situazione");
-    column->addLayout(row);
+    total(txtTotaleDare, "Totale Dare", 0);
+    total(txtTotaleAvere, "Totale Avere", 3);
+    total(txtSituazione, "Situazione", 6);
+    grid->setColumnMinimumWidth(2, 18);
+    grid->setColumnMinimumWidth(5, 18);
+    grid->setColumnStretch(8, 1);
     extraBand()->addWidget(panel, 1);
 
     connect(cmbSelTipoPagamento, &QComboBox::activated, this, [this] {
