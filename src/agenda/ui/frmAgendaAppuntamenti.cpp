@@ -4,6 +4,7 @@
 #include "agenda/AppointmentTime.h"
 #include "archive/ArchiveHelpers.h"
 #include "archive/ChangeWatcher.h"
+#include "archive/SqlDialect.h"
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
 #include "base/Values.h"
@@ -656,6 +657,11 @@ bool frmAgendaAppuntamenti::fnValidate()
 
 bool frmAgendaAppuntamenti::writeDetails(Connection &connection, qint32 key)
 {
+    // Engines whose write transaction does not already serialise the savers take the table's lock, so
+    // that two workstations moving appointments onto one time check one after the other.
+    const QString lock = connection.dialect().lockKeys(Table);
+    if (!lock.isEmpty() && !connection.execute(lock))
+        return false;
     const QString time = dcMain.value(QStringLiteral("sOra")).toString();
     const qint32 taken = agenda::AppointmentStore::collision(connection, dcMain.value(QStringLiteral("IDUtente")).toInt(),
                                                              dcMain.value(QStringLiteral("dtData")).toDate(), time, key);
