@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -179,10 +180,10 @@ FormSpec frmCartellaClinica::spec()
     }
     f.fields << FieldSpec::memo(QStringLiteral("txtProtesi"), QStringLiteral("sProtesi"), QStringLiteral("Standard"), 255,
                                 QStringLiteral("Sub-Protesi"), QStringLiteral("Schema Protesico"))
-                    .inSection(Protesi).at(5, 0, 1, 17);
+                    .inSection(Protesi).at(6, 0, 1, 17);
     f.fields << FieldSpec::memo(QStringLiteral("txtIndicazioni"), QStringLiteral("sIndicazioni"), QStringLiteral("Standard"),
                                 255, QStringLiteral("Sub-Indicazioni"), QStringLiteral("Indicazioni"))
-                    .inSection(Protesi).at(6, 0, 1, 17);
+                    .inSection(Protesi).at(8, 0, 1, 17);
     for (int q = 0; q < clinical::kQuestions; ++q)
         f.fields << FieldSpec::check(indexed(QStringLiteral("chkQuestionario"), q),
                                      QStringLiteral("bQuestionario") + QString::number(q + 1),
@@ -214,6 +215,14 @@ frmCartellaClinica::frmCartellaClinica(QWidget *parent)
     buildXrays();
     buildQuestionnaire();
     buildDiary();
+    // The scheme panels and the questionnaire scroll when the window is smaller than they are, so every
+    // field stays whole at 800 x 600 and the lists keep the room.
+    for (int section : {ArcSup, ArcInf, Protesi, Questionario})
+        scrollSection(section);
+    // The short fields keep room for their whole text.
+    for (const char *name : {"txtCodiceInterno", "txtData"})
+        if (auto *edit = qobject_cast<QLineEdit *>(fieldControl(str(name))))
+            edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
     if (auto *patients = patientList()) {
         patients->setMinimumContentsLength(28);
         connect(patients, &QComboBox::activated, this, [this] {
@@ -224,6 +233,52 @@ frmCartellaClinica::frmCartellaClinica(QWidget *parent)
 }
 
 // ---- layout ------------------------------------------------------------------------------------
+
+void frmCartellaClinica::scrollSection(int section)
+{
+    QWidget *panel = sectionPanel(section);
+    QGridLayout *grid = sectionLayout(section);
+    auto *column = static_cast<QVBoxLayout *>(panel->layout());
+    auto *scroll = new QScrollArea(panel);
+    scroll->setObjectName(QStringLiteral("scr") + panel->objectName().mid(3));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *inner = new QWidget(scroll);
+    inner->setObjectName(QStringLiteral("fra") + panel->objectName().mid(3));
+    inner->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->viewport()->setObjectName(scroll->objectName() + QStringLiteral("Viewport"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#%1, QWidget#%1Viewport { background: transparent; }").arg(scroll->objectName()));
+    auto *moved = new QGridLayout(inner);
+    moved->setContentsMargins(0, 0, 0, 0);
+    moved->setHorizontalSpacing(grid->horizontalSpacing());
+    moved->setVerticalSpacing(3);
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        moved->setColumnStretch(c, grid->columnStretch(c));
+        moved->setColumnMinimumWidth(c, grid->columnMinimumWidth(c));
+    }
+    for (int r = 0; r < grid->rowCount(); ++r)
+        moved->setRowStretch(r, grid->rowStretch(r));
+    while (grid->count() > 0) {
+        int row = 0, col = 0, rowSpan = 1, colSpan = 1;
+        grid->getItemPosition(0, &row, &col, &rowSpan, &colSpan);
+        QLayoutItem *item = grid->takeAt(0);
+        const Qt::Alignment alignment = item->alignment();
+        if (QWidget *w = item->widget()) {
+            delete item;
+            moved->addWidget(w, row, col, rowSpan, colSpan, alignment);
+        } else {
+            moved->addItem(item, row, col, rowSpan, colSpan, alignment);
+        }
+    }
+    scroll->setWidget(inner);
+    inner->setAutoFillBackground(false); // setWidget turned it on: the panel's own colour shows through
+    column->insertWidget(0, scroll, 1);
+    column->setContentsMargins(8, 6, 8, 6);
+    for (int i = 1; i < column->count(); ++i)
+        column->setStretch(i, 0);
+}
 
 void frmCartellaClinica::buildArch(int section, bool upper)
 {
@@ -290,8 +345,23 @@ void frmCartellaClinica::buildProsthesis()
             grid->addWidget(number, row, position * 2 + 1);
         }
     }
-    // A gap at the midline.
+    // A gap at the midline; the formula centred, its boxes close together.
     grid->setColumnMinimumWidth(16, 24);
+    grid->setColumnStretch(0, 1);
+    grid->setHorizontalSpacing(4);
+    // The two texts below the formula, each under its label, as wide as the formula.
+    int row = 5;
+    for (const char *name : {"txtProtesi", "txtIndicazioni"}) {
+        QWidget *memo = fieldControl(str(name));
+        QLabel *label = fieldLabel(str(name));
+        if (!memo || !label)
+            continue;
+        grid->removeWidget(label);
+        grid->removeWidget(memo);
+        grid->addWidget(label, row, 1, 1, 31);
+        grid->addWidget(memo, row + 1, 1, 1, 31);
+        row += 2;
+    }
 }
 
 ImageButton *frmCartellaClinica::listButton(QWidget *panel, const char *name, const char *picture)
@@ -461,7 +531,7 @@ void frmCartellaClinica::buildQuestionnaire()
     title->setFont(bold);
     grid->addWidget(title, 0, 0, 1, 3);
     auto *print = listButton(panel, "StampaQUE", "Stampa");
-    grid->addWidget(print, 0, 3, Qt::AlignRight);
+    grid->addWidget(print, 0, 3, 1, 4, Qt::AlignRight);
     // Each question's text beside its box, on as many lines as the width asks.
     for (int q = 0; q < clinical::kQuestions; ++q) {
         auto *text = new QLabel(panel);
@@ -470,10 +540,11 @@ void frmCartellaClinica::buildQuestionnaire()
         text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         if (auto *box = qobject_cast<QCheckBox *>(fieldControl(indexed(QStringLiteral("chkQuestionario"), q))))
             text->setBuddy(box);
-        grid->addWidget(text, q + 1, 2, 1, 2);
+        grid->addWidget(text, q + 1, 2, 1, 5);
         m_questionLabels << text;
     }
     grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(6, 0);
     connect(print, &QAbstractButton::clicked, this,
             [this, print] { fnStampaQuestionario(reports::PrintCommand::wantsDesigner(print->clickModifiers())); });
 }

@@ -106,6 +106,7 @@ protected:
 
 private:
     void buildArch(int section, bool upper);
+    void scrollSection(int section);
     void buildProsthesis();
     void buildTreatments();
     void buildXrays();
