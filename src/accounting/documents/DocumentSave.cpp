@@ -72,6 +72,7 @@ DocumentSave::Result DocumentSave::save(const DocumentDraft &draft)
     m_cashKey = 0;
     m_error.clear();
     m_lines.clear();
+    m_invoicedElsewhere = false;
     if (draft.type <= 0 || draft.number <= 0 || !draft.date.isValid() || (!draft.isNew && draft.key <= 0))
         return Result::Invalid;
     DocumentDraft d = draft;
@@ -118,9 +119,9 @@ DocumentSave::Result DocumentSave::save(const DocumentDraft &draft)
     m_totals = totalsOf(d, rates);
 
     if (!writeLines(d))
-        return fail(QStringLiteral("lines"));
+        return m_invoicedElsewhere ? (m_key = 0, Result::Invoiced) : fail(QStringLiteral("lines"));
     if (!writeDownPayments(d))
-        return fail(QStringLiteral("down payments"));
+        return m_invoicedElsewhere ? (m_key = 0, Result::Invoiced) : fail(QStringLiteral("down payments"));
     if (d.final && doctype::isBilling(d.type) && !writeCashMovement(d))
         return fail(QStringLiteral("cash book"));
     if (!writeDocument(d))
@@ -167,10 +168,27 @@ bool DocumentSave::writeLines(const DocumentDraft &d)
     return true;
 }
 
+bool DocumentSave::checkNotInvoicedElsewhere(const QString &table, const QString &keyField, qint32 key)
+{
+    ResultSet rs;
+    if (!m_connection.query(QStringLiteral("SELECT [bFatturato], [IDDocumentoFiscale] FROM [") + table + QStringLiteral("] WHERE [")
+                                + keyField + QStringLiteral("] = ?"),
+                            rs, {key}))
+        return false;
+    // Two workstations billing the same row: the second finds it invoiced and must not bill it again.
+    if (!rs.rows.isEmpty() && rs.rows.first().value(0).toBool() && rs.rows.first().value(1).toInt() != m_key) {
+        m_invoicedElsewhere = true;
+        return false;
+    }
+    return true;
+}
+
 bool DocumentSave::markTreatment(const DocumentDraft &d, const DocumentLine &line)
 {
     if (line.linkedTreatment == 0)
         return true;
+    if (!checkNotInvoicedElsewhere(QStringLiteral("tblPrestazioni"), QStringLiteral("IDPrestazione"), line.linkedTreatment))
+        return false;
     const LineValues &v = line.values;
     // A treatment no longer in the archive changes nothing.
     return m_connection.execute(
@@ -233,9 +251,15 @@ bool DocumentSave::writeDownPayments(const DocumentDraft &d)
         bool exists = false;
         if (p.key > 0) {
             ResultSet rs;
-            if (!m_connection.query(QStringLiteral("SELECT [IDAcconto] FROM [tblAcconti] WHERE [IDAcconto] = ?"), rs, {p.key}))
+            if (!m_connection.query(QStringLiteral("SELECT [bFatturato], [IDDocumentoFiscale] FROM [tblAcconti] WHERE [IDAcconto] = ?"),
+                                    rs, {p.key}))
                 return false;
             exists = !rs.rows.isEmpty();
+            // Deducted by another document meanwhile: not deducted a second time.
+            if (exists && rs.rows.first().value(0).toBool() && rs.rows.first().value(1).toInt() != m_key) {
+                m_invoicedElsewhere = true;
+                return false;
+            }
         }
         const qint32 key = exists ? p.key : fnNextKey(m_connection, QStringLiteral("tblAcconti"));
         if (key <= 0)

@@ -62,6 +62,8 @@ public:
         Saved,
         Duplicate, // another document of the type has the number in that year: nothing written
         Changed,   // the stored document was finalised or removed meanwhile: nothing written
+        Invoiced,  // a treatment or down payment it lists was invoiced by another document meanwhile
+                   // (another workstation): nothing written
         Invalid,   // no type, no date, or no number: nothing written
         Failed,    // the archive refused a statement: nothing written (errorText says why)
     };
@@ -86,6 +88,8 @@ public:
 private:
     Result fail(const QString &step);
     bool writeLines(const DocumentDraft &d);
+    // False with m_invoicedElsewhere set when the row is already invoiced by another document.
+    bool checkNotInvoicedElsewhere(const QString &table, const QString &keyField, qint32 key);
     bool markTreatment(const DocumentDraft &d, const DocumentLine &line);
     bool moveStock(const DocumentDraft &d, const DocumentLine &line);
     bool writeDownPayments(const DocumentDraft &d);
@@ -100,6 +104,7 @@ private:
     DocumentTotals m_totals;
     QList<DocumentLine> m_lines;
     QString m_error;
+    bool m_invoicedElsewhere = false;
 };
 
 } // namespace accounting

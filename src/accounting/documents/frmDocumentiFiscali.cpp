@@ -801,6 +801,8 @@ bool frmDocumentiFiscali::fnValidate()
         fnSetButtons();
         fnLockFields();
         break;
+    case DocumentSave::Result::Invoiced:
+        // Billed on another workstation meanwhile: choosing the holder again lists what is still open.
     case DocumentSave::Result::Invalid:
     case DocumentSave::Result::Failed:
         fnMessage(QString::fromLatin1(msg::NonRiuscita), windowTitle(), this);

@@ -75,6 +75,8 @@ private slots:
     void downPaymentDocument();
     void duplicateNumberRefused();
     void deletedDocumentsDownPaymentsKept();
+    void billedElsewhereMeanwhile_data();
+    void billedElsewhereMeanwhile();
     void faultAtEveryStatement_data();
     void faultAtEveryStatement();
 
@@ -501,6 +503,37 @@ void tst_DocumentSave::deletedDocumentsDownPaymentsKept()
     QVERIFY(db().execute("UPDATE [tblDocumentiFiscali] SET [bDefinitivo] = False"));
     QCOMPARE(save.save(other), DocumentSave::Result::Saved);
     QCOMPARE(value("SELECT COUNT(*) FROM [tblAcconti] WHERE [IDAcconto] = 1").toInt(), 1);
+}
+
+void tst_DocumentSave::billedElsewhereMeanwhile_data()
+{
+    QTest::addColumn<bool>("sameTreatments");
+    QTest::addColumn<int>("secondType");
+    QTest::newRow("the treatments, by a second invoice") << true << 1;
+    QTest::newRow("the down payment, by a second invoice") << false << 1;
+    QTest::newRow("the down payment, by a quote") << false << 2;
+}
+
+void tst_DocumentSave::billedElsewhereMeanwhile()
+{
+    // Two workstations list the same open treatments and down payment; the first invoice stores them.
+    QFETCH(bool, sameTreatments);
+    QFETCH(int, secondType);
+    DocumentDraft first = invoice();
+    DocumentDraft second = invoice();
+    second.number = 2;
+    second.type = secondType;
+    if (!sameTreatments)
+        second.lines = {line(10, 12.2, 1, 1)};
+    else
+        second.downPayments.clear();
+    DocumentSave save(db(), ini());
+    QCOMPARE(save.save(first), DocumentSave::Result::Saved);
+    const auto before = archiveRows();
+    QCOMPARE(save.save(second), DocumentSave::Result::Invoiced);
+    QCOMPARE(save.key(), 0);
+    QCOMPARE(archiveRows(), before);
+    QCOMPARE(value("SELECT COUNT(*) FROM [tblAcconti] WHERE [IDDocumentoFiscale] = 1 AND [bFatturato] = True").toInt(), 1);
 }
 
 void tst_DocumentSave::faultAtEveryStatement_data()
