@@ -105,7 +105,7 @@ void addPie(QChart *chart, const ChartData &data, const QList<double> &values, c
     }
     pie->setHorizontalPosition(x);
     pie->setVerticalPosition(0.55);
-    pie->setPieSize(0.62);
+    pie->setPieSize(0.5);
     pie->setHoleSize(0.3);
     chart->addSeries(pie);
     // The name of the side in the pie's hole.
@@ -203,7 +203,7 @@ QChart *build2DChart(ChartKind kind, const ChartData &data)
         break;
     }
     case ChartKind::Pie2D: {
-        addPie(chart, data, data.credit, data.creditName, 0.27, true);
+        addPie(chart, data, data.credit, data.creditName, 0.25, true);
         addPie(chart, data, data.debit, data.debitName, 0.73, false);
         chart->legend()->setAlignment(Qt::AlignRight);
         break;

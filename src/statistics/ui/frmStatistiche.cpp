@@ -153,7 +153,9 @@ void frmStatistiche::fnApplyLanguage(const QString &languageFile)
     lblUtente->setText(text(QStringLiteral("Utente"), QStringLiteral("Collaboratore")));
     lblGrafico->setText(text(QStringLiteral("Grafico"), QStringLiteral("Grafico")));
     cmdStampaGrafico->setText(text(QStringLiteral("Stampa Grafico"), QStringLiteral("Stampa grafico")));
-    cmdSalvaGrafico->setText(text(QStringLiteral("Salva Grafico"), QStringLiteral("Salva come PNG o PDF...")));
+    cmdSalvaGrafico->setText(text(QStringLiteral("Salva Grafico"), QStringLiteral("Salva grafico...")));
+    cmdSalvaGrafico->setToolTip(text(QStringLiteral("Salva Grafico Suggerimento"),
+                                     QStringLiteral("Salva il grafico come immagine PNG o come documento PDF")));
     m_view3D->setUnavailableText(text(QStringLiteral("3D Non Disponibile"),
                                       QStringLiteral("I grafici 3D richiedono OpenGL, che su questo computer non è "
                                                      "disponibile. Scegliere un grafico 2D.")));
