@@ -313,6 +313,8 @@ void frmDocumentiFiscali::currentRowShown()
         // Nuovo: today's date, the type and payment type shown before, the number proposed, the
         // remembered stamp duty, no holder, empty lists.
         m_busy = true;
+        for (const auto &[name, key] : {std::pair{"cmbTipoDocumento", m_lastType}, std::pair{"cmbTipoPagamento", m_lastPayment}})
+            combo(name)->setCurrentIndex(qMax(0, fnIndexOfItemData(combo(name), key)));
         m_lines.clear();
         m_downPayments.clear();
         fillLineView();
@@ -332,6 +334,9 @@ void frmDocumentiFiscali::currentRowShown()
     }
     if (Operation() != 0)
         return; // the working copies stay as edited
+    // Nuovo starts with the type and payment type shown here.
+    m_lastType = chosenType();
+    m_lastPayment = combo("cmbTipoPagamento")->currentData().toInt();
     fnListItems(shownKey());
     showAddress();
     onTypeChosen();

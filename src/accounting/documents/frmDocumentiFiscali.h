@@ -127,4 +127,6 @@ private:
     QString m_stampDutyLabel = QStringLiteral("Bollo");
     bool m_definitivoAtStart = false; // "Definitivo" was ticked when the state began
     bool m_busy = false;              // the window itself changes the controls
+    qint32 m_lastType = 0;            // type and payment type of the document shown last, for Nuovo
+    qint32 m_lastPayment = 0;
 };

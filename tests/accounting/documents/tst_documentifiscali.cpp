@@ -239,7 +239,14 @@ void tst_DocumentiFiscali::invoiceFromTreatmentsPrintedAndFinalised()
     QCOMPARE(form->lineList()->topLevelItemCount(), 2);
     QCOMPARE(form->downPaymentList()->topLevelItemCount(), 1);
 
-    // The next invoice for the same patient finds nothing left to bill.
+    // The next invoice for the same patient finds nothing left to bill; it starts with the type and
+    // payment type of the document shown.
+    click(*form, "Nuovo");
+    QCOMPARE(combo(*form, "cmbTipoDocumento")->currentData().toInt(), 1);
+    QCOMPARE(combo(*form, "cmbTipoPagamento")->currentData().toInt(), 1);
+    QCOMPARE(field(*form, "txtNumero")->text(), QStringLiteral("2"));
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Annulla");
     start(*form, 1, 1);
     QCOMPARE(field(*form, "txtNumero")->text(), QStringLiteral("2"));
     QCOMPARE(form->lineList()->topLevelItemCount(), 0);
@@ -276,8 +283,7 @@ void tst_DocumentiFiscali::saveChecks()
                          "VALUES (1, 2, 40, '2026-03-01'), (2, 2, 41, '2025-03-01')"));
     auto form = openForm();
     click(*form, "Nuovo");
-    if (type)
-        choose(*form, "cmbTipoDocumento", type);
+    choose(*form, "cmbTipoDocumento", type); // 0: the empty entry (Nuovo offers the type shown before)
     choose(*form, "cmbTipoPagamento", 1);
     if (holder)
         choose(*form, "cmbIntestatario", holder);
