@@ -4,12 +4,13 @@
 # real package (never a virtual one, which dpkg never reports as installed, so apt would run every time).
 set -euo pipefail
 
+# qt6-declarative-dev: Data Visualization's CMake package needs Qt Qml's.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-tools-dev qt6-tools-dev-tools
   qt6-translations-l10n qt6-l10n-tools qt6-svg-dev
   libsqlcipher-dev sqlcipher libssl-dev
-  qt6-datavisualization-dev qt6-declarative-dev # Data Visualization's CMake package needs Qt Qml's
+  qt6-datavisualization-dev qt6-declarative-dev
   libsane-dev libsane1 sane-utils libgl-dev libgl1-mesa-dri
   libdcmtk-dev dcmtk
   libpq-dev postgresql
