@@ -217,8 +217,10 @@ frmCartellaClinica::frmCartellaClinica(QWidget *parent)
     buildDiary();
     // The scheme panels and the questionnaire scroll when the window is smaller than they are, so every
     // field stays whole at 800 x 600 and the lists keep the room.
-    for (int section : {ArcSup, ArcInf, Protesi, Questionario})
-        scrollSection(section);
+    for (int section : {ArcSup, ArcInf})
+        scrollSection(section, false);
+    for (int section : {Protesi, Questionario})
+        scrollSection(section, true);
     // The short fields keep room for their whole text.
     for (const char *name : {"txtCodiceInterno", "txtData"})
         if (auto *edit = qobject_cast<QLineEdit *>(fieldControl(str(name))))
@@ -234,7 +236,7 @@ frmCartellaClinica::frmCartellaClinica(QWidget *parent)
 
 // ---- layout ------------------------------------------------------------------------------------
 
-void frmCartellaClinica::scrollSection(int section)
+void frmCartellaClinica::scrollSection(int section, bool keepTop)
 {
     QWidget *panel = sectionPanel(section);
     QGridLayout *grid = sectionLayout(section);
@@ -272,6 +274,8 @@ void frmCartellaClinica::scrollSection(int section)
             moved->addItem(item, row, col, rowSpan, colSpan, alignment);
         }
     }
+    if (keepTop) // the rows stay together at the top on a tall screen
+        moved->setRowStretch(moved->rowCount(), 1);
     scroll->setWidget(inner);
     inner->setAutoFillBackground(false); // setWidget turned it on: the panel's own colour shows through
     column->insertWidget(0, scroll, 1);
@@ -398,6 +402,9 @@ void frmCartellaClinica::buildTreatments()
     const int widths[TrCount] = {0, 1250, 3400, 1250, 650, 1250, 0, 0, 0, 0, 1100};
     for (int c = 1; c < TrCount; ++c)
         lvwPrestazioni->setColumnWidth(c, px(widths[c]));
+    // The description takes the room left; "Fatturato" stays beside the totals.
+    lvwPrestazioni->header()->setStretchLastSection(false);
+    lvwPrestazioni->header()->setSectionResizeMode(TrDescription, QHeaderView::Stretch);
     column->insertWidget(column->count() - 1, lvwPrestazioni, 1);
 
     auto *totals = new QHBoxLayout;
@@ -575,6 +582,13 @@ void frmCartellaClinica::languageApplied(const ui::LanguageSection &lang)
                                 text("Immagine"), text("Data")});
     lvwDiario->setHeaderLabels({QString(), text("Descrizione"), text("Note"), text("Data")});
     lvwDiario->headerItem()->setTextAlignment(DiDate, Qt::AlignCenter);
+    // A heading is never cut: a column is at least as wide as its text.
+    for (QTreeWidget *list : {lvwPrestazioni, lvwLastre, lvwDiario}) {
+        const QFontMetrics metrics(list->header()->font());
+        for (int c = 1; c < list->columnCount(); ++c)
+            if (!list->isColumnHidden(c))
+                list->setColumnWidth(c, qMax(list->columnWidth(c), metrics.horizontalAdvance(list->headerItem()->text(c)) + 16));
+    }
     m_yesText = text("Fatturato Si", "Sì");
     m_noText = text("Fatturato No", "No");
     // The question texts live beside their boxes.

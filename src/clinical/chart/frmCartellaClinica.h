@@ -106,7 +106,7 @@ protected:
 
 private:
     void buildArch(int section, bool upper);
-    void scrollSection(int section);
+    void scrollSection(int section, bool keepTop);
     void buildProsthesis();
     void buildTreatments();
     void buildXrays();
