@@ -54,6 +54,8 @@ private slots:
     void faultAtEveryStatement();
     void sendShownMessage_data();
     void sendShownMessage();
+    void sendWithLogin_data();
+    void sendWithLogin();
     void failedSendingKeepsTheMessage();
     void senderWithoutAtSign();
 
@@ -410,6 +412,43 @@ void tst_EMailer::sendShownMessage()
         QCOMPARE(messages[0].info.value("attachmentName").toString(), QStringLiteral("referto.pdf"));
         QCOMPARE(messages[0].attachment, pdf);
     }
+}
+
+void tst_EMailer::sendWithLogin_data()
+{
+    QTest::addColumn<QString>("stored"); // the password kept in the archive
+    QTest::addColumn<QString>("lastLine");
+    QTest::newRow("the archive's password") << "Segreta!9" << "Operazione effettuata con successo!";
+    QTest::newRow("a wrong one: the server's refusal") << "vecchia" << "Operazione non riuscita!:535 5.7.8 Authentication credentials invalid";
+}
+
+// With a user name in the settings the mailer logs in over STARTTLS with the password kept in the
+// archive, and neither the log nor the settings file holds it.
+void tst_EMailer::sendWithLogin()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, lastLine);
+    SmtpTestServer::Options options;
+    options.tls = true;
+    options.auth = QStringLiteral("studio@example.it:Segreta!9");
+    SmtpTestServer server(options);
+    QVERIFY(server.ok());
+    fnWriteIni(QStringLiteral("EMAIL"), QStringLiteral("Utente"), QStringLiteral("studio@example.it"), AppSettings.IniFile);
+    useServer(server.port());
+    QVERIFY(mail::fnWriteMailPassword(m_fixture->db(), stored));
+    const auto before = archiveRows();
+    auto form = openForm();
+    form->setTrustedCertificates(server.certificates());
+    send(*form);
+    const QStringList log = logLines(*form);
+    QCOMPARE(log.last(), lastLine);
+    QVERIFY(log.contains(QStringLiteral("AUTH PLAIN ********")));
+    QVERIFY(!log.join('\n').contains(stored));
+    QCOMPARE(server.messages().size(), stored == "Segreta!9" ? 1 : 0);
+    QCOMPARE(archiveRows(), before);
+    QFile ini(AppSettings.IniFile);
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(!ini.readAll().contains(stored.toUtf8()));
 }
 
 // A sending that fails says so in the log; the message stays stored as it was and can be sent again.
