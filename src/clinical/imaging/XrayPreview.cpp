@@ -1,6 +1,6 @@
 #include "clinical/imaging/XrayPreview.h"
 
-#include <QPixmap>
+#include <QPainter>
 
 namespace clinical {
 
@@ -8,8 +8,7 @@ XrayPreview::XrayPreview(QWidget *parent)
     : QLabel(parent)
 {
     setFrameShape(QFrame::StyledPanel);
-    setScaledContents(true); // the picture is stretched over the whole square
-    setAlignment(Qt::AlignCenter);
+    setScaledContents(true); // the picture is stretched over its square
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -19,10 +18,8 @@ bool XrayPreview::setImagePath(const QString &path)
 {
     m_path = path;
     m_image = loadXrayImage(path);
-    if (m_image.isNull())
-        QLabel::clear();
-    else
-        setPixmap(QPixmap::fromImage(m_image));
+    m_scaled = QPixmap();
+    update();
     return !m_image.isNull();
 }
 
@@ -30,7 +27,32 @@ void XrayPreview::clearImage()
 {
     m_path.clear();
     m_image = QImage();
-    QLabel::clear();
+    m_scaled = QPixmap();
+    update();
+}
+
+QRect XrayPreview::pictureRect() const
+{
+    const QRect area = contentsRect();
+    const int side = qMin(area.width(), area.height());
+    QRect square(0, 0, side, side);
+    square.moveCenter(area.center());
+    return square;
+}
+
+void XrayPreview::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    drawFrame(&painter);
+    if (m_image.isNull())
+        return;
+    const QRect square = pictureRect();
+    if (square.isEmpty())
+        return;
+    // Scaled once per size: a sensor's picture is far larger than the preview.
+    if (m_scaled.size() != square.size())
+        m_scaled = QPixmap::fromImage(m_image.scaled(square.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    painter.drawPixmap(square.topLeft(), m_scaled);
 }
 
 } // namespace clinical

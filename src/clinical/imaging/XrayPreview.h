@@ -4,12 +4,14 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QString>
 
 namespace clinical {
 
-// The preview of an X-ray image: a square label whose picture is stretched to fill it. Setting a path
-// loads the picture (loadXrayImage); a path that cannot be shown leaves the preview empty.
+// The preview of an X-ray image: the picture stretched over a square, the largest one centred in the
+// label (whatever shape the owner's layout gives the label). Setting a path loads the picture
+// (loadXrayImage); a path that cannot be shown leaves the preview empty.
 class XrayPreview : public QLabel
 {
     Q_OBJECT
@@ -24,13 +26,20 @@ public:
     bool hasImage() const { return !m_image.isNull(); }
     const QImage &image() const { return m_image; }
 
+    // Where the picture is painted: the largest square centred in the frame's contents.
+    QRect pictureRect() const;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return width; }
     QSize sizeHint() const override { return {200, 200}; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QString m_path;
     QImage m_image;
+    QPixmap m_scaled; // the picture at the size last painted
 };
 
 } // namespace clinical

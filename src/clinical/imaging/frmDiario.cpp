@@ -64,7 +64,7 @@ frmDiario::frmDiario(QWidget *parent)
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
     setBodyLayout(grid, QStringLiteral("gifCartellaClinica.gif"));
-    setFixedSize(520, 400);
+    setFixedSize(520, 350);
 
     connect(imgBtnData, &QAbstractButton::clicked, this, &frmDiario::openCalendar);
 }

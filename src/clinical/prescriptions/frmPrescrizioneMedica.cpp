@@ -166,7 +166,7 @@ FormSpec frmPrescrizioneMedica::spec()
         textField("txtColore", "sColore", "Standard", 50, "Colore").inSection(P).at(9, 0),
         textField("txtCaratterizzazioni", "sCaratterizzazioni", "Standard", 50, "Caratterizzazioni").inSection(P).at(10, 0),
         dateLine("txtConsegnaData", "dtConsegna", "Consegna", "DtConsegna").inSection(P).at(11, 0),
-        timeLine("txtConsegnaOra", "tmConsegna", "Ora").inSection(P).at(11, 1),
+        timeLine("txtConsegnaOra", "tmConsegna", "Ora").inSection(P).at(11, 2),
     };
     // The tooth scheme as the dental formula: the right side drawn on the left, tooth 8 outermost.
     for (const Quadrant &q : kQuadrants)
@@ -345,12 +345,11 @@ void frmPrescrizioneMedica::buildTrials()
     for (int i = 0; i < 5; ++i) {
         auto *number = new QLabel(QString::number(i + 1), this);
         number->setObjectName(QStringLiteral("lblProva_%1").arg(i));
-        number->setAlignment(Qt::AlignCenter);
         grid->addWidget(number, 2 + i, 0);
         addStepButtons(grid, 2 + i, 6, QStringLiteral("txtProvaOra_%1").arg(i), QStringLiteral("TmProva_%1").arg(i));
     }
     grid->setRowMinimumHeight(7, 10);
-    addStepButtons(grid, 11, 4, QStringLiteral("txtConsegnaOra"), QStringLiteral("TmConsegna"));
+    addStepButtons(grid, 11, 6, QStringLiteral("txtConsegnaOra"), QStringLiteral("TmConsegna"));
 }
 
 void frmPrescrizioneMedica::addStepButtons(QGridLayout *layout, int row, int column, const QString &timeControl,

@@ -82,6 +82,19 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Whether the preview paints a picture in its square: the middle of the square differs from the
+// background drawn where there is no picture.
+bool paintsPicture(clinical::XrayPreview *preview)
+{
+    const QImage shot = preview->grab().toImage();
+    const QColor background = preview->palette().color(preview->backgroundRole());
+    const QPoint middle = preview->pictureRect().center();
+    int differing = 0;
+    for (int dx = -10; dx <= 10; dx += 5)
+        differing += shot.pixelColor(middle + QPoint(dx, 0)) != background ? 1 : 0;
+    return differing > 0;
+}
+
 QByteArray digest(const QString &file)
 {
     QFile f(file);
@@ -112,6 +125,7 @@ private slots:
     void chosenFileShownAndRemembered();
     void previewFollowsThePathText_data();
     void previewFollowsThePathText();
+    void previewSquareWhateverItsShape();
     void scannedPageTaken();
     void noScannerTold();
 
@@ -391,11 +405,32 @@ void tst_ImagingDialogs::previewFollowsThePathText()
     QVERIFY(preview->hasImage());
     pathText->setText(path(file));
     QCOMPARE(preview->hasImage(), shown);
-    QCOMPARE(preview->pixmap().isNull(), !shown);
+    QCOMPARE(paintsPicture(preview), shown);
     pathText->clear(); // clearing the path empties the preview
     QVERIFY(!preview->hasImage());
-    QVERIFY(preview->pixmap().isNull());
+    QVERIFY(!paintsPicture(preview));
     QCOMPARE(m_boxes->count(), 0); // never a message
+}
+
+void tst_ImagingDialogs::previewSquareWhateverItsShape()
+{
+    // A landscape picture (white left half, black right half) in a preview the owner made wide.
+    clinical::XrayPreview preview;
+    preview.resize(300, 180);
+    QVERIFY(preview.setImagePath(path("endorale.jpg")));
+    const QRect square = preview.pictureRect();
+    QCOMPARE(square.width(), square.height());
+    QCOMPARE(square.height(), preview.contentsRect().height());
+    QCOMPARE(square.center().x(), preview.contentsRect().center().x());
+    const QImage shot = preview.grab().toImage();
+    const QColor background = preview.palette().color(preview.backgroundRole());
+    const int y = square.center().y();
+    QCOMPARE(shot.pixelColor(square.left() - 20, y), background);  // nothing beside the square
+    QCOMPARE(shot.pixelColor(square.right() + 20, y), background);
+    QVERIFY(qGray(shot.pixel(square.left() + square.width() / 4, y)) > 230); // stretched over all of it
+    QVERIFY(qGray(shot.pixel(square.right() - square.width() / 4, y)) < 25);
+    QVERIFY(qGray(shot.pixel(square.left() + 2, square.top() + 2)) > 230);
+    QVERIFY(qGray(shot.pixel(square.right() - 2, square.bottom() - 2)) < 25);
 }
 
 void tst_ImagingDialogs::scannedPageTaken()
