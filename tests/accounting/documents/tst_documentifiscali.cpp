@@ -49,6 +49,8 @@ private slots:
     void answeringNoWritesNothing_data();
     void answeringNoWritesNothing();
     void holderBeforeType();
+    void findAnagrafica_data();
+    void findAnagrafica();
     void perAcconto();
     void numberingAndCounters();
     void searchByTypeYearAndHolder();
@@ -362,6 +364,37 @@ void tst_DocumentiFiscali::holderBeforeType()
     // A holder with address and city but no postcode.
     choose(*form, "cmbIntestatario", 2);
     QCOMPARE(form->addressBlock()->toPlainText(), QStringLiteral("Via Nizza 3\nTorino"));
+}
+
+void tst_DocumentiFiscali::findAnagrafica_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<int>("holder");
+    QTest::newRow("new person by key") << "IDAnagrafica" << QVariant(3) << true << 3;
+    QTest::newRow("surname prefix") << "sCognomeRS" << QVariant("Dent") << false << 2;
+    QTest::newRow("quote in the value") << "sCognomeRS" << QVariant("D'Am") << false << 0;
+    QTest::newRow("field that is not a name") << "sCognomeRS] = 'Rossi' OR [sNome" << QVariant("x") << true << 0;
+    QTest::newRow("empty value clears") << "IDAnagrafica" << QVariant("") << true << 0;
+}
+
+void tst_DocumentiFiscali::findAnagrafica()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(bool, exact);
+    QFETCH(int, holder);
+    auto form = openForm();
+    start(*form, 1, 1);
+    // A person stored a moment ago by the quick entry is found and becomes the holder, as if chosen.
+    QVERIFY(db().execute("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [IDCategoria], [sCognomeRS], [sNome], [sIndirizzo]) "
+                         "VALUES (3, 1, 'Neri', 'Ugo', 'Via Po 9')"));
+    form->fnFindAnagrafica(field, value, exact);
+    QCOMPARE(combo(*form, "cmbIntestatario")->currentData().toInt(), holder);
+    QCOMPARE(form->addressBlock()->toPlainText().isEmpty(), holder == 0);
+    if (holder == 3)
+        QCOMPARE(form->lineList()->topLevelItemCount(), 0); // Neri has no treatments to bill
 }
 
 void tst_DocumentiFiscali::perAcconto()
