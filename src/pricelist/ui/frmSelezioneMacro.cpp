@@ -33,6 +33,8 @@ frmSelezioneMacro::frmSelezioneMacro(QWidget *parent)
 
     txtID = newField("txtID", "Integer", 6);
     txtID->setAlignment(Qt::AlignCenter);
+    // A code the user types, not a record form's key: not shaded like one when the owner is a record form.
+    txtID->setStyleSheet(QStringLiteral("QLineEdit#txtID { background: palette(base); }"));
     txtCodiceInterno = newField("txtCodiceInterno", "Serial", 10);
     txtCodiceABarre = newField("txtCodiceABarre", "Integer", 13);
     txtCodiceABarre->setMinimumWidth(txtCodiceABarre->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 15);
