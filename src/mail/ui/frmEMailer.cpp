@@ -106,6 +106,7 @@ void frmEMailer::buildMessagePanel()
     txtDestinatari = new QLineEdit(this);
     txtDestinatari->setObjectName(QStringLiteral("txtDestinatari"));
     txtDestinatari->setReadOnly(true);
+    txtDestinatari->setProperty("locked", true); // shaded as the locked fields: only the button changes it
     imgBtnDestinatari = new ImageButton(QStringLiteral("Destinatari"), ImageButton::Size::Small, this);
     connect(imgBtnDestinatari, &ImageButton::hoverChanged, this, [](ImageButton *b, bool entered) { b->setHovered(entered); });
     connect(imgBtnDestinatari, &ImageButton::clicked, this, &frmEMailer::fnDestinatari);
