@@ -3,6 +3,7 @@
 #include "agenda/AppointmentStore.h"
 #include "agenda/AppointmentTime.h"
 #include "archive/ChangeWatcher.h"
+#include "archive/testing/FaultyConnection.h"
 #include "base/IniFile.h"
 #include "reports/PrintArchiveSupport.h"
 #include "reports/ReportTestSupport.h"
@@ -37,6 +38,8 @@ private slots:
     void printDay();
     void shortcutsReachTheAgendasCommands();
     void changeWatcherSeesOtherConnections();
+    void saveBrokenAtEachStatement_data();
+    void saveBrokenAtEachStatement();
 };
 
 // ---- the stored form of a time --------------------------------------------------------------------
@@ -499,6 +502,81 @@ void TestAgenda::changeWatcherSeesOtherConnections()
     QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 1000);
     QTest::qWait(200);
     QCOMPARE(changed.count(), 1);
+}
+
+void TestAgenda::saveBrokenAtEachStatement_data()
+{
+    QTest::addColumn<bool>("move"); // an appointment moved to another day, or a new one
+    QTest::newRow("new") << false;
+    QTest::newRow("moved") << true;
+}
+
+// The save broken at each of its statements: the archive holds all of it or nothing, and a save that did
+// not go through leaves the window editing with what was typed.
+void TestAgenda::saveBrokenAtEachStatement()
+{
+    QFETCH(bool, move);
+    AgendaFixture fx;
+    QVERIFY(fx.ready());
+    const QDate today = AgendaFixture::today();
+    QVERIFY(fx.addAppointment(1, 1, 11, today, "10.30"));
+    fnWriteIni("AGENDA", "Ultima", "1", AppSettings.IniFile);
+    auto form = fx.openAgenda();
+    AgendaControls c(*form);
+    auto *calendar = form->findChild<QCalendarWidget *>("calAgenda");
+    auto faulty = std::make_shared<FaultyConnection>(form->dcMain.connection());
+    form->dcMain.setConnection(faulty);
+    form->fnLoadDay();
+    fx.answerYes();
+    const QStringList before = fx.appointments();
+    const QString saved = move ? QStringLiteral("1 1 11 2024-03-18 10.45 nota") : QStringLiteral("2 1 12 2024-03-15 10.45 nota");
+
+    auto attempt = [&] {
+        if (move) {
+            form->fnModifica();
+            calendar->setSelectedDate(today.addDays(3));
+        } else {
+            form->fnNuovoAppuntamento();
+            c.choosePatient(12);
+        }
+        c.ora->setText("10:45");
+        c.note->setPlainText("nota");
+        form->fnSalvaAppuntamento();
+    };
+    auto reset = [&] {
+        // Back to where the attempt started, in the archive and in the window.
+        QVERIFY(fx.db().execute("DELETE FROM [tblAppuntamenti]"));
+        QVERIFY(fx.addAppointment(1, 1, 11, today, "10.30"));
+        fx.boxes.clear();
+        form->fnCancelUpdate();
+        calendar->setSelectedDate(today);
+        form->fnCallFindRecord(1);
+    };
+
+    faulty->disarm();
+    attempt();
+    QCOMPARE(form->Operation(), 0);
+    QVERIFY(fx.appointments().contains(saved));
+    const int count = faulty->statementCount();
+    QVERIFY(count > 3);
+    for (int n = 1; n <= count; ++n) {
+        reset();
+        faulty->arm(n);
+        attempt();
+        faulty->disarm();
+        const QStringList after = fx.appointments();
+        if (form->Operation() == 0) {
+            // A read outside the save's transaction failed (the check before the question, whose answer
+            // the transaction gives again, or the refresh after the commit): the whole save is there.
+            QVERIFY2(after.contains(saved), qPrintable(QString::number(n)));
+            continue;
+        }
+        QVERIFY2(after == before, qPrintable(QString::number(n) + ": " + after.join(" | ")));
+        QCOMPARE(fx.boxes.last().text, fnMessageText(msg::NonRiuscita));
+        QCOMPARE(c.ora->text(), QStringLiteral("10.45"));
+        QCOMPARE(c.note->toPlainText(), QStringLiteral("nota"));
+        QCOMPARE(c.paziente->currentData().toInt(), move ? 11 : 12);
+    }
 }
 
 QTEST_MAIN(TestAgenda)

@@ -405,7 +405,13 @@ void frmAgendaAppuntamenti::selectCollaborator(qint32 key)
 
 void frmAgendaAppuntamenti::fnLoadDay()
 {
-    fnSetRecordSource(dcMain, recordSource()); // the list follows rowsReset
+    // The list follows rowsReset. The rows come through the connection the window already holds.
+    if (dcMain.connection()) {
+        dcMain.setRecordSource(recordSource());
+        dcMain.refresh();
+    } else {
+        fnSetRecordSource(dcMain, recordSource());
+    }
     showCurrentRow();
     fnSetButtons();
 }
