@@ -103,6 +103,7 @@ private slots:
     void saveChecks_data();
     void saveChecks();
     void editedItemKeepsItsOwnCodes();
+    void codeTakenMeanwhileIsRefused();
     void newItemStock_data();
     void newItemStock();
     void faultAtEveryStatement();
@@ -286,6 +287,36 @@ void tst_VociDiListino::editedItemKeepsItsOwnCodes()
     QCOMPARE(rs.rows[0].value(4).toDouble(), 3.0);
     // An edit writes no movement.
     QCOMPARE(m_fixture->db().scalar("SELECT COUNT(*) FROM [tblMovimentiMagazzino]").toInt(), 0);
+}
+
+void tst_VociDiListino::codeTakenMeanwhileIsRefused()
+{
+    // Another workstation stores an item with the same barcode while the save is being confirmed.
+    QLoggingCategory::setFilterRules(QStringLiteral("clinora.*.warning=false"));
+    const auto restoreLog = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    auto form = openForm();
+    startMaterial(*form, QStringLiteral("Guanti"));
+    field(*form, "txtCodiceABarre")->setText(QStringLiteral("8009999"));
+    field(*form, "txtScorta1")->setText(QStringLiteral("5"));
+    bool asked = false;
+    m_boxes->setResponder([&](const ui::MessageRequest &) {
+        if (!asked)
+            insertItem(m_fixture->db(), {9, "ALTRO", "8009999", 2, "Altra postazione"});
+        asked = true;
+        return int(ui::AnswerYes);
+    });
+    click(*form, "Salva");
+    m_boxes->setResponder({});
+    QCOMPARE(m_boxes->last().text, fnMessageText(msg::NonRiuscita));
+    QCOMPARE(form->Operation(), 1);
+    QCOMPARE(m_fixture->db().scalar("SELECT COUNT(*) FROM [tblVociDiListino] WHERE [sCodiceABarre] = '8009999'").toInt(), 1);
+    QCOMPARE(m_fixture->db().scalar("SELECT COUNT(*) FROM [tblMovimentiMagazzino]").toInt(), 0);
+    // With a code of its own the same item is stored.
+    field(*form, "txtCodiceABarre")->setText(QStringLiteral("8009998"));
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    QCOMPARE(m_fixture->db().scalar("SELECT COUNT(*) FROM [tblMovimentiMagazzino]").toInt(), 1);
 }
 
 void tst_VociDiListino::newItemStock_data()

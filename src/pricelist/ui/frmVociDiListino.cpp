@@ -409,6 +409,12 @@ bool frmVociDiListino::fnValidate()
 
 bool frmVociDiListino::writeDetails(Connection &connection, qint32 key)
 {
+    // The codes checked by Salva, checked again under the save's write lock: another workstation may
+    // have stored one of them since.
+    const pricelist::ItemLookup lookup(connection);
+    if (lookup.otherWithInternalCode(dcMain.value(QStringLiteral("sCodiceInterno")).toString(), key) != 0
+        || lookup.otherWithBarcode(dcMain.value(QStringLiteral("sCodiceABarre")).toString(), key) != 0)
+        return false;
     if (Operation() != 1)
         return true;
     // The stock typed into a new item, already in its row: one load movement per warehouse.
