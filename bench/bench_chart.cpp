@@ -21,6 +21,7 @@
 #include "archive/Transaction.h"
 #include "clinical/chart/ChartStore.h"
 #include "clinical/chart/frmCartellaClinica.h"
+#include "ui/forms/DetailRows.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QApplication>
@@ -337,7 +338,7 @@ int main(int argc, char *argv[])
     const double writing = measure([&] {
         Transaction tx(c);
         c.execute(update, {QStringLiteral("C%1").arg(LargeChart), QStringLiteral("carie"), LargeChart});
-        clinical::ChartStore::writeChildren(c, LargeChart, patient, children);
+        clinical::ChartStore::writeChildren(c, LargeChart, patient, children, &forms::fnFreeKeys);
         tx.commit();
     });
     report("  of which the chart row and its children written", writing, savingFloor, "goal < 50 ms");

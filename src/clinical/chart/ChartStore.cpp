@@ -14,13 +14,34 @@ QVariant dateOrNull(const QDate &date)
     return date.isValid() ? QVariant(date) : QVariant();
 }
 
-// The smallest free key of `table`, asked row by row after the stored rows went, so the freed keys are
-// taken again lowest first (the archive keeps the free keys, so each ask is one read).
-bool nextKey(Connection &c, const QString &table, qint32 &key)
+// The keys of a table's new rows, asked after its stored rows went, so the freed keys are taken again
+// lowest first: all at once from the key source, or row by row from fnNextKey.
+class RowKeys
 {
-    key = fnNextKey(c, table);
-    return key > 0;
-}
+public:
+    RowKeys(Connection &c, const QString &table, int count, const KeySource &source)
+        : m_c(c), m_table(table)
+    {
+        if (source && count > 0) {
+            m_keys = source(c, table, count);
+            m_ok = m_keys.size() == count;
+            m_batch = true;
+        }
+    }
+    bool ok() const { return m_ok; }
+    bool take(int row, qint32 &key)
+    {
+        key = m_batch ? m_keys.value(row) : fnNextKey(m_c, m_table);
+        return key > 0;
+    }
+
+private:
+    Connection &m_c;
+    QString m_table;
+    QVector<qint32> m_keys;
+    bool m_ok = true;
+    bool m_batch = false;
+};
 
 } // namespace
 
@@ -100,7 +121,7 @@ QList<DiaryEntry> readDiary(Connection &c, qint32 chart)
     return out;
 }
 
-bool writeChildren(Connection &c, qint32 chart, qint32 patient, const ChartChildren &children)
+bool writeChildren(Connection &c, qint32 chart, qint32 patient, const ChartChildren &children, const KeySource &keys)
 {
     if (chart <= 0)
         return false;
@@ -112,13 +133,16 @@ bool writeChildren(Connection &c, qint32 chart, qint32 patient, const ChartChild
                    {chart}))
         return false;
     qint32 key = 0;
+    RowKeys treatmentKeys(c, QStringLiteral("tblPrestazioni"), int(children.treatments.size()), keys);
+    if (!treatmentKeys.ok())
+        return false;
     const QString treatment = QStringLiteral(
         "INSERT INTO [tblPrestazioni] ([IDPrestazione], [IDCartellaClinica], [IDVoceDiListino], [IDPaziente], "
         "[IDDocumentoFiscale], [sCodiceInterno], [sDescrizione], [dPrezzo], [dQuantita], [dTotale], [sCodiceABarre], "
         "[IDUnitaDiMisura], [IDAliquotaIVA], [sNote], [bFatturato]) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, False)");
     for (int i = 0; i < children.treatments.size(); ++i) {
         const LineValues &l = children.treatments.at(i).line;
-        if (!nextKey(c, QStringLiteral("tblPrestazioni"), key))
+        if (!treatmentKeys.take(i, key))
             return false;
         if (!c.execute(treatment, {key, chart, l.itemKey, patient, l.internalCode, l.description, l.price, l.quantity,
                                    l.total, l.barcode, l.unitKey, l.vatKey, l.notes}))
@@ -127,11 +151,14 @@ bool writeChildren(Connection &c, qint32 chart, qint32 patient, const ChartChild
 
     if (!c.execute(QStringLiteral("DELETE FROM [tblLastre] WHERE [IDCartellaClinica] = ?"), {chart}))
         return false;
+    RowKeys xrayKeys(c, QStringLiteral("tblLastre"), int(children.xrays.size()), keys);
+    if (!xrayKeys.ok())
+        return false;
     const QString xray = QStringLiteral("INSERT INTO [tblLastre] ([IDLastra], [IDCartellaClinica], [sNumeroLastra], "
                                         "[sDescrizione], [sNote], [sImmagine], [dtData]) VALUES (?, ?, ?, ?, ?, ?, ?)");
     for (int i = 0; i < children.xrays.size(); ++i) {
         const XrayEntry &x = children.xrays.at(i);
-        if (!nextKey(c, QStringLiteral("tblLastre"), key))
+        if (!xrayKeys.take(i, key))
             return false;
         if (!c.execute(xray, {key, chart, x.number, x.description, x.notes, x.image, dateOrNull(x.date)}))
             return false;
@@ -139,11 +166,14 @@ bool writeChildren(Connection &c, qint32 chart, qint32 patient, const ChartChild
 
     if (!c.execute(QStringLiteral("DELETE FROM [tblDiario] WHERE [IDCartellaClinica] = ?"), {chart}))
         return false;
+    RowKeys diaryKeys(c, QStringLiteral("tblDiario"), int(children.diary.size()), keys);
+    if (!diaryKeys.ok())
+        return false;
     const QString diary = QStringLiteral("INSERT INTO [tblDiario] ([IDDiario], [IDPaziente], [IDCartellaClinica], "
                                          "[dtData], [sDescrizione], [sNote]) VALUES (?, ?, ?, ?, ?, ?)");
     for (int i = 0; i < children.diary.size(); ++i) {
         const DiaryEntry &d = children.diary.at(i);
-        if (!nextKey(c, QStringLiteral("tblDiario"), key))
+        if (!diaryKeys.take(i, key))
             return false;
         if (!c.execute(diary, {key, patient, chart, dateOrNull(d.date), d.description, d.notes}))
             return false;

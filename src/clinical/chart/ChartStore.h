@@ -2,6 +2,10 @@
 
 #include "clinical/chart/ChartEntries.h"
 
+#include <QVector>
+
+#include <functional>
+
 class Connection;
 
 namespace clinical {
@@ -21,7 +25,12 @@ QList<DiaryEntry> readDiary(Connection &connection, qint32 chart);
 // diary entry of the chart are deleted and each listed one written again, in list order, with the
 // smallest free keys, the chart's key and (treatments and diary) `patient`. Invoiced treatments are
 // never touched. False at the first statement that fails, and nothing is written then.
-bool writeChildren(Connection &connection, qint32 chart, qint32 patient, const ChartChildren &children);
+// `keys`, when given, hands the `count` keys a table's rows take, asked once per table after its delete
+// (the record forms' fnFreeKeys: the keys fnNextKey would give one by one); without it each row asks
+// fnNextKey.
+using KeySource = std::function<QVector<qint32>(Connection &, const QString &table, int count)>;
+bool writeChildren(Connection &connection, qint32 chart, qint32 patient, const ChartChildren &children,
+                   const KeySource &keys = {});
 
 // Deletes everything that hangs off the chart: all its treatments (invoiced ones too), its diary and its
 // X-rays. Image files are left where they are.

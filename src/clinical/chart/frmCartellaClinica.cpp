@@ -15,6 +15,7 @@
 #include "ui/DialogForm.h"
 #include "ui/LanguageSection.h"
 #include "ui/Messages.h"
+#include "ui/forms/DetailRows.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"
 
@@ -815,7 +816,7 @@ bool frmCartellaClinica::writeDetails(Connection &connection, qint32 key)
     children.treatments = m_treatments;
     children.xrays = m_xrays;
     children.diary = m_diary;
-    return clinical::ChartStore::writeChildren(connection, key, chosenPatient(), children);
+    return clinical::ChartStore::writeChildren(connection, key, chosenPatient(), children, &forms::fnFreeKeys);
 }
 
 bool frmCartellaClinica::deleteDetails(Connection &connection, qint32 key)
