@@ -20,9 +20,7 @@ QString localPart(const QString &address)
 } // namespace
 
 SmtpSession::SmtpSession(QObject *parent)
-    : QObject(parent),
-      m_success(QStringLiteral("Operazione effettuata con successo!")),
-      m_failure(QStringLiteral("Operazione non riuscita!"))
+    : QObject(parent)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &SmtpSession::onTimeout);
@@ -35,12 +33,6 @@ SmtpSession::~SmtpSession()
         m_socket->abort();
         delete m_socket;
     }
-}
-
-void SmtpSession::setTexts(const QString &success, const QString &failure)
-{
-    m_success = success;
-    m_failure = failure;
 }
 
 bool SmtpSession::start(const SmtpJob &job)
@@ -63,17 +55,17 @@ bool SmtpSession::start(const SmtpJob &job)
 
     // The addresses go into commands: nothing is sent for one that could end or change the command.
     if (!fnIsMailAddress(m_job.sender.address) || m_job.host.trimmed().isEmpty()) {
-        fail(SmtpOutcome::InvalidSender, tr("indirizzo del mittente o server non validi (%1)").arg(m_job.sender.address));
+        fail(SmtpOutcome::InvalidSender, m_texts.invalidSender.arg(m_job.sender.address));
         return false;
     }
     if (m_job.recipients.isEmpty()) {
-        fail(SmtpOutcome::InvalidRecipient, tr("nessun destinatario"));
+        fail(SmtpOutcome::InvalidRecipient, m_texts.noRecipients);
         return false;
     }
     for (const MailAddress &r : std::as_const(m_job.recipients)) {
         if (!fnIsMailAddress(r.address)) {
             fail(SmtpOutcome::InvalidRecipient,
-                 tr("indirizzo di posta non valido per %1: \"%2\"").arg(fnHeaderText(r.name), fnHeaderText(r.address)));
+                 m_texts.invalidRecipient.arg(fnHeaderText(r.name), fnHeaderText(r.address)));
             return false;
         }
     }
@@ -96,7 +88,7 @@ bool SmtpSession::start(const SmtpJob &job)
         if (m_delivered)
             succeed();
         else
-            fail(SmtpOutcome::ConnectionError, tr("il server ha chiuso la connessione"));
+            fail(SmtpOutcome::ConnectionError, m_texts.closed);
     });
     m_timer.setInterval(qMax(1, m_job.timeoutMs));
     m_timer.start();
@@ -107,7 +99,7 @@ bool SmtpSession::start(const SmtpJob &job)
 void SmtpSession::abort()
 {
     if (isRunning())
-        fail(SmtpOutcome::ConnectionError, tr("invio interrotto"));
+        fail(SmtpOutcome::ConnectionError, m_texts.aborted);
 }
 
 void SmtpSession::touch()
@@ -138,7 +130,7 @@ void SmtpSession::onReadyRead()
     m_timer.start();
     m_buffer.append(m_socket->readAll());
     if (m_buffer.size() > 64 * 1024 && m_buffer.indexOf('\n') < 0) {
-        fail(SmtpOutcome::Refused, tr("risposta del server non valida"));
+        fail(SmtpOutcome::Refused, m_texts.badReply);
         return;
     }
     qsizetype end;
@@ -295,8 +287,7 @@ void SmtpSession::afterHello()
         return;
     }
     if (!m_encrypted) {
-        fail(SmtpOutcome::Insecure, tr("il server non offre una connessione cifrata (STARTTLS): "
-                                       "utente e password non vengono inviati in chiaro"));
+        fail(SmtpOutcome::Insecure, m_texts.insecure);
         return;
     }
     if (m_authMechanisms.contains(QStringLiteral("PLAIN"))) {
@@ -307,7 +298,7 @@ void SmtpSession::afterHello()
         m_step = Step::AuthLoginUser;
         send("AUTH LOGIN");
     } else {
-        fail(SmtpOutcome::Refused, tr("il server non offre l'autenticazione PLAIN o LOGIN"));
+        fail(SmtpOutcome::Refused, m_texts.noLogin);
     }
 }
 
@@ -331,7 +322,7 @@ void SmtpSession::onEncrypted()
     if (!isRunning() || m_step != Step::Handshake)
         return;
     m_encrypted = true;
-    addLog(tr("[ TLS ]-> connessione cifrata"));
+    addLog(QStringLiteral("[ TLS ]-> ") + m_texts.encrypted);
     m_step = Step::HelloAgain;
     m_extended = true;
     send("EHLO " + localPart(m_job.sender.address).toLatin1());
@@ -356,21 +347,21 @@ void SmtpSession::onSocketError()
     const QString description = m_socket->errorString();
     addLog(QStringLiteral("[! %1 ]-> %2").arg(int(error)).arg(description));
     fail(error == QAbstractSocket::HostNotFoundError ? SmtpOutcome::HostNotFound : SmtpOutcome::ConnectionError,
-         error == QAbstractSocket::RemoteHostClosedError ? tr("il server ha chiuso la connessione") : description);
+         error == QAbstractSocket::RemoteHostClosedError ? m_texts.closed : description);
 }
 
 void SmtpSession::onTimeout()
 {
     if (!isRunning())
         return;
-    fail(SmtpOutcome::Timeout, tr("il server non ha risposto entro %1 secondi").arg(QString::number(m_job.timeoutMs / 1000.0, 'g', 3)));
+    fail(SmtpOutcome::Timeout, m_texts.noAnswer.arg(QString::number(m_job.timeoutMs / 1000.0, 'g', 3)));
 }
 
 void SmtpSession::succeed()
 {
     m_outcome = SmtpOutcome::Sent;
     closeSocket();
-    addLog(m_success);
+    addLog(m_texts.success);
     emit finished(m_outcome);
 }
 
@@ -378,7 +369,7 @@ void SmtpSession::fail(SmtpOutcome outcome, const QString &reason)
 {
     m_outcome = outcome;
     closeSocket();
-    addLog(m_failure + QLatin1Char(':') + reason);
+    addLog(m_texts.failure + QLatin1Char(':') + reason);
     qCInfo(lcMail) << "sending failed:" << int(outcome);
     emit finished(m_outcome);
 }

@@ -35,6 +35,24 @@ struct SmtpJob
     QList<QSslCertificate> trustedCertificates;
 };
 
+// The texts the dialogue writes into the log; "%1" and "%2" stand for the values named.
+struct SmtpTexts
+{
+    QString success = QStringLiteral("Operazione effettuata con successo!");
+    QString failure = QStringLiteral("Operazione non riuscita!"); // followed by ":" and the reason
+    QString invalidSender = QStringLiteral("indirizzo del mittente o server non validi (%1)");     // the address
+    QString noRecipients = QStringLiteral("nessun destinatario");
+    QString invalidRecipient = QStringLiteral("indirizzo di posta non valido per %1: \"%2\""); // name, address
+    QString closed = QStringLiteral("il server ha chiuso la connessione");
+    QString aborted = QStringLiteral("invio interrotto");
+    QString badReply = QStringLiteral("risposta del server non valida");
+    QString insecure = QStringLiteral("il server non offre una connessione cifrata (STARTTLS): "
+                                      "utente e password non vengono inviati in chiaro");
+    QString noLogin = QStringLiteral("il server non offre l'autenticazione PLAIN o LOGIN");
+    QString encrypted = QStringLiteral("connessione cifrata");
+    QString noAnswer = QStringLiteral("il server non ha risposto entro %1 secondi"); // the seconds
+};
+
 enum class SmtpOutcome {
     Idle,             // not started yet
     Running,
@@ -67,8 +85,8 @@ public:
     explicit SmtpSession(QObject *parent = nullptr);
     ~SmtpSession() override;
 
-    // The outcome lines of the log ("Operazione effettuata con successo!", "Operazione non riuscita!").
-    void setTexts(const QString &success, const QString &failure);
+    // The texts of the log (the built-in Italian ones until set).
+    void setTexts(const SmtpTexts &texts) { m_texts = texts; }
 
     // Checks the addresses and opens the connection. False when the sending was refused before
     // connecting (outcome() tells why, the log says it) or a dialogue is already running.
@@ -109,8 +127,7 @@ private:
     void touch();
 
     SmtpJob m_job;
-    QString m_success;
-    QString m_failure;
+    SmtpTexts m_texts;
     QPointer<QSslSocket> m_socket;
     QTimer m_timer;
     Step m_step = Step::Greeting;

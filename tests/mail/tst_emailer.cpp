@@ -58,6 +58,7 @@ private slots:
     void sendWithLogin();
     void failedSendingKeepsTheMessage();
     void senderWithoutAtSign();
+    void logTextsFromTheLanguageFile();
 
 private:
     void seed();
@@ -481,6 +482,23 @@ void tst_EMailer::senderWithoutAtSign()
     QVERIFY(!form->session().isRunning());
     QTest::qWait(300);
     QCOMPARE(server.messages().size(), 0);
+}
+
+// The reasons the log gives come from the window's section of the language file.
+void tst_EMailer::logTextsFromTheLanguageFile()
+{
+    SmtpTestServer::Options options;
+    options.mode = QStringLiteral("silent");
+    SmtpTestServer server(options);
+    QVERIFY(server.ok());
+    useServer(server.port());
+    QDir().mkpath(QFileInfo(AppSettings.LanguageFile).absolutePath());
+    fnWriteIni(QStringLiteral("frmEMailer"), QStringLiteral("Nessuna risposta"), QStringLiteral("il server tace da %1 s"),
+               AppSettings.LanguageFile);
+    auto form = openForm();
+    form->setTimeoutMs(1000);
+    send(*form);
+    QCOMPARE(logLines(*form).last(), QStringLiteral("Operazione non riuscita!:il server tace da 1 s"));
 }
 
 QTEST_MAIN(tst_EMailer)

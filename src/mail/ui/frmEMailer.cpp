@@ -295,6 +295,26 @@ void frmEMailer::showOptionsMessage()
     fnMessage(QLatin1String(msg::OpzioniEmail), fnMessageText(QLatin1String(msg::NonRiuscita)), this);
 }
 
+mail::SmtpTexts frmEMailer::logTexts() const
+{
+    mail::SmtpTexts t;
+    t.success = fnMessageText(QLatin1String(msg::Riuscita));
+    t.failure = fnMessageText(QLatin1String(msg::NonRiuscita));
+    const ui::LanguageSection &lang = frame().language();
+    const auto text = [&lang](const char *key, QString &value) { value = lang.text(QString::fromLatin1(key), value); };
+    text("Mittente non valido", t.invalidSender);
+    text("Nessun destinatario", t.noRecipients);
+    text("Destinatario non valido", t.invalidRecipient);
+    text("Connessione chiusa", t.closed);
+    text("Invio interrotto", t.aborted);
+    text("Risposta non valida", t.badReply);
+    text("Connessione non cifrata", t.insecure);
+    text("Autenticazione non offerta", t.noLogin);
+    text("Connessione cifrata", t.encrypted);
+    text("Nessuna risposta", t.noAnswer);
+    return t;
+}
+
 void frmEMailer::fnInvia()
 {
     if (Operation() != 0 || !hasCurrentRecord() || m_session.isRunning())
@@ -328,7 +348,7 @@ void frmEMailer::fnInvia()
     setOperation(-1); // sending: only Chiudi while the connection is being opened
     for (const QString &b : RecordForm::wideButtons() + RecordForm::narrowButtons() + QStringList{QStringLiteral("Invia")})
         setButtonState(b, b == QLatin1String("Chiudi"));
-    m_session.setTexts(fnMessageText(QLatin1String(msg::Riuscita)), fnMessageText(QLatin1String(msg::NonRiuscita)));
+    m_session.setTexts(logTexts());
     m_session.start(job);
     setOperation(0);
     fnSetButtons();

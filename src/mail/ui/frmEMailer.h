@@ -69,6 +69,8 @@ private:
     void loadRecipients();
     void onSessionFinished(mail::SmtpOutcome outcome);
     void showOptionsMessage();
+    // The log's texts: the global messages for the outcome, the window's language section for the rest.
+    mail::SmtpTexts logTexts() const;
     QString fieldText(const char *control) const;
 
     QLabel *lblDestinatari = nullptr;
