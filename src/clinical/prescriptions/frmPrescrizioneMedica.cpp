@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -104,55 +105,52 @@ FormSpec frmPrescrizioneMedica::spec()
             .actionButton(QStringLiteral("Odontotecnico"))
             .at(1, 1),
 
-        // Descrizione: the request, the alloy, the kind of work.
+        // Descrizione: the request, the alloy, the kind of work, three boxes a row.
         FieldSpec::memo(QStringLiteral("txtSiRichiede"), QStringLiteral("sSiRichiede"), QStringLiteral("Standard"), 0, QString())
-            .inSection(D).at(1, 0, 1, 5),
+            .inSection(D).at(1, 0, 1, 4),
         check("chkLegaOro", "bLegaOro", "Oro").inSection(D).at(3, 0),
         check("chkLegaOroPalladio", "bLegaOroPalladio", "Oro Palladio", "Oro-Palladio").inSection(D).at(3, 1),
         check("chkLegaPalladiata", "bLegaPalladiata", "Palladiata").inSection(D).at(3, 2),
-        check("chkLegaLegavile", "bLegaLegavile", "Legavile").inSection(D).at(3, 3),
-        textField("txtLegaAltro", "sLegaAltro", "Standard", 25, "Altro").inSection(D).at(3, 4),
-        check("chkLavoroProtesiFissa", "bLavoroProtesiFissa", "Protesi Fissa", "Protesi fissa").inSection(D).at(5, 0),
-        check("chkLavoroProtesiMobile", "bLavoroProtesiMobile", "Protesi Mobile", "Protesi mobile").inSection(D).at(5, 1),
-        check("chkLavoroScheletrica", "bLavoroScheletrica", "Scheletrica").inSection(D).at(5, 2),
+        check("chkLegaLegavile", "bLegaLegavile", "Legavile").inSection(D).at(4, 0),
+        textField("txtLegaAltro", "sLegaAltro", "Standard", 25, "Altro").inSection(D).at(5, 0, 1, 2),
+        check("chkLavoroProtesiFissa", "bLavoroProtesiFissa", "Protesi Fissa", "Protesi fissa").inSection(D).at(7, 0),
+        check("chkLavoroProtesiMobile", "bLavoroProtesiMobile", "Protesi Mobile", "Protesi mobile").inSection(D).at(7, 1),
+        check("chkLavoroScheletrica", "bLavoroScheletrica", "Scheletrica").inSection(D).at(7, 2),
         check("chkLavoroProtesiProvvisoria", "bLavoroProtesiProvvisoria", "Protesi Provvisoria", "Protesi provvisoria")
-            .inSection(D).at(5, 3),
-        textField("txtLavoroAltro", "sLavoroAltro", "Standard", 25, "Altro").inSection(D).at(5, 4),
-        check("chkLavoroCombinata", "bLavoroCombinata", "Combinata").inSection(D).at(6, 0),
-        check("chkLavoroOrtodonzia", "bLavoroOrtodonzia", "Ortodonzia").inSection(D).at(6, 1),
-        check("chkLavoroResina", "bLavoroResina", "Resina", "Assembl. Denti/Resina su scheletrato").inSection(D).at(6, 2, 1, 2),
+            .inSection(D).at(8, 0),
+        check("chkLavoroCombinata", "bLavoroCombinata", "Combinata").inSection(D).at(8, 1),
+        check("chkLavoroOrtodonzia", "bLavoroOrtodonzia", "Ortodonzia").inSection(D).at(8, 2),
+        check("chkLavoroResina", "bLavoroResina", "Resina", "Assembl. Denti/Resina su scheletrato").inSection(D).at(9, 0, 1, 3),
+        textField("txtLavoroAltro", "sLavoroAltro", "Standard", 25, "Altro").inSection(D).at(10, 0, 1, 2),
 
-        // Allegati: references and attachments.
-        textField("txtAltriDispositivi", "sAltriDispositivi", "Standard", 50, "Altri Dispositivi",
-             "Altri Dispositivi presenti e loro materiali costruttivi").inSection(A).at(1, 0, 1, 4),
-        textField("txtPrecauzioni", "sPrecauzioni", "Standard", 50, "Precauzioni",
-             "Particolari Precauzioni da adottare nella fabbricazione").inSection(A).at(2, 0, 1, 4),
-        check("chkDocumentiFoto", "bDocumentiFoto", "Foto").inSection(A).at(3, 0),
-        check("chkDocumentiDiapositive", "bDocumentiDiapositive", "Diapositive").inSection(A).at(3, 1),
-        check("chkDocumentiRX", "bDocumentiRX", "RX").inSection(A).at(3, 2),
-        check("chkModSviluppatiSup", "bModSviluppatiSup", "Superiore").inSection(A).at(4, 0),
-        check("chkModSviluppatiInf", "bModSviluppatiInf", "Inferiore").inSection(A).at(4, 1),
-        check("chkModStudioSup", "bModStudioSup", "Superiore").inSection(A).at(5, 0),
-        check("chkModStudioInf", "bModStudioInf", "Inferiore").inSection(A).at(5, 1),
-        check("chkApparecchioSup", "bApparecchioSup", "Superiore").inSection(A).at(6, 0),
-        check("chkApparecchioInf", "bApparecchioInf", "Inferiore").inSection(A).at(6, 1),
-        check("chkApparecchioCeratura", "bApparecchioCeratura", "Ceratura", "Ceratura Diagnostica").inSection(A).at(6, 2),
-        textField("txtApparecchioAltro", "sApparecchioAltro", "Standard", 50, "Altro").inSection(A).at(6, 3, 1, 2),
-        check("chkRegSiliconi", "bRegSiliconi", "Siliconi").inSection(A).at(7, 0),
-        check("chkRegCere", "bRegCere", "Cere").inSection(A).at(7, 1),
-        check("chkRegGesso", "bRegGesso", "Gesso").inSection(A).at(7, 2),
-        check("chkRegArco", "bRegArco", "Arco Facciale").inSection(A).at(8, 0),
-        check("chkRegResine", "bRegResine", "Resine").inSection(A).at(8, 1),
-        check("chkRegMorso", "bRegMorso", "Morso").inSection(A).at(8, 2),
-        textField("txtRegAltro", "sRegAltro", "Standard", 50, "Altro").inSection(A).at(7, 3, 1, 2),
-        check("chkImpronteAlginato", "bImpronteAlginato", "Alginato").inSection(A).at(9, 0),
-        check("chkImpronteSilicone", "bImpronteSilicone", "Silicone").inSection(A).at(9, 1),
-        check("chkImpronteElastometro", "bImpronteElastometro", "Elastometro").inSection(A).at(9, 2),
-        textField("txtImpronteAltro", "sImpronteAltro", "Standard", 50, "Altro").inSection(A).at(9, 3, 1, 2),
-        dateLine("txtImpronteData", "dtImpronte", "Data", "DtImpronte").inSection(A).at(10, 0),
-        timeLine("txtImpronteOra", "tmImpronte", "Ora").inSection(A).at(10, 1),
-        textField("txtImpronteDisinfettate", "sImpronteDisinfettate", "Standard", 50, "Impronte Disinfettate",
-             "Impronte disinfettate con").inSection(A).at(11, 0, 1, 4),
+        // Allegati: references and attachments, each group under its name, its "Altro" below.
+        textField("txtAltriDispositivi", "sAltriDispositivi", "Standard", 50, "").inSection(A).at(2, 0, 1, 3),
+        textField("txtPrecauzioni", "sPrecauzioni", "Standard", 50, "").inSection(A).at(4, 0, 1, 3),
+        check("chkDocumentiFoto", "bDocumentiFoto", "Foto").inSection(A).at(6, 0),
+        check("chkDocumentiDiapositive", "bDocumentiDiapositive", "Diapositive").inSection(A).at(6, 1),
+        check("chkDocumentiRX", "bDocumentiRX", "RX").inSection(A).at(6, 2),
+        check("chkModSviluppatiSup", "bModSviluppatiSup", "Superiore").inSection(A).at(8, 0),
+        check("chkModSviluppatiInf", "bModSviluppatiInf", "Inferiore").inSection(A).at(8, 1),
+        check("chkModStudioSup", "bModStudioSup", "Superiore").inSection(A).at(10, 0),
+        check("chkModStudioInf", "bModStudioInf", "Inferiore").inSection(A).at(10, 1),
+        check("chkApparecchioSup", "bApparecchioSup", "Superiore").inSection(A).at(12, 0),
+        check("chkApparecchioInf", "bApparecchioInf", "Inferiore").inSection(A).at(12, 1),
+        check("chkApparecchioCeratura", "bApparecchioCeratura", "Ceratura", "Ceratura Diagnostica").inSection(A).at(12, 2),
+        textField("txtApparecchioAltro", "sApparecchioAltro", "Standard", 50, "Altro").inSection(A).at(13, 0, 1, 3),
+        check("chkRegSiliconi", "bRegSiliconi", "Siliconi").inSection(A).at(15, 0),
+        check("chkRegCere", "bRegCere", "Cere").inSection(A).at(15, 1),
+        check("chkRegGesso", "bRegGesso", "Gesso").inSection(A).at(15, 2),
+        check("chkRegArco", "bRegArco", "Arco Facciale").inSection(A).at(16, 0),
+        check("chkRegResine", "bRegResine", "Resine").inSection(A).at(16, 1),
+        check("chkRegMorso", "bRegMorso", "Morso").inSection(A).at(16, 2),
+        textField("txtRegAltro", "sRegAltro", "Standard", 50, "Altro").inSection(A).at(17, 0, 1, 3),
+        check("chkImpronteAlginato", "bImpronteAlginato", "Alginato").inSection(A).at(19, 0),
+        check("chkImpronteSilicone", "bImpronteSilicone", "Silicone").inSection(A).at(19, 1),
+        check("chkImpronteElastometro", "bImpronteElastometro", "Elastometro").inSection(A).at(19, 2),
+        textField("txtImpronteAltro", "sImpronteAltro", "Standard", 50, "Altro").inSection(A).at(20, 0, 1, 3),
+        dateLine("txtImpronteData", "dtImpronte", "Data", "DtImpronte").inSection(A).at(21, 0),
+        timeLine("txtImpronteOra", "tmImpronte", "Ora").inSection(A).at(21, 1),
+        textField("txtImpronteDisinfettate", "sImpronteDisinfettate", "Standard", 50, "").inSection(A).at(23, 0, 1, 3),
 
         // Schema: the face shape and the two requests (the teeth are added below).
         check("chkMorfologia1", "bMorfologia1", "").inSection(S).at(5, 0),
@@ -162,9 +160,9 @@ FormSpec frmPrescrizioneMedica::spec()
         check("chkPreventivo", "bPreventivo", "Preventivo", "Si richiede Preventivo").inSection(S).at(7, 0, 1, 16),
 
         // Prove: the shade and the delivery (the trials are added below).
-        textField("txtCampionario", "sCampionario", "Standard", 50, "Campionario").inSection(P).at(8, 0),
-        textField("txtColore", "sColore", "Standard", 50, "Colore").inSection(P).at(9, 0),
-        textField("txtCaratterizzazioni", "sCaratterizzazioni", "Standard", 50, "Caratterizzazioni").inSection(P).at(10, 0),
+        textField("txtCampionario", "sCampionario", "Standard", 50, "Campionario").chars(30).inSection(P).at(8, 0),
+        textField("txtColore", "sColore", "Standard", 50, "Colore").chars(30).inSection(P).at(9, 0),
+        textField("txtCaratterizzazioni", "sCaratterizzazioni", "Standard", 50, "Caratterizzazioni").chars(30).inSection(P).at(10, 0),
         dateLine("txtConsegnaData", "dtConsegna", "Consegna", "DtConsegna").inSection(P).at(11, 0),
         timeLine("txtConsegnaOra", "tmConsegna", "Ora").inSection(P).at(11, 2),
     };
@@ -182,7 +180,7 @@ FormSpec frmPrescrizioneMedica::spec()
         const QString n = QString::number(i + 1);
         const QString index = QString::number(i);
         f.fields << FieldSpec::line(QStringLiteral("txtProvaTipo_") + index, QStringLiteral("sTipo") + n, QStringLiteral("Standard"), 50, QString())
-                        .inSection(P).at(2 + i, 0)
+                        .chars(30).inSection(P).at(2 + i, 0)
                  << FieldSpec::line(QStringLiteral("txtProvaData_") + index, QStringLiteral("dtProva") + n, QStringLiteral("Date"), 10, QString())
                         .centred().date().dateButton(QStringLiteral("DtProva_") + index).inSection(P).at(2 + i, 1)
                  << FieldSpec::line(QStringLiteral("txtProvaOra_") + index, QStringLiteral("tmProva") + n, QStringLiteral("Time"), 5, QString())
@@ -198,6 +196,38 @@ frmPrescrizioneMedica::frmPrescrizioneMedica(QWidget *parent)
     buildAttachments();
     buildScheme();
     buildTrials();
+    // On a small screen a section scrolls rather than squeezing its boxes.
+    for (int section = SectionDescrizione; section <= SectionProve; ++section)
+        scrollSection(section);
+}
+
+void frmPrescrizioneMedica::scrollSection(int section)
+{
+    QWidget *panel = sectionPanel(section);
+    auto *column = qobject_cast<QVBoxLayout *>(panel ? panel->layout() : nullptr);
+    QGridLayout *grid = sectionLayout(section);
+    if (!column || !grid)
+        return;
+    column->removeItem(grid);
+    grid->setParent(nullptr);
+    // The stretch that kept the fields at the top goes into the scrolled content.
+    for (int i = column->count() - 1; i >= 0; --i)
+        if (column->itemAt(i)->spacerItem())
+            delete column->takeAt(i);
+    auto *content = new QWidget;
+    content->setObjectName(panel->objectName() + QStringLiteral("Contenuto"));
+    auto *inner = new QVBoxLayout(content);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->addLayout(grid);
+    inner->addStretch(1);
+    auto *scroll = new QScrollArea(panel);
+    scroll->setObjectName(panel->objectName() + QStringLiteral("Scorrimento"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    column->insertWidget(0, scroll, 1);
 }
 
 QLineEdit *frmPrescrizioneMedica::line(const QString &control) const
@@ -231,7 +261,7 @@ void frmPrescrizioneMedica::buildDescription()
     request->setWordWrap(true);
     grid->addWidget(request, 0, 0, 1, 10);
     if (auto *memo = qobject_cast<QPlainTextEdit *>(fieldControl(QStringLiteral("txtSiRichiede"))))
-        memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 7 + 14);
+        memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 5 + 14);
     QLabel *alloy = addLabel(QStringLiteral("lblTipoLega"), QStringLiteral("Tipo Lega"), str("Tipo di lega da utilizzare"));
     QLabel *work = addLabel(QStringLiteral("lblTipoLavoro"), QStringLiteral("Tipo Lavoro"), str("Tipo di lavoro"));
     for (QLabel *l : {alloy, work}) {
@@ -240,7 +270,7 @@ void frmPrescrizioneMedica::buildDescription()
         l->setFont(bold);
     }
     grid->addWidget(alloy, 2, 0, 1, 10);
-    grid->addWidget(work, 4, 0, 1, 10);
+    grid->addWidget(work, 6, 0, 1, 10);
 }
 
 void frmPrescrizioneMedica::buildAttachments()
@@ -251,27 +281,30 @@ void frmPrescrizioneMedica::buildAttachments()
     bold.setBold(true);
     title->setFont(bold);
     grid->addWidget(title, 0, 0, 1, 10);
-    // The group of each row of check boxes, in the label column.
-    const std::pair<const char *, std::pair<const char *, const char *>> groups[] = {
-        {"lblDocumenti", {"Documenti", "Documenti"}},
-        {"lblModSviluppati", {"ModSviluppati", "Modd. già sviluppati"}},
-        {"lblModStudio", {"ModStudio", "Modd. in studio"}},
-        {"lblApparecchio", {"Apparecchio", "Apparecchio scheletrico"}},
-        {"lblRegOccusale", {"Reg Occusale", "Registrazione occusale in"}},
-        {"lblImpronte", {"Impronte", "Impronte rilevate in"}},
+    // Each group's name above its boxes or its text.
+    const struct
+    {
+        const char *name, *key, *text;
+        int row;
+    } groups[] = {
+        {"lblAltriDispositivi", "Altri Dispositivi", "Altri Dispositivi presenti e loro materiali costruttivi", 1},
+        {"lblPrecauzioni", "Precauzioni", "Particolari Precauzioni da adottare nella fabbricazione", 3},
+        {"lblDocumenti", "Documenti", "Documenti", 5},
+        {"lblModSviluppati", "ModSviluppati", "Modd. già sviluppati", 7},
+        {"lblModStudio", "ModStudio", "Modd. in studio", 9},
+        {"lblApparecchio", "Apparecchio", "Apparecchio scheletrico", 11},
+        {"lblRegOccusale", "Reg Occusale", "Registrazione occusale in", 14},
+        {"lblImpronte", "Impronte", "Impronte rilevate in", 18},
+        {"lblImpronteDisinfettate", "Impronte Disinfettate", "Impronte disinfettate con", 22},
     };
-    const int rows[] = {3, 4, 5, 6, 7, 9};
-    for (int i = 0; i < 6; ++i) {
-        QLabel *l = addLabel(str(groups[i].first), str(groups[i].second.first), str(groups[i].second.second));
-        grid->addWidget(l, rows[i], 0);
+    QFont group = bold;
+    group.setPointSizeF(bold.pointSizeF() * 0.95);
+    for (const auto &g : groups) {
+        QLabel *l = addLabel(str(g.name), str(g.key), str(g.text));
+        l->setFont(group);
+        grid->addWidget(l, g.row, 0, 1, 10);
     }
-    // The long labels wrap rather than widen the label column.
-    for (const char *control : {"txtAltriDispositivi", "txtPrecauzioni", "txtImpronteDisinfettate"})
-        if (QLabel *l = fieldLabel(str(control))) {
-            l->setWordWrap(true);
-            l->setMaximumWidth(190);
-        }
-    addStepButtons(grid, 10, 4, QStringLiteral("txtImpronteOra"), QStringLiteral("TmImpronte"));
+    addStepButtons(grid, 21, 4, QStringLiteral("txtImpronteOra"), QStringLiteral("TmImpronte"));
 }
 
 void frmPrescrizioneMedica::buildScheme()

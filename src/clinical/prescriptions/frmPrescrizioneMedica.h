@@ -61,6 +61,7 @@ private:
     void buildAttachments();
     void buildScheme();
     void buildTrials();
+    void scrollSection(int section);
     void addStepButtons(QGridLayout *layout, int row, int column, const QString &timeControl, const QString &name);
     void showFaceShapes();
     void trimTexts();
