@@ -1210,6 +1210,11 @@ void frmCartellaClinica::fnFieldButton(const QString &name)
         dialog.prCombo = patientList();
         dialog.ExtOperation = 1;
         dialog.fnInit();
+        // The chart lists patients only: the new person starts as one.
+        if (RecordForm *person = dialog.form())
+            if (auto *category = qobject_cast<QComboBox *>(person->fieldControl(QStringLiteral("cmbCategoria"))))
+                if (category->currentData().toInt() == 0 && fnIndexOfItemData(category, 1) >= 0)
+                    category->setCurrentIndex(fnIndexOfItemData(category, 1));
         dialog.exec();
     }
     // The contact buttons only show their tool tips.

@@ -286,8 +286,8 @@ void tst_CartellaClinica::tryoutOfANewPatientsChart()
     m_boxes->enqueue(ui::AnswerYes);
     QVERIFY(withDialog<frmAnagraficheModal>(
         [](frmAnagraficheModal &d) {
-            auto *category = qobject_cast<QComboBox *>(d.form()->fieldControl("cmbCategoria"));
-            category->setCurrentIndex(fnIndexOfItemData(category, 1)); // a patient
+            // The new person starts as a patient.
+            QCOMPARE(qobject_cast<QComboBox *>(d.form()->fieldControl("cmbCategoria"))->currentData().toInt(), 1);
             qobject_cast<QLineEdit *>(d.form()->fieldControl("txtCognomeRS"))->setText(QStringLiteral("Neri"));
             qobject_cast<QLineEdit *>(d.form()->fieldControl("txtNome"))->setText(QStringLiteral("Gino"));
             qobject_cast<QLineEdit *>(d.form()->fieldControl("txtTelefono"))->setText(QStringLiteral("02 555"));
