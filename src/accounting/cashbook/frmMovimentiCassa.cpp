@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHash>
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -334,7 +335,11 @@ void frmMovimentiCassa::fnPrint(bool designer)
     reports::PrintCommand command(formSpec().reportFile, QString::fromLatin1(reports::printtable::MovimentiCassa),
                                   QStringLiteral("CAS"), true);
     command.begin(header);
-    auto *people = qobject_cast<QComboBox *>(fieldControl(QStringLiteral("cmbNominativo")));
+    // The names as the person combo shows them, looked up by key (a year's print against a large registry).
+    QHash<int, QString> names;
+    if (auto *people = qobject_cast<QComboBox *>(fieldControl(QStringLiteral("cmbNominativo"))))
+        for (int i = 0; i < people->count(); ++i)
+            names.insert(people->itemData(i).toInt(), people->itemText(i));
     for (int row = 0; row < dcMain.recordCount(); ++row) {
         const QVariant key = dcMain.rowValue(row, keyField);
         const int person = dcMain.rowValue(row, QStringLiteral("IDAnagrafica")).toInt();
@@ -342,7 +347,7 @@ void frmMovimentiCassa::fnPrint(bool designer)
             {QStringLiteral("ID"), key},
             {QStringLiteral("Codice"), key},
             {QStringLiteral("Data"), dcMain.rowValue(row, QStringLiteral("dtData"))},
-            {QStringLiteral("Anagrafica"), person != 0 && people ? fnTextOfItemData(people, person) : QString()},
+            {QStringLiteral("Anagrafica"), person != 0 ? names.value(person) : QString()},
             {QStringLiteral("Collaboratore"), QString()},
             {QStringLiteral("TipoPagamento"), QString()},
             {QStringLiteral("Descrizione"), dcMain.rowValue(row, QStringLiteral("sDescrizione"))},
