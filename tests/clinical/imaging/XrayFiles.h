@@ -44,10 +44,12 @@ inline bool writeDicomFromJpeg(const QString &jpeg, const QString &dicom, QStrin
 }
 
 // An uncompressed grey DICOM image of 16-bit samples (12 bits stored), as sensors write them, made by
-// dump2dcm: sample (x, y) = value(x, y). With `windowWidth` > 0 the file declares that window.
+// dump2dcm: sample (x, y) = value(x, y). With `windowWidth` > 0 the file declares that window;
+// `photometric` "MONOCHROME1" stores the samples with high values dark.
 template<typename Value>
 bool writeGreyDicom(const QString &folder, const QString &dicom, int width, int height, Value value,
-                    int windowCentre = 0, int windowWidth = 0, QString *error = nullptr)
+                    int windowCentre = 0, int windowWidth = 0, QString *error = nullptr,
+                    const QString &photometric = QStringLiteral("MONOCHROME2"))
 {
     const QDir dir(folder);
     const QString raw = dir.filePath(QStringLiteral("pixels.raw"));
@@ -65,8 +67,8 @@ bool writeGreyDicom(const QString &folder, const QString &dicom, int width, int 
                                   "(0008,0016) UI =DigitalIntraOralXRayImageStorageForPresentation\n"
                                   "(0008,0018) UI [1.2.826.0.1.3680043.2.1143.1]\n"
                                   "(0008,0060) CS [IO]\n"
-                                  "(0028,0002) US 1\n"
-                                  "(0028,0004) CS [MONOCHROME2]\n")
+                                  "(0028,0002) US 1\n")
+                   + QStringLiteral("(0028,0004) CS [%1]\n").arg(photometric)
                    + QStringLiteral("(0028,0010) US %1\n(0028,0011) US %2\n").arg(height).arg(width)
                    + QStringLiteral("(0028,0100) US 16\n(0028,0101) US 12\n(0028,0102) US 11\n(0028,0103) US 0\n");
     if (windowWidth > 0)

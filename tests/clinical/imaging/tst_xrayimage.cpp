@@ -56,6 +56,8 @@ void tst_XrayImage::initTestCase()
     QVERIFY2(xrayfiles::writeGreyDicom(m_dir.path(), path("windowed.dcm"), Width, Height, ramp, 1024, 512, &error),
              qPrintable(error));
     QVERIFY2(xrayfiles::writeGreyDicom(m_dir.path(), path("full.dcm"), Width, Height, ramp, 0, 0, &error), qPrintable(error));
+    QVERIFY2(xrayfiles::writeGreyDicom(m_dir.path(), path("inverse.dcm"), Width, Height, ramp, 0, 0, &error, "MONOCHROME1"),
+             qPrintable(error));
     // The same pixels in the compressed transfer syntaxes sensors use.
     QVERIFY2(xrayfiles::run("dcmcjpls", {path("windowed.dcm"), path("windowed-jpls.dcm")}, &error), qPrintable(error));
     QVERIFY2(xrayfiles::run("dcmcjpeg", {path("windowed.dcm"), path("windowed-jpeg.dcm")}, &error), qPrintable(error));
@@ -96,6 +98,7 @@ void tst_XrayImage::greyDicomWindow_data()
     QTest::newRow("declared window, RLE") << "windowed-rle.dcm" << true;
     QTest::newRow("declared window, bare data set") << "bare.dcm" << true;
     QTest::newRow("no window: full range") << "full.dcm" << false;
+    QTest::newRow("high values dark (MONOCHROME1)") << "inverse.dcm" << false;
 }
 
 void tst_XrayImage::greyDicomWindow()
@@ -112,11 +115,13 @@ void tst_XrayImage::greyDicomWindow()
         QCOMPARE(greyAt(image, 60), 255);   // 3840
         QVERIFY(qAbs(greyAt(image, 16) - 128) <= 3); // 1024
     } else {
-        // The ramp over the whole range of the stored values.
-        QCOMPARE(greyAt(image, 0), 0);
-        QCOMPARE(greyAt(image, Width - 1), 255);
-        QVERIFY(qAbs(greyAt(image, 32) - 130) <= 3);
-        QVERIFY(greyAt(image, 10) < greyAt(image, 20) && greyAt(image, 20) < greyAt(image, 40));
+        // The ramp over the whole range of the stored values, bright to dark where high values are dark.
+        const bool inverse = file == QLatin1String("inverse.dcm");
+        auto shown = [&](int x) { return inverse ? 255 - greyAt(image, x) : greyAt(image, x); };
+        QCOMPARE(shown(0), 0);
+        QCOMPARE(shown(Width - 1), 255);
+        QVERIFY(qAbs(shown(32) - 130) <= 3);
+        QVERIFY(shown(10) < shown(20) && shown(20) < shown(40));
     }
 }
 
