@@ -5,6 +5,8 @@
 //
 //     bench_cashbook [--scale N] [--runs R] [folder]
 //
+// Also, for reference, opening the window and its listing of a year (grid and totals included).
+//
 // The archive is generated once per scale in folder/scaleN (default folder: /tmp/clinora-bench-keys,
 // shared with bench_keys and bench_recordset).
 
@@ -15,8 +17,9 @@
 #include "archive/ArchiveHelpers.h"
 #include "archive/DataSource.h"
 #include "archive/SqlCipherConnection.h"
+#include "accounting/cashbook/frmMovimentiCassa.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -103,7 +106,7 @@ QString totalsSql(const accounting::CashBookFilter &f)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     bench::BenchSetup setup;
     if (!bench::prepareBench(app.arguments(), QStringLiteral("/tmp/clinora-bench-keys"), g_runs, 5, &setup))
         return 1;
@@ -152,6 +155,22 @@ int main(int argc, char *argv[])
         std::printf("%-64s median %9.3f ms   floor %9.3f ms   ratio %6.2f\n", "  the totals alone", sums, sumsFloor,
                     sums / sumsFloor);
     }
+
+    // The window as a practice opens it: today's movements, the people's list of the person combo
+    // (every person of the registry) and the payment types, the totals. For reference; no floor.
+    const double opening = measure([&] {
+        frmMovimentiCassa window;
+        window.fnInit();
+    });
+    std::printf("%-64s median %9.3f ms   (for reference)\n",
+                qPrintable(QStringLiteral("opening the cash book window (a registry of %1 people)")
+                               .arg(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblAnagrafiche]")).toInt())),
+                opening);
+    frmMovimentiCassa window;
+    window.fnInit();
+    window.fnSetFilter(QDate(2024, 1, 1), QDate(2024, 12, 31), 0);
+    const double relist = measure([&] { window.fnSetFilter(QDate(2024, 1, 1), QDate(2024, 12, 31), 0); });
+    std::printf("%-64s median %9.3f ms   (for reference)\n", "  the window listing a year again, grid and totals", relist);
     std::fflush(stdout);
     return 0;
 }
