@@ -259,7 +259,15 @@ void frmPrescrizioneMedica::buildDescription()
                                str("Si richiede l'esecuzione di un Dispositivo Medico Odontoiatrico su misura con le seguenti "
                                    "caratteristiche"));
     request->setWordWrap(true);
-    grid->addWidget(request, 0, 0, 1, 10);
+    QLabel *title = addLabel(QStringLiteral("lblSubDescrizione"), QStringLiteral("Sub-Descrizione"), QStringLiteral("Descrizione"));
+    QFont heading = title->font();
+    heading.setBold(true);
+    title->setFont(heading);
+    auto *top = new QVBoxLayout;
+    top->setSpacing(4);
+    top->addWidget(title);
+    top->addWidget(request);
+    grid->addLayout(top, 0, 0, 1, 10);
     if (auto *memo = qobject_cast<QPlainTextEdit *>(fieldControl(QStringLiteral("txtSiRichiede"))))
         memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 5 + 14);
     QLabel *alloy = addLabel(QStringLiteral("lblTipoLega"), QStringLiteral("Tipo Lega"), str("Tipo di lega da utilizzare"));
