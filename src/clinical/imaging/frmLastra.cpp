@@ -191,8 +191,20 @@ void frmLastra::chooseImage()
     if (chosen.isEmpty())
         return; // cancelled: the path stays as it was
     const QString native = QDir::toNativeSeparators(chosen);
-    txtImmagine->setText(native);
+    if (!takePath(native))
+        return;
     fnWriteIni(section, key, native, AppSettings.IniFile);
+}
+
+bool frmLastra::takePath(const QString &path)
+{
+    // A path longer than the archive keeps would be cut short and name another file: refused whole.
+    if (path.size() > ImageLength) {
+        fnMessage(QString::fromLatin1(msg::FormatoDati), lblImmagine->text(), this);
+        return false;
+    }
+    txtImmagine->setText(path);
+    return true;
 }
 
 void frmLastra::acquireImage()
@@ -206,7 +218,7 @@ void frmLastra::acquireImage()
     const QString jpeg = fnAcquireScan(this);
     if (jpeg.isEmpty())
         return; // cancelled or failed: the path stays as it was
-    txtImmagine->setText(QDir::toNativeSeparators(jpeg));
+    takePath(QDir::toNativeSeparators(jpeg));
 }
 
 void frmLastra::onOk()

@@ -59,6 +59,9 @@ protected:
 
 private:
     void openCalendar();
+    // Puts a chosen or scanned file's path into txtImmagine; false (with a message) when it is longer
+    // than the field keeps.
+    bool takePath(const QString &path);
 
     XrayValues m_row;
     QLabel *lblNumeroLastra, *lblDescrizione, *lblNote, *lblData, *lblImmagine, *lblSubAnteprima;

@@ -123,6 +123,7 @@ private slots:
     void annullaHandsNothing();
 
     void chosenFileShownAndRemembered();
+    void pathTooLongForTheArchive();
     void previewFollowsThePathText_data();
     void previewFollowsThePathText();
     void previewSquareWhateverItsShape();
@@ -382,6 +383,26 @@ void tst_ImagingDialogs::chosenFileShownAndRemembered()
     QCOMPARE(digest(dicom), dicomBefore);
     QCOMPARE(QDir(m_files.path()).entryList(QDir::Files).size(), 3); // nothing copied beside them
     QCOMPARE(QDir(m_program->path()).entryList({QStringLiteral("*.jpg"), QStringLiteral("*.dcm")}, QDir::Files).size(), 0);
+}
+
+void tst_ImagingDialogs::pathTooLongForTheArchive()
+{
+    // A file whose full path is longer than the 255 characters kept: refused, not cut to another name.
+    const QString deep = m_files.path() + QLatin1Char('/') + QString(120, QLatin1Char('a')) + QLatin1Char('/')
+                         + QString(120, QLatin1Char('b'));
+    QVERIFY(QDir().mkpath(deep));
+    const QString file = deep + QStringLiteral("/lastra.jpg");
+    QVERIFY(QFile::copy(path("endorale.jpg"), file));
+    QVERIFY(file.size() > frmLastra::ImageLength);
+    FakeFileDialogs files;
+    files.answer = file;
+    auto d = open<frmLastra>(XrayValues{0, {}, {}, {}, path("endorale.jpg"), {}, {}});
+    d->chooseImage();
+    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(m_boxes->last().text, fnMessageText(msg::FormatoDati));
+    QVERIFY2(m_boxes->last().title.contains(QStringLiteral("Immagine")), qPrintable(m_boxes->last().title));
+    QCOMPARE(child(d.get(), "txtImmagine")->text(), path("endorale.jpg"));
+    QVERIFY(fnReadIni("frmLastra", "LastFilePath", QString(), AppSettings.IniFile).isEmpty());
 }
 
 void tst_ImagingDialogs::previewFollowsThePathText_data()
