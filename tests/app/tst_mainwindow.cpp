@@ -432,12 +432,16 @@ private slots:
         Startup startup(fx.folder());
         StartupWindows windows;
         windows.setSplashDuration(300);
+        // Looked for now and then while the start-up runs (a loaded machine may show it late).
         bool splashSeen = false;
-        QTimer::singleShot(100, [&splashSeen] {
+        QTimer look;
+        look.setInterval(10);
+        QObject::connect(&look, &QTimer::timeout, [&splashSeen] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("frmSplashScreen") && w->isVisible())
-                    splashSeen = w->size() == QSize(400, 263);
+                    splashSeen = splashSeen || w->size() == QSize(400, 263);
         });
+        look.start();
         QElapsedTimer elapsed;
         elapsed.start();
         QVERIFY(StartupWindows::start(startup, windows));
