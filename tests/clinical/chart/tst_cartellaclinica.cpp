@@ -22,6 +22,7 @@
 #include "reports/driver/PrintStaging.h"
 #include "reports/driver/ReportDriver.h"
 #include "ui/Messages.h"
+#include "ui/forms/DetailRows.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/testing/ScriptedMessageService.h"
@@ -35,6 +36,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -79,6 +81,8 @@ private slots:
     void sectionsAndShortcuts();
     void chartSearch();
     void printRecordRules();
+    void childKeys_data();
+    void childKeys();
     void faultAtEveryStatement_data();
     void faultAtEveryStatement();
 
@@ -92,15 +96,29 @@ private:
     template<typename Dialog>
     bool withDialog(const std::function<void(Dialog &)> &handle, const std::function<void()> &act)
     {
+        // The dialog is looked for until it shows: its fnInit may run the event loop before exec().
         bool seen = false;
-        QTimer::singleShot(0, this, [&] {
+        QTimer poll;
+        poll.setInterval(10);
+        int tries = 0;
+        connect(&poll, &QTimer::timeout, this, [&] {
             auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-            if (!dialog)
+            if (!dialog || !dialog->isVisible()) {
+                if (++tries > 500)
+                    poll.stop();
                 return;
+            }
+            poll.stop();
             seen = true;
+            QPointer<Dialog> open(dialog);
             handle(*dialog);
+            // A handler that failed half-way leaves the dialog open: closed, so the test goes on to report it.
+            if (open && open->isVisible())
+                open->reject();
         });
+        poll.start();
         act();
+        poll.stop();
         return seen;
     }
     static QLineEdit *field(QWidget &w, const QString &name) { return w.findChild<QLineEdit *>(name); }
@@ -284,16 +302,17 @@ void tst_CartellaClinica::tryoutOfANewPatientsChart()
 
     // The patient from the quick entry: stored, listed and chosen.
     m_boxes->enqueue(ui::AnswerYes);
+    int category = -1;
     QVERIFY(withDialog<frmAnagraficheModal>(
-        [](frmAnagraficheModal &d) {
-            // The new person starts as a patient.
-            QCOMPARE(qobject_cast<QComboBox *>(d.form()->fieldControl("cmbCategoria"))->currentData().toInt(), 1);
+        [&category](frmAnagraficheModal &d) {
+            category = qobject_cast<QComboBox *>(d.form()->fieldControl("cmbCategoria"))->currentData().toInt();
             qobject_cast<QLineEdit *>(d.form()->fieldControl("txtCognomeRS"))->setText(QStringLiteral("Neri"));
             qobject_cast<QLineEdit *>(d.form()->fieldControl("txtNome"))->setText(QStringLiteral("Gino"));
             qobject_cast<QLineEdit *>(d.form()->fieldControl("txtTelefono"))->setText(QStringLiteral("02 555"));
             QTest::mouseClick(d.findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
         },
         [&] { clickSmall(*form, "imgBtnPaziente"); }));
+    QCOMPARE(category, 1); // the new person starts as a patient
     const int patient = count("SELECT [IDAnagrafica] FROM [tblAnagrafiche] WHERE [sCognomeRS] = 'Neri'");
     QVERIFY(patient > 0);
     QCOMPARE(form->patientList()->currentData().toInt(), patient);
@@ -801,6 +820,40 @@ void tst_CartellaClinica::printRecordRules()
     QCOMPARE(row.size(), 82);
     QCOMPARE(row.value("ArcataSupSX1").toString(), QStringLiteral("carie"));
     QCOMPARE(row.value("Data").toDate(), QDate(2026, 3, 1));
+}
+
+// The children's keys: freed keys are taken again lowest first, row by row or from the key source alike.
+void tst_CartellaClinica::childKeys_data()
+{
+    QTest::addColumn<bool>("batch");
+    QTest::newRow("fnNextKey per row") << false;
+    QTest::newRow("fnFreeKeys once per table") << true;
+}
+
+void tst_CartellaClinica::childKeys()
+{
+    QFETCH(bool, batch);
+    Connection &db = m_fixture->db();
+    QVERIFY(db.execute("INSERT INTO [tblLastre] ([IDLastra], [IDCartellaClinica]) VALUES (3, 2)"));
+    clinical::ChartChildren children;
+    for (const char *d : {"A", "B", "C"}) {
+        clinical::TreatmentEntry t;
+        t.line = line(1, "X", QString::fromLatin1(d), 10, 1);
+        children.treatments << t;
+    }
+    for (int i = 0; i < 3; ++i)
+        children.xrays << clinical::XrayEntry{0, QString::number(i), QStringLiteral("L"), QString(), QString(), QDate(), QString()};
+    children.diary << diary(QStringLiteral("D"), QDate(2026, 1, 1));
+    const clinical::ChartStore::KeySource source = batch ? clinical::ChartStore::KeySource(&forms::fnFreeKeys)
+                                                         : clinical::ChartStore::KeySource();
+    QVERIFY(clinical::ChartStore::writeChildren(db, 1, 1, children, source));
+    // Treatment 1 (not invoiced) freed, 2 invoiced kept, 3 another chart's: 1, 4, 5.
+    QCOMPARE(keys("SELECT [IDPrestazione] FROM [tblPrestazioni] WHERE [IDCartellaClinica] = 1 AND [bFatturato] = False ORDER BY 1"),
+             (QList<int>{1, 4, 5}));
+    QCOMPARE(keys("SELECT [IDPrestazione] FROM [tblPrestazioni] WHERE [bFatturato] = True"), QList<int>{2});
+    QCOMPARE(keys("SELECT [IDLastra] FROM [tblLastre] WHERE [IDCartellaClinica] = 1 ORDER BY 1"), (QList<int>{1, 2, 4}));
+    QCOMPARE(keys("SELECT [IDDiario] FROM [tblDiario] ORDER BY 1"), QList<int>{1});
+    QCOMPARE(count("SELECT [IDPaziente] FROM [tblDiario] WHERE [IDDiario] = 1"), 1);
 }
 
 // ---- faults --------------------------------------------------------------------------------------
