@@ -138,8 +138,13 @@ bool install(Connection &c, const QList<TableDef> &tables)
                           .arg(tableName())))
         return false;
     for (const TableDef &t : tables) {
-        if (!hasIntegerKey(t) || !c.tableExists(t.name))
+        if (!hasIntegerKey(t))
             continue;
+        if (!c.tableExists(t.name)) {
+            if (c.lastError() != ArchiveError::None)
+                return false; // unread is not absent: the table would be left without its triggers
+            continue;
+        }
         const QStringList names{triggerName(t, "ins"), triggerName(t, "del"), triggerName(t, "upd")};
         bool complete = marked.contains(t.name.toLower());
         for (const QString &n : names)
