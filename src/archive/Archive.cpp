@@ -1,5 +1,6 @@
 #include "archive/Archive.h"
 
+#include "archive/PgConnection.h"
 #include "archive/SchemaUpdate.h"
 #include "archive/SqlCipherConnection.h"
 
@@ -75,7 +76,9 @@ ConnectionPtr createConnection(const ConnectionSettings &settings)
 {
     if (settings.isFileEngine())
         return std::make_shared<SqlCipherConnection>();
-    return nullptr; // the server engine is not part of this build
+    if (settings.engine.compare(QLatin1String(ConnectionSettings::PostgreSql), Qt::CaseInsensitive) == 0)
+        return std::make_shared<PgConnection>();
+    return nullptr; // an engine this build does not know
 }
 
 ConnectionPtr createConnection()
@@ -112,8 +115,11 @@ OpenResult open(const ConnectionSettings &settings, OpenMode mode)
         engineMode = OpenMode::ReadOnly;
     if (!connection->open(settings, engineMode)) {
         result.error = connection->lastError();
-        result.errorText = describeOpenError(OpenResult{nullptr, connection->lastError(), connection->lastErrorText()},
-                                             settings.location());
+        // A server's own account names it and says why (unreachable, login refused, no such database).
+        result.errorText = settings.isFileEngine()
+                               ? describeOpenError(OpenResult{nullptr, connection->lastError(), connection->lastErrorText()},
+                                                   settings.location())
+                               : connection->lastErrorText();
         return result;
     }
     cache().insert(cacheKey(settings), CachedConnection{connection, settings.password});

@@ -60,9 +60,69 @@ bool insertRow(Connection &c, const QString &table, const QStringList &fields, c
                      values);
 }
 
+// The tables, the rows that come with them and the practice row, in one transaction.
+bool fillNewArchive(Connection &c, const archive::NewArchive &spec, QString &error)
+{
+    c.setSchema(&schema::archiveTables());
+    Transaction tx(c);
+    bool ok = tx.isActive() && archive::createSchema(c, schema::archiveTables());
+    for (const SeedRows &seed : schema::seedRows()) {
+        for (const QVariantList &row : seed.rows)
+            ok = ok && insertRow(c, seed.table, seed.fields, row);
+    }
+    ok = ok && insertRow(c, QStringLiteral("tblAzienda"),
+                         {QStringLiteral("IDAzienda"), QStringLiteral("sCognomeRS"), QStringLiteral("sUsername"),
+                          QStringLiteral("sPassword"), QStringLiteral("bAutoLogin")},
+                         {1, QStringLiteral("Studio Odontoiatrico"), spec.userName.trimmed().toUpper(),
+                          password::hash(spec.userPassword), false});
+    if (ok && !spec.municipalitiesFile.isEmpty())
+        ok = archive::importMunicipalities(c, spec.municipalitiesFile, &error) >= 0;
+    if (ok && !spec.municipalitiesFile.isEmpty())
+        ok = foreignstates::importAll(c, &error) >= 0; // places of birth abroad, beside the municipalities
+    ok = ok && freekeys::install(c, schema::archiveTables());
+    if (!ok && error.isEmpty())
+        error = c.lastErrorText();
+    ok = ok && tx.commit();
+    if (!ok && error.isEmpty())
+        error = c.lastErrorText();
+    return ok;
+}
+
 } // namespace
 
 namespace archive {
+
+bool createServerArchive(const ConnectionSettings &server, const NewArchive &spec, QString *errorText)
+{
+    auto fail = [&](const QString &text) {
+        if (errorText)
+            *errorText = text;
+        return false;
+    };
+    if (server.isFileEngine())
+        return fail(QStringLiteral("Le impostazioni non indicano un server."));
+    if (spec.userName.trimmed().isEmpty() || spec.userPassword.isEmpty())
+        return fail(QStringLiteral("Mancano il nome utente o la password di accesso."));
+    const ConnectionPtr connection = createConnection(server);
+    if (!connection)
+        return fail(QStringLiteral("Motore di archivio non disponibile: %1").arg(server.engine));
+    Connection &c = *connection;
+    if (!c.open(server, OpenMode::ReadWrite))
+        return fail(c.lastErrorText());
+    // What a practice made is never touched: only a database without tables takes a new archive.
+    const QStringList present = c.tableNames();
+    if (!present.isEmpty() || c.lastError() != ArchiveError::None) {
+        const QString where = server.location();
+        c.close();
+        return fail(QStringLiteral("Il database %1 non è vuoto: l'archivio non è stato creato.").arg(where));
+    }
+    QString error;
+    const bool ok = fillNewArchive(c, spec, error);
+    c.close();
+    if (!ok)
+        return fail(error.isEmpty() ? QStringLiteral("Creazione dell'archivio non riuscita.") : error);
+    return true;
+}
 
 bool createSchema(Connection &c, const QList<TableDef> &tables)
 {
@@ -148,26 +208,7 @@ bool createArchive(const NewArchive &spec, QString *errorText)
             removePartial();
             return fail(error);
         }
-        c.setSchema(&schema::archiveTables());
-        Transaction tx(c);
-        ok = tx.isActive() && createSchema(c, schema::archiveTables());
-        for (const SeedRows &seed : schema::seedRows()) {
-            for (const QVariantList &row : seed.rows)
-                ok = ok && insertRow(c, seed.table, seed.fields, row);
-        }
-        ok = ok && insertRow(c, QStringLiteral("tblAzienda"),
-                             {QStringLiteral("IDAzienda"), QStringLiteral("sCognomeRS"), QStringLiteral("sUsername"),
-                              QStringLiteral("sPassword"), QStringLiteral("bAutoLogin")},
-                             {1, QStringLiteral("Studio Odontoiatrico"), spec.userName.trimmed().toUpper(),
-                              password::hash(spec.userPassword), false});
-        if (ok && !spec.municipalitiesFile.isEmpty())
-            ok = importMunicipalities(c, spec.municipalitiesFile, &error) >= 0;
-        if (ok && !spec.municipalitiesFile.isEmpty())
-            ok = foreignstates::importAll(c, &error) >= 0; // places of birth abroad, beside the municipalities
-        ok = ok && freekeys::install(c, schema::archiveTables());
-        if (!ok && error.isEmpty())
-            error = c.lastErrorText();
-        ok = ok && tx.commit();
+        ok = fillNewArchive(c, spec, error);
         c.close();
     }
     if (ok)

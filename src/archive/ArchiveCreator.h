@@ -22,6 +22,11 @@ struct NewArchive
 // there is no file at `file` (a partial file left by a killed process is cleared by the next attempt).
 bool createArchive(const NewArchive &spec, QString *errorText = nullptr);
 
+// Makes a fresh archive in an empty database of a server (the settings name it; spec.file and
+// spec.archivePassword are not used): the tables, rows and practice row of a new archive file, in one
+// transaction. A database that holds any table is refused and left as it is.
+bool createServerArchive(const ConnectionSettings &server, const NewArchive &spec, QString *errorText = nullptr);
+
 // Creates the tables and indexes of `tables` that `connection` lacks.
 bool createSchema(Connection &connection, const QList<TableDef> &tables);
 

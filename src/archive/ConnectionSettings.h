@@ -19,6 +19,8 @@ struct ConnectionSettings
     int port = 0;
     QString database;
     QString user;
+    // The server engine's TLS, as libpq's sslmode ("require", "verify-full", ...); empty: libpq's default.
+    QString sslMode;
 
     // An archive in a file of the embedded engine.
     static ConnectionSettings forFile(const QString &file, const QString &password);

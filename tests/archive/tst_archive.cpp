@@ -432,7 +432,7 @@ private slots:
 
         // The engine comes from the settings: one this build lacks opens nothing, and says so.
         archive::ConnectionSettings server;
-        server.engine = QString::fromLatin1(archive::ConnectionSettings::PostgreSql);
+        server.engine = QStringLiteral("mysql");
         server.host = QStringLiteral("127.0.0.1");
         server.database = QStringLiteral("studio");
         const archive::ConnectionSettings print = archive::printSettings();
@@ -440,7 +440,7 @@ private slots:
         QVERIFY(!rw->isOpen()); // configuring another archive closes the one that was open
         const archive::OpenResult r = archive::openArchive();
         QVERIFY(!r.connection);
-        QVERIFY(r.errorText.contains(QLatin1String("postgresql")));
+        QVERIFY(r.errorText.contains(QLatin1String("mysql")));
     }
 
     // The sqlcipher shell, with the program's collation loaded, finds an archive the program wrote

@@ -1,0 +1,647 @@
+#include "archive/PgConnection.h"
+
+#include "archive/CompactRows.h"
+#include "archive/PostgresDialect.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTime>
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+namespace {
+
+// Type identifiers of the server's built-in types.
+constexpr Oid BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, OidOid = 26, Float4Oid = 700,
+              Float8Oid = 701, NumericOid = 1700, DateOid = 1082, TimeOid = 1083, TimestampOid = 1114;
+
+struct ResultDeleter
+{
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+FieldKind kindOf(Oid type)
+{
+    switch (type) {
+    case BoolOid:
+        return FieldKind::Bool;
+    case Int2Oid:
+    case Int4Oid:
+    case Int8Oid:
+    case OidOid:
+        return FieldKind::Long;
+    case Float4Oid:
+    case Float8Oid:
+    case NumericOid:
+        return FieldKind::Double;
+    case DateOid:
+    case TimestampOid:
+        return FieldKind::Date;
+    case TimeOid:
+        return FieldKind::Time;
+    default:
+        return FieldKind::Text;
+    }
+}
+
+QDate isoDate(const char *s, int n)
+{
+    if (n < 10)
+        return {};
+    return QDate::fromString(QString::fromLatin1(s, 10), Qt::ISODate);
+}
+
+QTime isoTime(const char *s, int n)
+{
+    const QString t = QString::fromLatin1(s, qMin(n, 8));
+    QTime v = QTime::fromString(t, QStringLiteral("HH:mm:ss"));
+    return v.isValid() ? v : QTime::fromString(t, QStringLiteral("HH:mm"));
+}
+
+QByteArray byteaValue(const char *s, int n)
+{
+    if (n >= 2 && s[0] == '\\' && s[1] == 'x')
+        return QByteArray::fromHex(QByteArray(s + 2, n - 2));
+    return QByteArray(s, n);
+}
+
+QVariant cellValue(const char *s, int n, Oid type, FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::Bool:
+        return QVariant(s[0] == 't');
+    case FieldKind::Long:
+    case FieldKind::Key: {
+        const qlonglong v = QByteArray::fromRawData(s, n).toLongLong();
+        if (v >= INT_MIN && v <= INT_MAX)
+            return QVariant(int(v));
+        return QVariant(v);
+    }
+    case FieldKind::Double:
+        return QVariant(QByteArray::fromRawData(s, n).toDouble());
+    case FieldKind::Date: {
+        const QDate d = isoDate(s, n);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case FieldKind::Time: {
+        const QTime t = isoTime(s, n);
+        return t.isValid() ? QVariant(t) : QVariant();
+    }
+    default:
+        if (type == ByteaOid)
+            return QVariant(byteaValue(s, n));
+        return QVariant(QString::fromUtf8(s, n));
+    }
+}
+
+// The value of a bound parameter as the server reads it (text, its type inferred from where it
+// stands), or a null. Bytes travel as they are.
+struct BoundValues
+{
+    QList<QByteArray> storage;
+    QVector<const char *> values;
+    QVector<int> lengths;
+    QVector<int> formats;
+    QVector<Oid> types;
+
+    explicit BoundValues(const QVariantList &params)
+    {
+        const int n = int(params.size());
+        storage.reserve(n);
+        values.resize(n);
+        lengths.resize(n);
+        formats.resize(n);
+        types.resize(n);
+        for (int i = 0; i < n; ++i) {
+            const QVariant &v = params[i];
+            formats[i] = 0;
+            types[i] = 0;
+            if (!v.isValid() || v.isNull()) {
+                storage.append(QByteArray());
+                values[i] = nullptr;
+                lengths[i] = 0;
+                continue;
+            }
+            QByteArray b;
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                b = v.toBool() ? "true" : "false";
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                b = QByteArray::number(v.toDouble(), 'g', 17);
+                break;
+            case QMetaType::QDate:
+                b = v.toDate().toString(Qt::ISODate).toLatin1();
+                break;
+            case QMetaType::QTime:
+                b = v.toTime().toString(QStringLiteral("HH:mm:ss")).toLatin1();
+                break;
+            case QMetaType::QDateTime:
+                b = v.toDateTime().date().toString(Qt::ISODate).toLatin1();
+                break;
+            case QMetaType::QByteArray:
+                b = v.toByteArray();
+                formats[i] = 1;
+                types[i] = ByteaOid;
+                break;
+            default:
+                b = v.toString().toUtf8();
+                break;
+            }
+            storage.append(b);
+            values[i] = storage.last().constData();
+            lengths[i] = int(storage.last().size());
+        }
+    }
+};
+
+bool startsWithWord(const QString &sql, QLatin1String word)
+{
+    const QString s = sql.trimmed();
+    return s.startsWith(word, Qt::CaseInsensitive) && (s.size() == word.size() || !s[word.size()].isLetterOrNumber());
+}
+
+// Transaction control runs as it is, never inside a statement's own savepoint.
+bool isControl(const QString &sql)
+{
+    return startsWithWord(sql, QLatin1String("BEGIN")) || startsWithWord(sql, QLatin1String("COMMIT"))
+           || startsWithWord(sql, QLatin1String("ROLLBACK")) || startsWithWord(sql, QLatin1String("SAVEPOINT"))
+           || startsWithWord(sql, QLatin1String("RELEASE")) || startsWithWord(sql, QLatin1String("END"));
+}
+
+bool isCacheable(const QString &sql)
+{
+    return startsWithWord(sql, QLatin1String("SELECT")) || startsWithWord(sql, QLatin1String("INSERT"))
+           || startsWithWord(sql, QLatin1String("UPDATE")) || startsWithWord(sql, QLatin1String("DELETE"))
+           || startsWithWord(sql, QLatin1String("WITH"));
+}
+
+// Names of the declared tables and fields, by their lower case.
+const QHash<QString, QString> &declaredNames()
+{
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> h;
+        for (const QList<TableDef> *tables : {&schema::archiveTables(), &schema::printTables()})
+            for (const TableDef &t : *tables) {
+                h.insert(t.name.toLower(), t.name);
+                for (const FieldDef &f : t.fields)
+                    h.insert(f.name.toLower(), f.name);
+            }
+        return h;
+    }();
+    return names;
+}
+
+// Lower-case names of the fields that hold text in every declared table that has them.
+const QSet<QString> &textFields()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> text, other;
+        for (const QList<TableDef> *tables : {&schema::archiveTables(), &schema::printTables()})
+            for (const TableDef &t : *tables)
+                for (const FieldDef &f : t.fields)
+                    (f.kind == FieldKind::Text || f.kind == FieldKind::Memo ? text : other).insert(f.name.toLower());
+        return text - other;
+    }();
+    return names;
+}
+
+// The server keeps names of up to 63 bytes and cuts longer ones.
+QString serverName(const QString &name)
+{
+    QByteArray utf8 = name.toLower().toUtf8();
+    if (utf8.size() > 63)
+        utf8.truncate(63);
+    return QString::fromUtf8(utf8);
+}
+
+// The server's notices (a name cut, "does not exist, skipping") are not errors and are not shown.
+void ignoreNotice(void *, const char *) {}
+
+} // namespace
+
+struct PgConnection::Prepared
+{
+    QByteArray name;
+    int parameters = 0;
+};
+
+PgConnection::PgConnection() : EngineConnection(std::make_unique<PostgresDialect>()) {}
+
+PgConnection::~PgConnection()
+{
+    close();
+}
+
+bool PgConnection::open(const QString &file, const QString &, OpenMode)
+{
+    close();
+    setError(ArchiveError::Statement, QStringLiteral("Un archivio su server si apre con le impostazioni del server, non con un file: %1").arg(file));
+    return false;
+}
+
+bool PgConnection::open(const archive::ConnectionSettings &settings, OpenMode mode)
+{
+    close();
+    clearError();
+    m_location = settings.location();
+    m_readOnly = mode == OpenMode::ReadOnly;
+
+    QList<QByteArray> keys, values;
+    auto add = [&](const char *key, const QString &value) {
+        if (!value.isEmpty()) {
+            keys << QByteArray(key);
+            values << value.toUtf8();
+        }
+    };
+    add("host", settings.host);
+    add("port", settings.port > 0 ? QString::number(settings.port) : QString());
+    add("dbname", settings.database);
+    add("user", settings.user);
+    add("password", settings.password); // empty: libpq's password file or service file
+    add("sslmode", settings.sslMode);
+    add("application_name", QStringLiteral("Clinora5"));
+    add("connect_timeout", QString::number(ConnectTimeoutSeconds));
+    add("client_encoding", QStringLiteral("UTF8"));
+    add("options", QStringLiteral("-c datestyle=ISO,YMD"));
+    QVector<const char *> k, v;
+    for (int i = 0; i < keys.size(); ++i) {
+        k << keys[i].constData();
+        v << values[i].constData();
+    }
+    k << nullptr;
+    v << nullptr;
+    PGconn *conn = PQconnectdbParams(k.constData(), v.constData(), 0);
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        const QString why = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("memoria insufficiente");
+        const bool refused = why.contains(QLatin1String("authentication"), Qt::CaseInsensitive);
+        setError(refused ? ArchiveError::NotAnArchive : ArchiveError::FileMissing,
+                 QStringLiteral("Impossibile collegarsi al server dell'archivio %1: %2").arg(m_location, why));
+        if (conn)
+            PQfinish(conn);
+        return false;
+    }
+    m_conn = conn;
+    PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    if (m_readOnly && !runControl("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")) {
+        const QString t = lastErrorText();
+        close();
+        setError(ArchiveError::Statement, t);
+        return false;
+    }
+    // The comparison functions come with the archive; a new database gets them at its first open.
+    Result installed(PQexec(m_conn, "SELECT to_regprocedure('clinora_fold(text)') IS NOT NULL "
+                                    "AND to_regprocedure('clinora_bool_ne_int(boolean,integer)') IS NOT NULL"));
+    if (PQresultStatus(installed.get()) != PGRES_TUPLES_OK) {
+        setServerError(installed.get());
+        const ArchiveError e = lastError();
+        const QString t = lastErrorText();
+        close();
+        setError(e, t);
+        return false;
+    }
+    if (PQgetvalue(installed.get(), 0, 0)[0] != 't' && !m_readOnly) {
+        for (const QString &sql : PostgresDialect::supportStatements()) {
+            if (!runControl(sql.toUtf8().constData())) {
+                const ArchiveError e = lastError();
+                const QString t = lastErrorText();
+                close();
+                setError(e, t);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void PgConnection::close()
+{
+    if (!m_conn)
+        return;
+    clearStatements();
+    PQfinish(m_conn);
+    m_conn = nullptr;
+}
+
+void PgConnection::releaseStatement(void *statement)
+{
+    auto *p = static_cast<Prepared *>(statement);
+    if (m_conn && PQtransactionStatus(m_conn) != PQTRANS_INERROR) {
+        const QByteArray sql = "DEALLOCATE " + p->name;
+        PQclear(PQexec(m_conn, sql.constData()));
+    }
+    delete p;
+}
+
+void PgConnection::setServerError(PGresult *result)
+{
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    QString text = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed() : QString();
+    if (text.isEmpty() && m_conn)
+        text = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    if (!state && m_conn && PQstatus(m_conn) != CONNECTION_OK) {
+        setError(ArchiveError::FileMissing, QStringLiteral("Collegamento al server dell'archivio %1 interrotto: %2").arg(m_location, text));
+        return;
+    }
+    setError(dialect().errorKind(state ? PostgresDialect::stateCode(state) : PostgresDialect::stateCode("XX000")), text);
+}
+
+bool PgConnection::runControl(const char *sql)
+{
+    Result r(PQexec(m_conn, sql));
+    const ExecStatusType s = PQresultStatus(r.get());
+    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+        setServerError(r.get());
+        return false;
+    }
+    return true;
+}
+
+QString PgConnection::serverSql(const QString &jetSql)
+{
+    const auto it = m_serverSql.constFind(jetSql);
+    if (it != m_serverSql.constEnd())
+        return it.value();
+    const QSet<QString> &text = textFields();
+    const QString sql = PostgresDialect::compareTextByFolding(engineSql(jetSql), [&text](const QString &name) {
+        return text.contains(name);
+    });
+    if (m_serverSql.size() >= 512)
+        m_serverSql.clear();
+    m_serverSql.insert(jetSql, sql);
+    return sql;
+}
+
+PGresult *PgConnection::runOnce(const QString &sql, const QVariantList &params, bool cacheable, Prepared **used)
+{
+    const BoundValues bound(params);
+    const int n = int(params.size());
+    if (!cacheable) {
+        const QByteArray utf8 = sql.toUtf8();
+        return PQexecParams(m_conn, utf8.constData(), n, bound.types.constData(), bound.values.constData(),
+                            bound.lengths.constData(), bound.formats.constData(), 0);
+    }
+    auto *p = static_cast<Prepared *>(cachedStatement(sql));
+    if (!p) {
+        auto fresh = std::make_unique<Prepared>();
+        fresh->name = "clinora_s" + QByteArray::number(++m_statementSerial);
+        const QByteArray utf8 = sql.toUtf8();
+        Result r(PQprepare(m_conn, fresh->name.constData(), utf8.constData(), 0, nullptr));
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+            return r.release();
+        Result d(PQdescribePrepared(m_conn, fresh->name.constData()));
+        fresh->parameters = PQresultStatus(d.get()) == PGRES_COMMAND_OK ? PQnparams(d.get()) : -1;
+        p = fresh.release();
+        cacheStatement(sql, p);
+    }
+    *used = p;
+    if (p->parameters >= 0 && p->parameters != n)
+        return nullptr;
+    return PQexecPrepared(m_conn, p->name.constData(), n, bound.values.constData(), bound.lengths.constData(),
+                          bound.formats.constData(), 0);
+}
+
+PGresult *PgConnection::run(const QString &sql, const QVariantList &params, bool cacheable, const QString &)
+{
+    clearError();
+    m_changed = -1;
+    if (!m_conn) {
+        setError(ArchiveError::Statement, QStringLiteral("archive not open"));
+        return nullptr;
+    }
+    // As on the embedded engine, a failed statement inside a transaction undoes only itself.
+    const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+    if (guarded && !runControl("SAVEPOINT clinora_statement"))
+        return nullptr;
+    Prepared *used = nullptr;
+    Result r(runOnce(sql, params, cacheable, &used));
+    const ExecStatusType s = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    const bool ok = r && (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK);
+    if (!ok) {
+        if (!r && used)
+            setError(ArchiveError::Statement, QStringLiteral("wrong number of parameters"));
+        else
+            setServerError(r.get());
+        if (guarded) {
+            const ArchiveError e = lastError();
+            const QString t = lastErrorText();
+            runControl("ROLLBACK TO SAVEPOINT clinora_statement");
+            runControl("RELEASE SAVEPOINT clinora_statement");
+            setError(e, t);
+        }
+        return nullptr;
+    }
+    if (guarded && !runControl("RELEASE SAVEPOINT clinora_statement"))
+        return nullptr;
+    const char *tuples = PQcmdTuples(r.get());
+    m_changed = tuples && *tuples ? QByteArray(tuples).toInt() : 0;
+    return r.release();
+}
+
+bool PgConnection::execute(const QString &sql, const QVariantList &params)
+{
+    if (m_conn && isControl(sql) && params.isEmpty()) {
+        clearError();
+        return runControl(sql.toUtf8().constData());
+    }
+    // The key lock belongs to a save's transaction; alone, a statement needs none.
+    if (m_conn && startsWithWord(sql, QLatin1String("LOCK")) && !inTransaction()) {
+        clearError();
+        return true;
+    }
+    const QString server = serverSql(sql);
+    Result r(run(server, params, isCacheable(server), sql));
+    if (changesSchema(sql))
+        clearStatements();
+    return r != nullptr;
+}
+
+QString PgConnection::columnName(const char *serverName, const QString &jetSql) const
+{
+    const QString name = QString::fromUtf8(serverName);
+    // As the statement wrote it ([Totale], AS Totale), else as the schema declares it.
+    static const QRegularExpression written(QStringLiteral("\\[([^\\]]+)\\]|\\b(\\w+)\\b"));
+    for (auto it = written.globalMatch(jetSql); it.hasNext();) {
+        const auto m = it.next();
+        const QString w = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        if (w.compare(name, Qt::CaseInsensitive) == 0)
+            return w;
+    }
+    return declaredNames().value(name, name);
+}
+
+bool PgConnection::fillColumns(PGresult *result, const QString &jetSql, QVector<ColumnInfo> &columns)
+{
+    const int n = PQnfields(result);
+    columns.resize(n);
+    for (int c = 0; c < n; ++c) {
+        columns[c].name = columnName(PQfname(result, c), jetSql);
+        columns[c].kind = kindOf(PQftype(result, c));
+    }
+    return true;
+}
+
+bool PgConnection::query(const QString &sql, ResultSet &out, const QVariantList &params)
+{
+    out.columns.clear();
+    out.rows.clear();
+    const QString server = serverSql(sql);
+    Result r(run(server, params, isCacheable(server), sql));
+    if (!r)
+        return false;
+    fillColumns(r.get(), sql, out.columns);
+    const int n = int(out.columns.size());
+    const int rows = PQntuples(r.get());
+    out.rows.reserve(rows);
+    for (int i = 0; i < rows; ++i) {
+        QVector<QVariant> row(n);
+        for (int c = 0; c < n; ++c)
+            if (!PQgetisnull(r.get(), i, c))
+                row[c] = cellValue(PQgetvalue(r.get(), i, c), PQgetlength(r.get(), i, c), PQftype(r.get(), c), out.columns[c].kind);
+        out.rows.append(std::move(row));
+    }
+    return true;
+}
+
+bool PgConnection::queryRows(const QString &sql, QVector<ColumnInfo> &columns, CompactRows &rows, const QVariantList &params)
+{
+    rows.release();
+    columns.clear();
+    const QString server = serverSql(sql);
+    Result r(run(server, params, isCacheable(server), sql));
+    if (!r)
+        return false;
+    fillColumns(r.get(), sql, columns);
+    const int n = int(columns.size());
+    rows.setColumnCount(n);
+    QVector<Oid> types(n);
+    for (int c = 0; c < n; ++c)
+        types[c] = PQftype(r.get(), c);
+    const int count = PQntuples(r.get());
+    for (int i = 0; i < count; ++i) {
+        rows.beginRow();
+        for (int c = 0; c < n; ++c) {
+            if (PQgetisnull(r.get(), i, c)) {
+                rows.addNull();
+                continue;
+            }
+            const char *s = PQgetvalue(r.get(), i, c);
+            const int len = PQgetlength(r.get(), i, c);
+            switch (columns[c].kind) {
+            case FieldKind::Bool:
+                rows.addBool(s[0] == 't');
+                break;
+            case FieldKind::Long:
+            case FieldKind::Key:
+                rows.addInteger(QByteArray::fromRawData(s, len).toLongLong());
+                break;
+            case FieldKind::Double:
+                rows.addDouble(QByteArray::fromRawData(s, len).toDouble());
+                break;
+            case FieldKind::Date: {
+                const QDate d = isoDate(s, len);
+                if (d.isValid())
+                    rows.addDate(d);
+                else
+                    rows.addNull();
+                break;
+            }
+            case FieldKind::Time: {
+                const QTime t = isoTime(s, len);
+                if (t.isValid())
+                    rows.addTime(t);
+                else
+                    rows.addNull();
+                break;
+            }
+            default:
+                if (types[c] == ByteaOid) {
+                    const QByteArray b = byteaValue(s, len);
+                    rows.addBytes(b.constData(), int(b.size()));
+                } else {
+                    rows.addText(s, len);
+                }
+                break;
+            }
+        }
+        rows.endRow();
+    }
+    return true;
+}
+
+bool PgConnection::beginTransaction()
+{
+    clearError();
+    if (!m_conn) {
+        setError(ArchiveError::Statement, QStringLiteral("archive not open"));
+        return false;
+    }
+    return runControl("BEGIN");
+}
+
+bool PgConnection::commit()
+{
+    clearError();
+    if (!m_conn)
+        return false;
+    // A transaction the server already failed answers COMMIT with a rollback: that is no commit.
+    Result r(PQexec(m_conn, "COMMIT"));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+        setServerError(r.get());
+        return false;
+    }
+    if (qstrcmp(PQcmdStatus(r.get()), "COMMIT") != 0) {
+        setError(ArchiveError::Statement, QStringLiteral("the server rolled the transaction back"));
+        return false;
+    }
+    return true;
+}
+
+bool PgConnection::rollback()
+{
+    if (!inTransaction())
+        return true;
+    clearError();
+    return runControl("ROLLBACK");
+}
+
+bool PgConnection::inTransaction() const
+{
+    if (!m_conn)
+        return false;
+    const PGTransactionStatusType s = PQtransactionStatus(m_conn);
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+QStringList PgConnection::tableNames()
+{
+    QStringList names;
+    Result r(run(QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY tablename"), {}, true, {}));
+    if (!r)
+        return names;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        const QString n = QString::fromUtf8(PQgetvalue(r.get(), i, 0));
+        names << declaredNames().value(n, n);
+    }
+    return names;
+}
+
+bool PgConnection::tableExists(const QString &table)
+{
+    Result r(run(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema() AND tablename = lower($1)"),
+                 {table}, true, {}));
+    return r && QByteArray(PQgetvalue(r.get(), 0, 0)).toInt() > 0;
+}
+
+bool PgConnection::indexExists(const QString &table, const QString &index)
+{
+    Result r(run(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() AND tablename = $1 "
+                                "AND indexname IN ($2, $3)"),
+                 {serverName(table), serverName(index), serverName(table + QLatin1Char('_') + index)}, true, {}));
+    return r && QByteArray(PQgetvalue(r.get(), 0, 0)).toInt() > 0;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "archive/EngineConnection.h"
+
+#include <QByteArray>
+#include <QHash>
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+// The server engine: an archive in a PostgreSQL database, reached through libpq. The settings name the
+// server (host, port, database, user); the password comes from the settings only when the caller holds
+// one, otherwise libpq reads its own password file or service file. TLS follows the settings' sslMode.
+//
+// The archive's statements behave as on the embedded engine: a statement that fails inside a
+// transaction leaves the transaction usable (each runs under a savepoint of its own), text compares
+// and orders without letter case and accents (PostgresDialect), and values come back typed the same.
+class PgConnection final : public EngineConnection
+{
+public:
+    static constexpr int ConnectTimeoutSeconds = 10;
+
+    PgConnection();
+    ~PgConnection() override;
+
+    // A server archive is opened by its settings; a file is refused.
+    bool open(const QString &file, const QString &password, OpenMode mode) override;
+    bool open(const archive::ConnectionSettings &settings, OpenMode mode) override;
+    void close() override;
+    bool isOpen() const override { return m_conn != nullptr; }
+    QString fileName() const override { return m_location; }
+    bool isReadOnly() const override { return m_readOnly; }
+
+    bool execute(const QString &sql, const QVariantList &params = {}) override;
+    int changedRows() const override { return m_changed; }
+    bool query(const QString &sql, ResultSet &out, const QVariantList &params = {}) override;
+    bool queryRows(const QString &sql, QVector<ColumnInfo> &columns, CompactRows &rows, const QVariantList &params = {}) override;
+
+    bool beginTransaction() override;
+    bool commit() override;
+    bool rollback() override;
+    bool inTransaction() const override;
+
+    QStringList tableNames() override;
+    bool tableExists(const QString &table) override;
+    bool indexExists(const QString &table, const QString &index) override;
+
+    // The libpq handle (benchmarks, the copy to a server).
+    PGconn *handle() const { return m_conn; }
+    // The statement as the server runs it: translated, text compared through the folding functions.
+    QString serverSql(const QString &jetSql);
+
+protected:
+    void releaseStatement(void *statement) override;
+
+private:
+    struct Prepared;
+    // Runs server SQL with its values; the result on success (the caller frees it), null on error.
+    // `cacheable` statements are prepared once and kept.
+    PGresult *run(const QString &sql, const QVariantList &params, bool cacheable, const QString &namesFrom);
+    PGresult *runOnce(const QString &sql, const QVariantList &params, bool cacheable, Prepared **used);
+    bool runControl(const char *sql);
+    void setServerError(PGresult *result);
+    // The column names as the archive's SQL wrote them (the server gives them in lower case).
+    QString columnName(const char *serverName, const QString &jetSql) const;
+    bool fillColumns(PGresult *result, const QString &jetSql, QVector<ColumnInfo> &columns);
+
+    PGconn *m_conn = nullptr;
+    QString m_location;
+    bool m_readOnly = false;
+    int m_changed = -1;
+    quint64 m_statementSerial = 0;
+    QHash<QString, QString> m_serverSql; // Jet SQL -> server SQL
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "PgCluster.h"
+
+#include "archive/Archive.h"
+#include "archive/ArchiveCreator.h"
+
+#include <QTemporaryDir>
+
+// A fresh practice archive on one engine: a file of the embedded engine in a temporary folder, or a
+// database of the test cluster. `connection()` is a connection of its own to it.
+class EngineArchive
+{
+public:
+    static constexpr auto Password = "chiave-di-prova";
+
+    EngineArchive(const QString &engine, const QString &name)
+    {
+        archive::NewArchive spec;
+        spec.archivePassword = QString::fromLatin1(Password);
+        spec.userName = QStringLiteral("demo");
+        spec.userPassword = QStringLiteral("SEGRETA");
+        if (engine == QLatin1String(archive::ConnectionSettings::PostgreSql)) {
+            m_settings = PgCluster::instance().createDatabase(name.toLower());
+            m_ok = !m_settings.database.isEmpty() && archive::createServerArchive(m_settings, spec, &m_error);
+            if (!m_ok)
+                m_error += QLatin1Char('\n') + PgCluster::instance().logTail();
+        } else {
+            spec.file = m_dir.filePath(name + QLatin1String(".db"));
+            m_settings = archive::ConnectionSettings::forFile(spec.file, spec.archivePassword);
+            m_ok = archive::createArchive(spec, &m_error);
+        }
+        if (m_ok)
+            m_connection = connect();
+        m_ok = m_ok && m_connection;
+    }
+
+    bool ok() const { return m_ok; }
+    QString errorText() const { return m_error; }
+    const archive::ConnectionSettings &settings() const { return m_settings; }
+    Connection &db() { return *m_connection; }
+
+    // Another connection to the same archive (another workstation).
+    ConnectionPtr connect()
+    {
+        ConnectionPtr c = archive::createConnection(m_settings);
+        if (!c || !c->open(m_settings, OpenMode::ReadWrite)) {
+            m_error = c ? c->lastErrorText() : QStringLiteral("no engine");
+            return nullptr;
+        }
+        c->setSchema(&schema::archiveTables());
+        return c;
+    }
+
+    // The settings as program arguments: engine, file or database, password, host, port, user.
+    QStringList arguments() const
+    {
+        return {m_settings.engine, m_settings.isFileEngine() ? m_settings.file : m_settings.database, m_settings.password,
+                m_settings.host, QString::number(m_settings.port), m_settings.user};
+    }
+    static archive::ConnectionSettings fromArguments(const QStringList &a)
+    {
+        archive::ConnectionSettings s;
+        s.engine = a.value(0);
+        (s.isFileEngine() ? s.file : s.database) = a.value(1);
+        s.password = a.value(2);
+        s.host = a.value(3);
+        s.port = a.value(4).toInt();
+        s.user = a.value(5);
+        return s;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    archive::ConnectionSettings m_settings;
+    ConnectionPtr m_connection;
+    bool m_ok = false;
+    QString m_error;
+};

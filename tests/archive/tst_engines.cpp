@@ -1,0 +1,342 @@
+#include "EngineArchive.h"
+
+#include "archive/ArchiveHelpers.h"
+#include "archive/SchemaUpdate.h"
+#include "archive/TextOrder.h"
+
+#include <QProcess>
+#include <QtTest>
+
+// The archive's behaviour on both engines from one table of cases: the embedded file and a database of
+// a throwaway PostgreSQL cluster. Every case runs on each engine and expects the same answer.
+class TestEngines : public QObject
+{
+    Q_OBJECT
+
+    static QStringList engines()
+    {
+        return {QString::fromLatin1(archive::ConnectionSettings::SqlCipher), QString::fromLatin1(archive::ConnectionSettings::PostgreSql)};
+    }
+
+    // People whose names differ only by letter case or accents, a null surname, dates, yes/no.
+    static bool addPeople(Connection &c)
+    {
+        struct Person
+        {
+            int key;
+            QVariant surname, name, born;
+            bool abroad;
+            QVariant note;
+        };
+        const QList<Person> people = {
+            {1, QStringLiteral("Rossi"), QStringLiteral("Mario"), QDate(1980, 5, 12), false, {}},
+            {2, QStringLiteral("rossi"), QStringLiteral("anna"), QDate(1975, 1, 3), true, QStringLiteral("x")},
+            {3, QStringLiteral("Rossì"), QStringLiteral("Luca"), QDate(1980, 12, 31), false, {}},
+            {4, QStringLiteral("Èrcole"), QStringLiteral("Bruno"), QDate(2001, 7, 7), false, QStringLiteral("nota")},
+            {5, QStringLiteral("Ercole"), QStringLiteral("carla"), {}, true, {}},
+            {6, QStringLiteral("Zanetti"), QStringLiteral("O'Brien"), QDate(1999, 2, 28), false, {}},
+            {7, QStringLiteral("ábaco"), QStringLiteral("Dario"), QDate(1980, 1, 1), false, {}},
+            {8, {}, QStringLiteral("Senza"), {}, false, {}},
+        };
+        Transaction tx(c);
+        for (const Person &p : people)
+            if (!c.execute(QStringLiteral("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [sCognomeRS], [sNome], [dtDataDiNascita], "
+                                          "[bNascitaEstero], [sNote]) VALUES (?, ?, ?, ?, ?, ?)"),
+                           {p.key, p.surname, p.name, p.born, p.abroad, p.note}))
+                return false;
+        return tx.commit();
+    }
+
+    static QString firstColumn(Connection &c, const QString &sql, const QVariantList &params = {})
+    {
+        ResultSet rs;
+        if (!c.query(sql, rs, params))
+            return QStringLiteral("error: ") + c.lastErrorText();
+        QStringList values;
+        for (const auto &row : std::as_const(rs.rows))
+            values << (row.value(0).isNull() ? QStringLiteral("null") : row.value(0).toString());
+        return values.join(QLatin1Char(','));
+    }
+
+    static QString rows(Connection &c, const QString &table, const QString &key)
+    {
+        return firstColumn(c, QStringLiteral("SELECT [%1] FROM [%2] ORDER BY [%1]").arg(key, table));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(PgCluster::instance().isRunning(), qPrintable(PgCluster::instance().errorText()));
+    }
+
+    void cleanupTestCase() { archive::closeAll(); }
+
+    void statementForms_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<QString>("expected");
+        const QString people = QStringLiteral("SELECT [IDAnagrafica] FROM [tblAnagrafiche] WHERE ");
+        const QString byKey = QStringLiteral(" ORDER BY [IDAnagrafica]");
+        struct Case
+        {
+            const char *name;
+            QString sql;
+            QVariantList params;
+            QString expected;
+        };
+        const QList<Case> cases = {
+            {"like prefix", people + "[sCognomeRS] LIKE 'ros*'" + byKey, {}, "1,2,3"},
+            {"like whole text keeps accents", people + "[sCognomeRS] LIKE 'ROSSI'" + byKey, {}, "1,2"},
+            {"like range on base letters", people + "[sCognomeRS] LIKE '[a-e]*'" + byKey, {}, "4,5,7"},
+            {"like negated range", people + "[sCognomeRS] LIKE '[!a-r]*'" + byKey, {}, "6"},
+            {"like suffix", people + "[sCognomeRS] LIKE '*i'" + byKey, {}, "1,2,6"},
+            {"like one character", people + "[sCognomeRS] LIKE '?rcole'" + byKey, {}, "4,5"},
+            {"like with a quote", people + "[sNome] LIKE 'o''b*'" + byKey, {}, "6"},
+            {"like digit", people + "[sNome] LIKE '#*'" + byKey, {}, ""},
+            {"date literal", people + "[dtDataDiNascita] = #05/12/1980#" + byKey, {}, "1"},
+            {"date range", people + "[dtDataDiNascita] >= #1/1/1980# AND [dtDataDiNascita] < #1/1/1981#" + byKey, {}, "1,3,7"},
+            {"year", people + "YEAR([dtDataDiNascita]) = 1980" + byKey, {}, "1,3,7"},
+            {"year in arithmetic", people + "YEAR([dtDataDiNascita]) + 1 = 2000" + byKey, {}, "6"},
+            {"true", people + "[bNascitaEstero] = True" + byKey, {}, "2,5"},
+            {"not yes/no", people + "NOT [bNascitaEstero]" + byKey, {}, "1,3,4,6,7,8"},
+            {"yes/no as a number", people + "[bNascitaEstero] = 1" + byKey, {}, "2,5"},
+            {"yes/no bound", people + "[bNascitaEstero] = ?" + byKey, {true}, "2,5"},
+            {"equal without case", people + "[sCognomeRS] = 'ROSSI'" + byKey, {}, "1,2"},
+            {"equal bound, accents count", people + "[sCognomeRS] = ?" + byKey, {QStringLiteral("èRCOLE")}, "4"},
+            {"double-quoted literal", people + "[sCognomeRS] = \"ercole\"" + byKey, {}, "5"},
+            {"not equal", people + "[sCognomeRS] <> 'rossi'" + byKey, {}, "3,4,5,6,7"},
+            {"less than", people + "[sCognomeRS] < 'E'" + byKey, {}, "7"},
+            {"greater or equal", people + "[sCognomeRS] >= 'rossi'" + byKey, {}, "1,2,3,6"},
+            {"order without case and accents", "SELECT [IDAnagrafica] FROM [tblAnagrafiche] ORDER BY [sCognomeRS], [IDAnagrafica]", {}, "8,7,5,4,1,2,3,6"},
+            {"order descending", "SELECT [IDAnagrafica] FROM [tblAnagrafiche] ORDER BY [sCognomeRS] DESC, [IDAnagrafica]", {}, "6,3,1,2,4,5,7,8"},
+            {"order by two names", "SELECT [IDAnagrafica] FROM [tblAnagrafiche] WHERE [sCognomeRS] LIKE 'r*' ORDER BY [sCognomeRS], [sNome]", {}, "2,1,3"},
+            {"concatenation reads null as empty", "SELECT [sCognomeRS] & ' ' & [sNote] AS [X] FROM [tblAnagrafiche] WHERE [IDAnagrafica] IN (1, 2, 8)" + byKey, {}, "Rossi ,rossi x, "},
+            {"concatenation of a number", "SELECT [IDAnagrafica] & '/' & [sNome] FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 6", {}, "6/O'Brien"},
+            {"count and group", "SELECT COUNT(*) FROM [tblAnagrafiche] WHERE [bNascitaEstero] = False", {}, "6"},
+            {"bound number", people + "[IDAnagrafica] > ? AND [IDAnagrafica] <= ?" + byKey, {5, qint64(7)}, "6,7"},
+            {"bound date", people + "[dtDataDiNascita] < ?" + byKey, {QDate(1980, 1, 2)}, "2,7"},
+            {"null test", people + "[sCognomeRS] IS NULL", {}, "8"},
+            {"join on text", "SELECT a.[IDAnagrafica] FROM [tblAnagrafiche] AS a INNER JOIN [tblAnagrafiche] AS b ON a.[sCognomeRS] = b.[sCognomeRS] "
+                             "WHERE b.[IDAnagrafica] = 2 ORDER BY a.[IDAnagrafica]", {}, "1,2"},
+            {"unquoted names", "SELECT IDAnagrafica FROM tblAnagrafiche WHERE IDAnagrafica = 4", {}, "4"},
+            {"ucase", "SELECT UCASE([sNome]) FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 5", {}, "CARLA"},
+        };
+        for (const QString &engine : engines())
+            for (const Case &c : cases)
+                QTest::addRow("%s: %s", qPrintable(engine), c.name) << engine << c.sql << c.params << c.expected;
+    }
+
+    void statementForms()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, params);
+        QFETCH(QString, expected);
+        static QHash<QString, std::shared_ptr<EngineArchive>> archives; // one per engine for the whole table
+        auto &a = archives[engine];
+        if (!a) {
+            auto made = std::make_shared<EngineArchive>(engine, QStringLiteral("forms"));
+            QVERIFY2(made->ok(), qPrintable(made->errorText()));
+            QVERIFY2(addPeople(made->db()), qPrintable(made->db().lastErrorText()));
+            a = made;
+        }
+        QCOMPARE(firstColumn(a->db(), sql, params), expected);
+    }
+
+    // Values come back typed alike, under the names the statement wrote.
+    void valuesAndNames_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &e : engines())
+            QTest::newRow(qPrintable(e)) << e;
+    }
+    void valuesAndNames()
+    {
+        QFETCH(QString, engine);
+        EngineArchive a(engine, QStringLiteral("values"));
+        QVERIFY2(a.ok(), qPrintable(a.errorText()));
+        QVERIFY(addPeople(a.db()));
+        ResultSet rs;
+        QVERIFY(a.db().query(QStringLiteral("SELECT [IDAnagrafica], [sNome], [dtDataDiNascita], [bNascitaEstero], [sNote], "
+                                            "COUNT(*) AS [Quanti] FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 2 "
+                                            "GROUP BY [IDAnagrafica], [sNome], [dtDataDiNascita], [bNascitaEstero], [sNote]"),
+                             rs));
+        QCOMPARE(rs.rows.size(), 1);
+        QStringList names;
+        for (const ColumnInfo &c : std::as_const(rs.columns))
+            names << c.name;
+        QCOMPARE(names, QStringList({"IDAnagrafica", "sNome", "dtDataDiNascita", "bNascitaEstero", "sNote", "Quanti"}));
+        const auto &row = rs.rows.first();
+        QCOMPARE(row[0].typeId(), QMetaType::Int);
+        QCOMPARE(row[0].toInt(), 2);
+        QCOMPARE(row[1], QVariant(QStringLiteral("anna")));
+        QCOMPARE(row[2], QVariant(QDate(1975, 1, 3)));
+        QCOMPARE(row[3], QVariant(true));
+        QCOMPARE(row[4], QVariant(QStringLiteral("x")));
+        QCOMPARE(row[5].toInt(), 1);
+        QCOMPARE(a.db().columnNames(QStringLiteral("tblCategorie")), QStringList({"IDCategoria", "sDescrizione"}));
+        QVERIFY(a.db().tableNames().contains(QStringLiteral("tblAnagrafiche")));
+        QVERIFY(a.db().indexExists(QStringLiteral("tblAnagrafiche"), QStringLiteral("PrimaryKey")));
+        QCOMPARE(a.db().quickCheck(), QStringLiteral("ok"));
+        // The schema update of an archive already up to date finds every table, column and index.
+        const archive::SchemaUpdateResult update = archive::updateSchema(a.db(), schema::archiveTables());
+        QVERIFY2(update.ok, qPrintable(update.errorText));
+        QCOMPARE(update.tablesCreated + update.columnsAdded + update.indexesCreated, QStringList());
+        // The rows of a fresh archive are the same on both engines.
+        QCOMPARE(rows(a.db(), QStringLiteral("tblCategorie"), QStringLiteral("IDCategoria")).isEmpty(), false);
+        QCOMPARE(firstColumn(a.db(), QStringLiteral("SELECT [sUsername] FROM [tblAzienda]")), QStringLiteral("DEMO"));
+    }
+
+    // The order of a list is the embedded comparison's, whatever the letters.
+    void orderMatchesTextOrder_data() { valuesAndNames_data(); }
+    void orderMatchesTextOrder()
+    {
+        QFETCH(QString, engine);
+        EngineArchive a(engine, QStringLiteral("order"));
+        QVERIFY2(a.ok(), qPrintable(a.errorText()));
+        const QStringList names = {"de Luca", "De Luca", "Deluca", "D'Amico", "dè", "De", "Ñandú", "nandu", "Öhler", "ohler", "Oz",
+                                   "Ærø", "aero", "Ça", "ça", "Caz", "Łukasz", "lukas", "Šimek", "simek", "ß", "ss", "Zz", "a b",
+                                   "ab", "a-b", "10", "9", "ÿ", "Y", "Ŀ", "l"};
+        {
+            Transaction tx(a.db());
+            for (int i = 0; i < names.size(); ++i)
+                QVERIFY(a.db().execute(QStringLiteral("INSERT INTO [tblCategorie] ([IDCategoria], [sDescrizione]) VALUES (?, ?)"),
+                                       {1000 + i, names[i]}));
+            QVERIFY(tx.commit());
+        }
+        QStringList expected = names;
+        std::stable_sort(expected.begin(), expected.end(), [](const QString &x, const QString &y) { return textorder::compare(x, y) < 0; });
+        ResultSet rs;
+        QVERIFY(a.db().query(QStringLiteral("SELECT [sDescrizione] FROM [tblCategorie] WHERE [IDCategoria] >= 1000 "
+                                            "ORDER BY [sDescrizione], [IDCategoria]"),
+                             rs));
+        QStringList got;
+        for (const auto &row : std::as_const(rs.rows))
+            got << row.value(0).toString();
+        QCOMPARE(got, expected);
+        // Equality as the comparison's: every name finds exactly the names it compares equal to.
+        for (const QString &n : names) {
+            int equal = 0;
+            for (const QString &m : names)
+                equal += textorder::compare(n, m) == 0;
+            QCOMPARE(a.db().scalar(QStringLiteral("SELECT COUNT(*) FROM [tblCategorie] WHERE [sDescrizione] = ? AND [IDCategoria] >= 1000"), {n}).toInt(),
+                     equal);
+        }
+    }
+
+    // Keys: the smallest free one, a repeated key refused as a duplicate without spoiling the
+    // transaction, savepoints and rollbacks.
+    void keysAndTransactions_data() { valuesAndNames_data(); }
+    void keysAndTransactions()
+    {
+        QFETCH(QString, engine);
+        EngineArchive a(engine, QStringLiteral("keys"));
+        QVERIFY2(a.ok(), qPrintable(a.errorText()));
+        Connection &c = a.db();
+        QVERIFY(addPeople(c));
+        QCOMPARE(fnNextKey(c, QStringLiteral("tblAnagrafiche")), 9);
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 3")));
+        QCOMPARE(c.changedRows(), 1);
+        QCOMPARE(fnNextKey(c, QStringLiteral("tblAnagrafiche")), 3);
+        const QString insert = QStringLiteral("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [sCognomeRS]) VALUES (?, ?)");
+        {
+            Transaction tx(c);
+            QVERIFY(tx.isActive());
+            QVERIFY(c.execute(insert, {3, QStringLiteral("Terzo")}));
+            QVERIFY(!c.execute(insert, {1, QStringLiteral("Doppio")}));
+            QCOMPARE(c.lastError(), ArchiveError::Duplicate);
+            // The transaction goes on after the refused statement.
+            QCOMPARE(fnNextKey(c, QStringLiteral("tblAnagrafiche")), 9);
+            {
+                Transaction inner(c);
+                QVERIFY(c.execute(insert, {9, QStringLiteral("Nono")}));
+                inner.rollback();
+            }
+            {
+                Transaction inner(c);
+                QVERIFY(c.execute(insert, {10, QStringLiteral("Decimo")}));
+                QVERIFY(inner.commit());
+            }
+            QVERIFY(!c.execute(QStringLiteral("SELECT [nonexistent] FROM [tblAnagrafiche]")));
+            QVERIFY(tx.commit());
+        }
+        QCOMPARE(rows(c, QStringLiteral("tblAnagrafiche"), QStringLiteral("IDAnagrafica")), QStringLiteral("1,2,3,4,5,6,7,8,10"));
+        {
+            Transaction tx(c);
+            QVERIFY(c.execute(insert, {11, QStringLiteral("Undici")}));
+            tx.rollback();
+        }
+        QCOMPARE(rows(c, QStringLiteral("tblAnagrafiche"), QStringLiteral("IDAnagrafica")), QStringLiteral("1,2,3,4,5,6,7,8,10"));
+        // Another workstation sees only what was committed.
+        ConnectionPtr other = a.connect();
+        QVERIFY(other);
+        {
+            Transaction tx(c);
+            QVERIFY(c.execute(insert, {12, QStringLiteral("Dodici")}));
+            QCOMPARE(other->scalar(QStringLiteral("SELECT COUNT(*) FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 12")).toInt(), 0);
+            QVERIFY(tx.commit());
+        }
+        QCOMPARE(other->scalar(QStringLiteral("SELECT COUNT(*) FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 12")).toInt(), 1);
+        // One statement per call.
+        QVERIFY(!c.execute(QStringLiteral("DELETE FROM [tblAnagrafiche]; DELETE FROM [tblCategorie]")));
+        QCOMPARE(rows(c, QStringLiteral("tblAnagrafiche"), QStringLiteral("IDAnagrafica")), QStringLiteral("1,2,3,4,5,6,7,8,10,12"));
+    }
+
+    // Two workstations, two processes, take keys for new rows at once: no key twice, no save lost.
+    void twoProcessesTakeKeys_data() { valuesAndNames_data(); }
+    void twoProcessesTakeKeys()
+    {
+        QFETCH(QString, engine);
+        EngineArchive a(engine, QStringLiteral("race"));
+        QVERIFY2(a.ok(), qPrintable(a.errorText()));
+        constexpr int saves = 150;
+        QProcess p1, p2;
+        p1.start(QStringLiteral(ENGINE_KEY_HELPER), a.arguments() + QStringList{QStringLiteral("A"), QString::number(saves)});
+        p2.start(QStringLiteral(ENGINE_KEY_HELPER), a.arguments() + QStringList{QStringLiteral("B"), QString::number(saves)});
+        QVERIFY(p1.waitForFinished(60000));
+        QVERIFY(p2.waitForFinished(60000));
+        QCOMPARE(p1.exitCode(), 0);
+        QCOMPARE(p2.exitCode(), 0);
+        const QStringList lines = QString::fromUtf8(p1.readAllStandardOutput() + p2.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QSet<int> keys;
+        for (const QString &line : lines) {
+            QVERIFY2(!line.startsWith(QLatin1String("FAILED")), qPrintable(line));
+            const int key = line.section(QLatin1Char(' '), 0, 0).toInt();
+            QVERIFY2(!keys.contains(key), qPrintable(line));
+            keys.insert(key);
+            QCOMPARE(a.db().scalar(QStringLiteral("SELECT [sDescrizione] FROM [tblDiario] WHERE [IDDiario] = ?"), {key}).toString(),
+                     line.section(QLatin1Char(' '), 1));
+        }
+        QCOMPARE(keys.size(), 2 * saves);
+        QCOMPARE(a.db().scalar(QStringLiteral("SELECT COUNT(*) FROM [tblDiario]")).toInt(), 2 * saves);
+    }
+
+    // A server that cannot be reached, or a database that holds tables, is refused with a clear message.
+    void serverRefusals()
+    {
+        archive::ConnectionSettings nowhere = PgCluster::instance().settings(QStringLiteral("clinora_missing"));
+        ConnectionPtr c = archive::createConnection(nowhere);
+        QVERIFY(c);
+        QVERIFY(!c->open(nowhere, OpenMode::ReadWrite));
+        QVERIFY2(c->lastErrorText().contains(nowhere.location()), qPrintable(c->lastErrorText()));
+        nowhere.port = 1; // nothing listens there
+        const archive::OpenResult r = archive::open(nowhere);
+        QVERIFY(!r.connection);
+        QVERIFY2(r.errorText.contains(QStringLiteral("127.0.0.1:1/clinora_missing")), qPrintable(r.errorText));
+
+        EngineArchive a(QString::fromLatin1(archive::ConnectionSettings::PostgreSql), QStringLiteral("full"));
+        QVERIFY2(a.ok(), qPrintable(a.errorText()));
+        archive::NewArchive spec;
+        spec.userName = QStringLiteral("altro");
+        spec.userPassword = QStringLiteral("x");
+        QString error;
+        QVERIFY(!archive::createServerArchive(a.settings(), spec, &error));
+        QVERIFY2(error.contains(QStringLiteral("non è vuoto")), qPrintable(error));
+        QCOMPARE(firstColumn(a.db(), QStringLiteral("SELECT [sUsername] FROM [tblAzienda]")), QStringLiteral("DEMO"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngines)
+#include "tst_engines.moc"
