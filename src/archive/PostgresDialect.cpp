@@ -434,8 +434,13 @@ QString PostgresDialect::compareTextByFolding(const QString &sql, const std::fun
     int depth = 0;
     int orderDepth = -1; // the depth of the ORDER BY being read; -1 outside one
     bool itemStart = false;
+    int setDepth = -1; // the depth of an UPDATE's SET list being read; -1 outside one
     for (int i = 0; i < t.size(); ++i) {
         const Token &tok = t[i];
+        if (isWord(tok, "SET"))
+            setDepth = depth;
+        else if (setDepth == depth && (isWord(tok, "WHERE") || isWord(tok, "FROM") || isWord(tok, "RETURNING")))
+            setDepth = -1;
         if (tok.kind == Token::Open)
             ++depth;
         else if (tok.kind == Token::Close) {
@@ -492,8 +497,10 @@ QString PostgresDialect::compareTextByFolding(const QString &sql, const std::fun
         if (tok.kind == Token::Name && isText(lastPart(tok.text))) {
             const int before = previousSolid(t, i - 1);
             const bool inExpression = before >= 0 && t[before].kind == Token::Op && !comparisons.contains(t[before].text);
+            // SET [sX] = ?, [sY] = ? assigns.
+            const bool assigned = setDepth == depth && before >= 0 && (isWord(t[before], "SET") || t[before].kind == Token::Comma);
             const int op = nextSolid(t, i + 1);
-            if (!inExpression && op < t.size() && t[op].kind == Token::Op && comparisons.contains(t[op].text)) {
+            if (!inExpression && !assigned && op < t.size() && t[op].kind == Token::Op && comparisons.contains(t[op].text)) {
                 const int rhs = nextSolid(t, op + 1);
                 const int after = nextSolid(t, rhs + 1);
                 const bool simple = rhs < t.size()

@@ -39,6 +39,7 @@ public:
     QString errorText() const { return m_error; }
     const archive::ConnectionSettings &settings() const { return m_settings; }
     Connection &db() { return *m_connection; }
+    ConnectionPtr shared() const { return m_connection; }
 
     // Another connection to the same archive (another workstation).
     ConnectionPtr connect()

@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveHelpers.h"
 #include "archive/SchemaUpdate.h"
+#include "archive/testing/FaultyConnection.h"
 #include "archive/TextOrder.h"
 
 #include <QProcess>
@@ -311,6 +312,85 @@ private slots:
         }
         QCOMPARE(keys.size(), 2 * saves);
         QCOMPARE(a.db().scalar(QStringLiteral("SELECT COUNT(*) FROM [tblDiario]")).toInt(), 2 * saves);
+    }
+
+    // A save over three tables broken at each of its statements leaves the archive as it was.
+    void multiTableSaveBrokenAtEveryStatement_data() { valuesAndNames_data(); }
+    void multiTableSaveBrokenAtEveryStatement()
+    {
+        QFETCH(QString, engine);
+        EngineArchive a(engine, QStringLiteral("faults"));
+        QVERIFY2(a.ok(), qPrintable(a.errorText()));
+        QVERIFY(addPeople(a.db()));
+        FaultyConnection fc(a.shared());
+        fc.setSchema(&schema::archiveTables());
+        auto save = [&fc] {
+            Transaction tx(fc);
+            if (!tx.isActive())
+                return false;
+            const qint32 person = fnNextKey(fc, QStringLiteral("tblAnagrafiche"));
+            if (person <= 0
+                || !fc.execute(QStringLiteral("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [sCognomeRS]) VALUES (?, ?)"), {person, QStringLiteral("Nuovo")}))
+                return false;
+            const qint32 note = fnNextKey(fc, QStringLiteral("tblDiario"));
+            if (note <= 0
+                || !fc.execute(QStringLiteral("INSERT INTO [tblDiario] ([IDDiario], [IDPaziente], [sDescrizione]) VALUES (?, ?, ?)"),
+                               {note, person, QStringLiteral("prima visita")}))
+                return false;
+            if (!fc.execute(QStringLiteral("UPDATE [tblAnagrafiche] SET [sNote] = ? WHERE [IDAnagrafica] = 1"), {QStringLiteral("vista")}))
+                return false;
+            return tx.commit();
+        };
+        auto snapshot = [&a] {
+            return firstColumn(a.db(), QStringLiteral("SELECT [IDAnagrafica] & ':' & [sCognomeRS] & ':' & [sNote] FROM [tblAnagrafiche] ORDER BY [IDAnagrafica]"))
+                   + QLatin1Char('|')
+                   + firstColumn(a.db(), QStringLiteral("SELECT [IDDiario] & ':' & [IDPaziente] & ':' & [sDescrizione] FROM [tblDiario] ORDER BY [IDDiario]"));
+        };
+        const QString before = snapshot();
+        fc.disarm();
+        {
+            // Counted on a copy of the work: the good save, then undone by hand.
+            Transaction outer(a.db());
+            QVERIFY2(save(), qPrintable(fc.lastErrorText() + PgCluster::instance().logTail(5)));
+            outer.rollback();
+        }
+        const int count = fc.statementCount();
+        QVERIFY(count >= 6);
+        QCOMPARE(snapshot(), before);
+        for (int n = 1; n <= count; ++n) {
+            fc.arm(n);
+            QVERIFY2(!save(), qPrintable(QString::number(n)));
+            QVERIFY(fc.fired());
+            QVERIFY(!a.db().inTransaction());
+            QCOMPARE(snapshot(), before);
+        }
+        fc.disarm();
+        QVERIFY(save());
+        QVERIFY(snapshot() != before);
+    }
+
+    // Searches by the start of a name and lists ordered by a text read the text index on the server.
+    void serverIndexesServeTextSearches()
+    {
+        EngineArchive a(QString::fromLatin1(archive::ConnectionSettings::PostgreSql), QStringLiteral("plans"));
+        QVERIFY2(a.ok(), qPrintable(a.errorText()));
+        Connection &c = a.db();
+        QVERIFY(c.execute(QStringLiteral("SET enable_seqscan = off")));
+        const QStringList statements = {
+            QStringLiteral("SELECT [IDAnagrafica] FROM [tblAnagrafiche] WHERE [sCognomeRS] LIKE 'ros*'"),
+            QStringLiteral("SELECT [IDAnagrafica] FROM [tblAnagrafiche] WHERE [sCognomeRS] = ?"),
+            QStringLiteral("SELECT [IDAnagrafica] FROM [tblAnagrafiche] ORDER BY [sCognomeRS], [sNome]"),
+        };
+        for (const QString &sql : statements) {
+            ResultSet plan;
+            QVERIFY2(c.query(QStringLiteral("EXPLAIN ") + sql, plan, sql.contains(QLatin1Char('?')) ? QVariantList{QStringLiteral("Rossi")} : QVariantList{}),
+                     qPrintable(c.lastErrorText()));
+            QStringList lines;
+            for (const auto &row : std::as_const(plan.rows))
+                lines << row.value(0).toString();
+            const QString text = lines.join(QLatin1Char('\n'));
+            QVERIFY2(text.contains(QLatin1String("Index")) && !text.contains(QLatin1String("Sort")), qPrintable(sql + QLatin1Char('\n') + text));
+        }
     }
 
     // A server that cannot be reached, or a database that holds tables, is refused with a clear message.
