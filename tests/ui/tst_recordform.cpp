@@ -118,6 +118,39 @@ public:
     }
 };
 
+// A VAT form whose save asks a further question, checks under the write lock and names its refusals.
+class CheckedVatForm : public VatForm
+{
+public:
+    bool secondAnswer = true;
+    forms::SaveOutcome checkAnswer = forms::SaveOutcome::Saved;
+    bool ownDuplicateMessage = false;
+    // What the check saw: its calls, the transaction open, the row not yet in the archive, the key.
+    int checks = 0;
+    bool checkedInTransaction = false;
+    bool rowAbsentAtCheck = false;
+    qint32 checkedKey = 0;
+
+protected:
+    bool confirmSave() override { return secondAnswer; }
+    forms::SaveOutcome checkBeforeWrite(Connection &connection, qint32 key) override
+    {
+        ++checks;
+        checkedKey = key;
+        checkedInTransaction = connection.inTransaction();
+        rowAbsentAtCheck =
+            connection.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = ?"), {key}).toInt() == 0;
+        dcMain.setValue(QStringLiteral("sNote"), QStringLiteral("checked"));
+        return checkAnswer;
+    }
+    RefusalMessage messageForOutcome(forms::SaveOutcome outcome, bool saving) const override
+    {
+        if (ownDuplicateMessage && saving && outcome == forms::SaveOutcome::Duplicate)
+            return {QStringLiteral("Documento Duplicato"), QStringLiteral("Numero")};
+        return {};
+    }
+};
+
 const QStringList AllButtons{"Nuovo", "Modifica", "Annulla", "Salva", "Elimina", "Stampa", "Primo", "Precedente",
                              "Successivo", "Ultimo", "Aiuto", "Chiudi", "ID"};
 
@@ -143,6 +176,8 @@ private slots:
     void validationNamesTheField();
     void confirmationsAnsweredNo_data();
     void confirmationsAnsweredNo();
+    void saveHooksOfTheWindow_data();
+    void saveHooksOfTheWindow();
     void deleteMakesTheFirstRowCurrent();
     void shortcuts();
     void findRecordDuringEdit();
@@ -402,6 +437,75 @@ void tst_RecordForm::confirmationsAnsweredNo()
         QCOMPARE(form->Operation(), 0);
         QCOMPARE(line(*form, "txtDescrizione")->text(), QStringLiteral("Aliquota 1"));
     }
+}
+
+void tst_RecordForm::saveHooksOfTheWindow_data()
+{
+    QTest::addColumn<bool>("second");          // the window's own question answered Yes
+    QTest::addColumn<int>("check");            // the check's outcome
+    QTest::addColumn<bool>("ownMessage");      // the window names a duplicate itself
+    QTest::addColumn<QString>("message");      // the last box (empty: only Confermi)
+    QTest::addColumn<QString>("detail");
+    using O = forms::SaveOutcome;
+    QTest::newRow("second question answered No") << false << int(O::Saved) << false << "" << "";
+    QTest::newRow("check passes") << true << int(O::Saved) << false << "" << "";
+    QTest::newRow("duplicate, the window's message") << true << int(O::Duplicate) << true << "Documento Duplicato" << "Numero";
+    QTest::newRow("duplicate, the framework's message") << true << int(O::Duplicate) << false << msg::RecordDuplicato << "Prova";
+    QTest::newRow("check refuses") << true << int(O::Failed) << true << msg::NonRiuscita << "Prova";
+}
+
+void tst_RecordForm::saveHooksOfTheWindow()
+{
+    QFETCH(bool, second);
+    QFETCH(int, check);
+    QFETCH(bool, ownMessage);
+    QFETCH(QString, message);
+    QFETCH(QString, detail);
+    setRows({1, 2});
+    CheckedVatForm form;
+    form.secondAnswer = second;
+    form.checkAnswer = forms::SaveOutcome(check);
+    form.ownDuplicateMessage = ownMessage;
+    form.fnInit();
+    form.show();
+    click(form, "Nuovo");
+    line(form, "txtDescrizione")->setText("Nuova");
+    m_boxes->enqueue({ui::AnswerYes, ui::AnswerYes});
+    click(form, "Salva");
+    Connection &db = m_fixture->db();
+    const bool saved = second && form.checkAnswer == forms::SaveOutcome::Saved;
+    QCOMPARE(m_boxes->count(), message.isEmpty() ? 1 : 2);
+    QCOMPARE(m_boxes->requests().first().text, fnMessageText(msg::Confermi));
+    if (!message.isEmpty()) {
+        QCOMPARE(m_boxes->last().text, fnMessageText(message));
+        QVERIFY2(m_boxes->last().title.contains(detail), qPrintable(m_boxes->last().title));
+    }
+    QCOMPARE(form.checks, second ? 1 : 0);
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM [tblAliquoteIVA]").toInt(), saved ? 3 : 2);
+    if (!second)
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3").toInt(), 0);
+    else {
+        // Inside the save's transaction, with the new key, before the main row is written.
+        QVERIFY(form.checkedInTransaction);
+        QVERIFY(form.rowAbsentAtCheck);
+        QCOMPARE(form.checkedKey, 3);
+    }
+    if (saved) {
+        QCOMPARE(form.Operation(), 0);
+        QCOMPARE(db.scalar("SELECT [sNote] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3").toString(), QStringLiteral("checked"));
+        return;
+    }
+    // Refused: still new, with what was typed; once the check lets it go the same save goes through.
+    QCOMPARE(form.Operation(), 1);
+    QCOMPARE(line(form, "txtDescrizione")->text(), QStringLiteral("Nuova"));
+    form.secondAnswer = true;
+    form.checkAnswer = forms::SaveOutcome::Saved;
+    m_boxes->clear();
+    m_boxes->enqueue(ui::AnswerYes);
+    click(form, "Salva");
+    QCOMPARE(form.Operation(), 0);
+    QCOMPARE(db.scalar("SELECT [sDescrizione] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3").toString(), QStringLiteral("Nuova"));
+    QCOMPARE(db.scalar("SELECT [sNote] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3").toString(), QStringLiteral("checked"));
 }
 
 void tst_RecordForm::deleteMakesTheFirstRowCurrent()

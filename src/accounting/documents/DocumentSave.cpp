@@ -72,16 +72,46 @@ DocumentSave::Result DocumentSave::save(const DocumentDraft &draft)
     m_cashKey = 0;
     m_error.clear();
     m_lines.clear();
-    m_invoicedElsewhere = false;
     if (draft.type <= 0 || draft.number <= 0 || !draft.date.isValid() || (!draft.isNew && draft.key <= 0))
         return Result::Invalid;
-    DocumentDraft d = draft;
-    if (d.forDownPayments)
-        d.final = true; // a down-payment document is final at its first save
 
     Transaction tx(m_connection);
     if (!tx.isActive())
         return fail(QStringLiteral("begin"));
+    // The new document's key under the save's write lock, as every record takes it.
+    const qint32 key = draft.isNew ? fnNextKey(m_connection, QStringLiteral("tblDocumentiFiscali")) : draft.key;
+    if (key <= 0)
+        return fail(QStringLiteral("key"));
+    Result result = prepare(draft, key);
+    if (result != Result::Saved)
+        return result;
+    result = writeDetails();
+    if (result != Result::Saved)
+        return result;
+    if (!writeDocument(m_draft))
+        return fail(QStringLiteral("document"));
+    if (!tx.commit()) {
+        m_error = tx.errorText();
+        return fail(QStringLiteral("commit"));
+    }
+    finish();
+    return Result::Saved;
+}
+
+DocumentSave::Result DocumentSave::prepare(const DocumentDraft &draft, qint32 key)
+{
+    m_key = 0;
+    m_cashKey = 0;
+    m_error.clear();
+    m_lines.clear();
+    m_invoicedElsewhere = false;
+    if (draft.type <= 0 || draft.number <= 0 || !draft.date.isValid() || key <= 0)
+        return Result::Invalid;
+    m_draft = draft;
+    DocumentDraft &d = m_draft;
+    d.key = key;
+    if (d.forDownPayments)
+        d.final = true; // a down-payment document is final at its first save
 
     // Under the save's write lock: no other workstation can store the same number before the commit.
     if (d.isNew) {
@@ -90,22 +120,19 @@ DocumentSave::Result DocumentSave::save(const DocumentDraft &draft)
             return Result::Duplicate;
         if (failed)
             return fail(QStringLiteral("number"));
-        m_key = fnNextKey(m_connection, QStringLiteral("tblDocumentiFiscali"));
-        if (m_key <= 0)
-            return fail(QStringLiteral("key"));
         // A deleted document's key comes back: its down payments stay, linked to no document.
         if (!m_connection.execute(QStringLiteral("UPDATE [tblAcconti] SET [IDDocumentoFiscale] = 0 WHERE [IDDocumentoFiscale] = ?"),
-                                  {m_key}))
+                                  {key}))
             return fail(QStringLiteral("leftover down payments"));
     } else {
         ResultSet stored;
         if (!m_connection.query(QStringLiteral("SELECT [bDefinitivo] FROM [tblDocumentiFiscali] WHERE [IDDocumentoFiscale] = ?"),
-                                stored, {d.key}))
+                                stored, {key}))
             return fail(QStringLiteral("stored document"));
         if (stored.rows.isEmpty() || stored.rows.first().value(0).toBool())
             return Result::Changed;
-        m_key = d.key;
     }
+    m_key = key;
 
     if (d.forDownPayments) {
         d.lines.clear();
@@ -117,20 +144,34 @@ DocumentSave::Result DocumentSave::save(const DocumentDraft &draft)
     if (!ratesRead)
         return fail(QStringLiteral("VAT rates"));
     m_totals = totalsOf(d, rates);
+    return Result::Saved;
+}
 
+DocumentSave::Result DocumentSave::detailsFailed(const QString &step)
+{
+    if (!m_invoicedElsewhere)
+        return fail(step);
+    m_key = 0;
+    return Result::Invoiced;
+}
+
+DocumentSave::Result DocumentSave::writeDetails()
+{
+    if (m_key <= 0)
+        return Result::Invalid;
+    const DocumentDraft &d = m_draft;
     if (!writeLines(d))
-        return m_invoicedElsewhere ? (m_key = 0, Result::Invoiced) : fail(QStringLiteral("lines"));
+        return detailsFailed(QStringLiteral("lines"));
     if (!writeDownPayments(d))
-        return m_invoicedElsewhere ? (m_key = 0, Result::Invoiced) : fail(QStringLiteral("down payments"));
+        return detailsFailed(QStringLiteral("down payments"));
     if (d.final && doctype::isBilling(d.type) && !writeCashMovement(d))
         return fail(QStringLiteral("cash book"));
-    if (!writeDocument(d))
-        return fail(QStringLiteral("document"));
-    if (!tx.commit()) {
-        m_error = tx.errorText();
-        return fail(QStringLiteral("commit"));
-    }
+    return Result::Saved;
+}
 
+void DocumentSave::finish()
+{
+    const DocumentDraft &d = m_draft;
     // The workstation's own settings, once the archive holds the document.
     if (d.isNew)
         numbering::setCounter(d.typeName, d.number, m_iniFile);
@@ -139,7 +180,6 @@ DocumentSave::Result DocumentSave::save(const DocumentDraft &draft)
     m_lines = d.lines;
     if (m_cashKey > 0)
         NotificationHub::instance().requestCashBookMove(d.date);
-    return Result::Saved;
 }
 
 bool DocumentSave::writeLines(const DocumentDraft &d)
@@ -307,6 +347,24 @@ bool DocumentSave::writeCashMovement(const DocumentDraft &d)
         return false;
     m_cashKey = m.key;
     return true;
+}
+
+QVariantHash DocumentSave::documentRow() const
+{
+    const DocumentDraft &d = m_draft;
+    return {{QStringLiteral("IDTipoDocumento"), d.type},
+            {QStringLiteral("lNumero"), d.number},
+            {QStringLiteral("dtData"), dateValue(d.date)},
+            {QStringLiteral("IDIntestatario"), d.holder},
+            {QStringLiteral("IDTipoPagamento"), d.paymentType},
+            {QStringLiteral("dTotaleRighe"), fromCents(m_totals.lines)},
+            {QStringLiteral("dTotaleIVA"), fromCents(m_totals.vat)},
+            {QStringLiteral("dAcconti"), fromCents(m_totals.downPayments)},
+            {QStringLiteral("dSconto"), fromCents(m_totals.discount)},
+            {QStringLiteral("dBollo"), fromCents(m_totals.stampDuty)},
+            {QStringLiteral("dImportoDovuto"), fromCents(m_totals.due)},
+            {QStringLiteral("bPerAcconto"), d.forDownPayments},
+            {QStringLiteral("bDefinitivo"), d.final}};
 }
 
 bool DocumentSave::writeDocument(const DocumentDraft &d)

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariantHash>
 
 class Connection;
 
@@ -55,6 +56,11 @@ struct DocumentSaveTexts
 //
 // Down payments that a deleted document left linked to its key are let go (linked to no document)
 // when a new document takes that key, so the new document's rewrite never deletes them.
+//
+// save() runs it all in its own transaction. A record form that writes the document row itself runs
+// the same steps inside its save's transaction: prepare() before the row is written (the checks, the
+// key's leftovers, the totals; documentRow() then gives the row's values), writeDetails() after it,
+// and finish() once the transaction has committed.
 class DocumentSave
 {
 public:
@@ -71,6 +77,16 @@ public:
     DocumentSave(Connection &connection, QString iniFile, DocumentSaveTexts texts = {});
 
     Result save(const DocumentDraft &draft);
+
+    // The steps of save(), for a caller that holds the transaction and writes the document row. Inside
+    // the transaction, `key` the new document's key (taken by the caller) or the stored one's:
+    Result prepare(const DocumentDraft &draft, qint32 key);
+    // After prepare(): the document row's fields and values, but the key.
+    QVariantHash documentRow() const;
+    // After prepare(), with the document row written or not yet: everything else the save writes.
+    Result writeDetails();
+    // After the commit: the workstation's settings and the notices.
+    void finish();
 
     // After Saved: the document's key, its totals, the lines written (a down-payment document's include
     // those made from its down payments), the cash movement's key (0 when none).
@@ -95,6 +111,7 @@ private:
     bool writeDownPayments(const DocumentDraft &d);
     bool writeCashMovement(const DocumentDraft &d);
     bool writeDocument(const DocumentDraft &d);
+    Result detailsFailed(const QString &step);
 
     Connection &m_connection;
     QString m_iniFile;
@@ -105,6 +122,7 @@ private:
     QList<DocumentLine> m_lines;
     QString m_error;
     bool m_invoicedElsewhere = false;
+    DocumentDraft m_draft; // the draft being saved, as the steps write it
 };
 
 } // namespace accounting

@@ -281,6 +281,7 @@ void frmDocumentiFiscali::languageApplied(const ui::LanguageSection &lang)
     lvwAcconti->headerItem()->setTextAlignment(AAmount, Qt::AlignRight | Qt::AlignVCenter);
     m_saveTexts.unload = t("Scarico", "Scarico");
     m_saveTexts.load = t("Carico", "Carico");
+    m_invoicedText = t("Fatturato Altrove", "Fatturato da un altro documento");
     m_stampDutyLabel = labelText(QStringLiteral("Bollo"));
     m_saveTexts.stampDutyKey = m_stampDutyLabel;
     const QList<std::pair<ImageButton *, const char *>> tips{{imgBtnInserisci, "Inserisci"},   {imgBtnProprieta, "Proprieta"},
@@ -775,57 +776,76 @@ bool frmDocumentiFiscali::fnValidate()
     Connection *c = dcMain.connection().get();
     if (!c)
         return false;
+    // Told before the questions; checked again under the save's write lock.
     if (d.isNew && numbering::isTaken(*c, d.type, d.number, d.date))
         return refuse(msg::DocumentoDuplicato, labelText(QStringLiteral("Numero")));
-
-    if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Salva")), this) != 6)
-        return false;
-    const DocumentDraft toSave = draft();
-    if (toSave.final
-        && fnMessage(QString::fromLatin1(msg::DocumentoDefinitivo),
-                     toSave.typeName + QLatin1Char(' ') + labelText(QStringLiteral("Numero")) + QLatin1Char(' ')
-                         + QString::number(toSave.number),
-                     this)
-               != 6)
-        return false;
-
-    DocumentSave save(*c, AppSettings.IniFile, m_saveTexts);
-    switch (save.save(toSave)) {
-    case DocumentSave::Result::Saved:
-        showSaved(save.key());
-        break;
-    case DocumentSave::Result::Duplicate:
-        refuse(msg::DocumentoDuplicato, labelText(QStringLiteral("Numero")));
-        break;
-    case DocumentSave::Result::Changed:
-        // Finalised or deleted on another workstation: the window shows what the archive holds.
-        fnMessage(QString::fromLatin1(msg::NonRiuscita), windowTitle(), this);
-        dcMain.cancelUpdate();
-        setOperation(0);
-        requery();
-        fnSetButtons();
-        fnLockFields();
-        break;
-    case DocumentSave::Result::Invoiced:
-        // Billed on another workstation meanwhile: choosing the holder again lists what is still open.
-    case DocumentSave::Result::Invalid:
-    case DocumentSave::Result::Failed:
-        fnMessage(QString::fromLatin1(msg::NonRiuscita), windowTitle(), this);
-        break;
-    }
-    return false; // the save is done: the framework writes nothing more
+    return true;
 }
 
-void frmDocumentiFiscali::showSaved(qint32 key)
+bool frmDocumentiFiscali::confirmSave()
 {
-    dcMain.cancelUpdate();
-    setOperation(0);
-    dcMain.refresh();
-    fnFindRecord(dcMain, QStringLiteral("[IDDocumentoFiscale] = ") + QString::number(key));
-    showCurrentRow();
-    fnSetButtons();
-    fnLockFields();
-    NotificationHub::instance().notifyTableChanged(formSpec().table);
+    const DocumentDraft d = draft();
+    return !d.final
+           || fnMessage(QString::fromLatin1(msg::DocumentoDefinitivo),
+                        d.typeName + QLatin1Char(' ') + labelText(QStringLiteral("Numero")) + QLatin1Char(' ')
+                            + QString::number(d.number),
+                        this)
+                  == 6;
+}
+
+forms::SaveOutcome frmDocumentiFiscali::checkBeforeWrite(Connection &connection, qint32 key)
+{
+    m_invoicedElsewhere = false;
+    m_save = std::make_unique<DocumentSave>(connection, AppSettings.IniFile, m_saveTexts);
+    switch (m_save->prepare(draft(), key)) {
+    case DocumentSave::Result::Saved:
+        break;
+    case DocumentSave::Result::Duplicate:
+        return forms::SaveOutcome::Duplicate;
+    case DocumentSave::Result::Changed:
+        // Finalised or deleted on another workstation: the window shows what the archive holds.
+        return forms::SaveOutcome::Changed;
+    case DocumentSave::Result::Invoiced:
+    case DocumentSave::Result::Invalid:
+    case DocumentSave::Result::Failed:
+        m_save.reset();
+        return forms::SaveOutcome::Failed;
+    }
+    // The document row as the save computed it: the totals from the lines, the flags it settles.
+    const QVariantHash row = m_save->documentRow();
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        dcMain.setValue(it.key(), it.value());
+    return forms::SaveOutcome::Saved;
+}
+
+bool frmDocumentiFiscali::writeDetails(Connection &connection, qint32 key)
+{
+    Q_UNUSED(connection); // the save was made on it by checkBeforeWrite
+    if (!m_save || m_save->key() != key)
+        return false;
+    const DocumentSave::Result result = m_save->writeDetails();
+    // Billed on another workstation meanwhile: choosing the holder again lists what is still open.
+    m_invoicedElsewhere = result == DocumentSave::Result::Invoiced;
+    return result == DocumentSave::Result::Saved;
+}
+
+void frmDocumentiFiscali::rowSaved(qint32 key)
+{
+    Q_UNUSED(key);
+    if (m_save)
+        m_save->finish();
+    m_save.reset();
+}
+
+RecordForm::RefusalMessage frmDocumentiFiscali::messageForOutcome(forms::SaveOutcome outcome, bool saving) const
+{
+    if (!saving)
+        return {};
+    if (outcome == forms::SaveOutcome::Duplicate)
+        return {QString::fromLatin1(msg::DocumentoDuplicato), labelText(QStringLiteral("Numero"))};
+    if (outcome == forms::SaveOutcome::Failed && m_invoicedElsewhere)
+        return {QString::fromLatin1(msg::NonRiuscita), windowTitle() + QLatin1String(" - ") + m_invoicedText};
+    return {};
 }
 
 bool frmDocumentiFiscali::deleteDetails(Connection &connection, qint32 key)

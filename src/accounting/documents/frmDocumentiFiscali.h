@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QList>
 
+#include <memory>
+
 class ImageButton;
 class QCheckBox;
 class QComboBox;
@@ -24,11 +26,12 @@ class QTreeWidget;
 // (lvwMain: from the line dialog, the holder's treatments not yet invoiced, macros) and the down
 // payments it settles (lvwAcconti) — with the totals computed in cents (accounting::DocumentTotals).
 //
-// Salva runs the checks, asks for confirmation (and, for a final document, the "Documento Definitivo"
-// question), then hands the whole document to accounting::DocumentSave, which writes the document row,
-// its lines and down payments, the treatments it bills and, when final, the stock and the cash book in
-// one transaction; so this window's save does not go through the framework's row write. A final
-// document is read-only afterwards.
+// Salva is the record form's: the checks (fnValidate), the confirmation and, for a final document, the
+// "Documento Definitivo" question (confirmSave), then one transaction in which accounting::DocumentSave
+// checks the number and the stored document and gives the row's totals (checkBeforeWrite), the
+// framework writes the document row, and DocumentSave writes its lines and down payments, the
+// treatments it bills and, when final, the stock and the cash book (writeDetails); the counters and the
+// cash book's notice follow the commit (rowSaved). A final document is read-only afterwards.
 class frmDocumentiFiscali : public RecordForm, public LineReceiver, public DownPaymentReceiver, public PersonReceiver
 {
     Q_OBJECT
@@ -41,7 +44,7 @@ public:
     void fnInit(const QVariant &argument = QVariant()) override;
     void fnSetButtons() override;
     void fnLockFields() override;
-    // The checks of Salva, then the save itself (see the class comment); always false to the framework.
+    // The checks of Salva, before the confirmation.
     bool fnValidate() override;
 
     // Both lists from the archive for a saved document.
@@ -82,6 +85,11 @@ protected:
     void fnFieldButton(const QString &name) override;
     QWidget *firstField() const override;
     bool deleteDetails(Connection &connection, qint32 key) override;
+    bool confirmSave() override;
+    forms::SaveOutcome checkBeforeWrite(Connection &connection, qint32 key) override;
+    bool writeDetails(Connection &connection, qint32 key) override;
+    void rowSaved(qint32 key) override;
+    RefusalMessage messageForOutcome(forms::SaveOutcome outcome, bool saving) const override;
 
 private:
     void buildLists();
@@ -103,7 +111,6 @@ private:
     bool isFinal() const;
     qint32 shownKey() const;
     bool refuse(const char *message, const QString &detail, QWidget *focus = nullptr);
-    void showSaved(qint32 key);
 
     QTreeWidget *lvwMain = nullptr;
     QTreeWidget *lvwAcconti = nullptr;
@@ -124,6 +131,10 @@ private:
     QHash<qint32, double> m_rates;
     QHash<qint32, QString> m_paymentTypes;
     accounting::DocumentSaveTexts m_saveTexts;
+    // The save under way: made by checkBeforeWrite, finished by rowSaved after the commit.
+    std::unique_ptr<accounting::DocumentSave> m_save;
+    bool m_invoicedElsewhere = false; // the last save was refused: a line or down payment was billed meanwhile
+    QString m_invoicedText = QStringLiteral("Fatturato da un altro documento");
     QString m_stampDutyLabel = QStringLiteral("Bollo");
     bool m_definitivoAtStart = false; // "Definitivo" was ticked when the state began
     bool m_busy = false;              // the window itself changes the controls

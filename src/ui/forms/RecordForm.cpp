@@ -934,8 +934,11 @@ void RecordForm::fnSalva()
         return;
     if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Salva")), this) != 6)
         return;
+    if (!confirmSave())
+        return;
     writeFields();
     const QString table = m_spec.table;
+    m_pipeline.hooks.checkBeforeWrite = [this](Connection &c, qint32 key) { return checkBeforeWrite(c, key); };
     m_pipeline.hooks.writeDetails = [this](Connection &c, qint32 key) { return writeDetails(c, key); };
     m_pipeline.hooks.deleteDetails = {};
     m_pipeline.hooks.refresh = [this](qint32 key) { showSavedRow(key); };
@@ -966,11 +969,15 @@ void RecordForm::showSavedRow(qint32 key)
 void RecordForm::showRefusal(forms::SaveOutcome outcome, bool saving)
 {
     using forms::SaveOutcome;
+    const RefusalMessage own = messageForOutcome(outcome, saving);
     if (outcome == SaveOutcome::Changed || outcome == SaveOutcome::Deleted) {
         // Another workstation got there first: the window shows what the archive holds now.
-        fnMessage(QString::fromLatin1(msg::NonRiuscita),
-                  windowTitle() + QLatin1String(" - ") + (outcome == SaveOutcome::Changed ? m_changedText : m_removedText),
-                  this);
+        if (!own.message.isEmpty())
+            fnMessage(own.message, own.detail, this);
+        else
+            fnMessage(QString::fromLatin1(msg::NonRiuscita),
+                      windowTitle() + QLatin1String(" - ") + (outcome == SaveOutcome::Changed ? m_changedText : m_removedText),
+                      this);
         dcMain.cancelUpdate();
         if (outcome == SaveOutcome::Deleted || !dcMain.reloadCurrent())
             dcMain.refresh();
@@ -980,8 +987,11 @@ void RecordForm::showRefusal(forms::SaveOutcome outcome, bool saving)
         fnLockFields();
         return;
     }
-    fnMessage(QString::fromLatin1(outcome == SaveOutcome::Duplicate ? msg::RecordDuplicato : msg::NonRiuscita),
-              windowTitle(), this);
+    if (!own.message.isEmpty())
+        fnMessage(own.message, own.detail, this);
+    else
+        fnMessage(QString::fromLatin1(outcome == SaveOutcome::Duplicate ? msg::RecordDuplicato : msg::NonRiuscita),
+                  windowTitle(), this);
     if (saving) {
         // The window stays in its state with the typed values; the record set shows the archive's rows.
         fnSetButtons();
@@ -1001,6 +1011,7 @@ void RecordForm::fnElimina()
     if (!confirmDelete())
         return;
     const QString table = m_spec.table;
+    m_pipeline.hooks.checkBeforeWrite = {};
     m_pipeline.hooks.writeDetails = {};
     m_pipeline.hooks.deleteDetails = [this](Connection &c, qint32 key) { return deleteDetails(c, key); };
     m_pipeline.hooks.refresh = [this](qint32) {

@@ -287,6 +287,31 @@ protected:
     // Elimina, after the user confirmed and before the delete starts: a further question of the window
     // (false stops the delete; default: none).
     virtual bool confirmDelete() { return true; }
+    // Salva, after the user confirmed and before the save starts: a further question of the window
+    // (false: nothing written, the window stays in its state; default: none).
+    virtual bool confirmSave() { return true; }
+    // Inside the save's transaction, the key of the row taken and before the main row is written: the
+    // window's checks under the write lock and the values of the row only they give (written into
+    // dcMain's buffer). Anything but Saved undoes the save and is its outcome (default: Saved).
+    virtual forms::SaveOutcome checkBeforeWrite(Connection &connection, qint32 key)
+    {
+        Q_UNUSED(connection);
+        Q_UNUSED(key);
+        return forms::SaveOutcome::Saved;
+    }
+    // The message of a save (`saving`) or a delete that did not go through, and its detail (the box's
+    // title): the window's own for an outcome, or an empty message for the framework's (default).
+    struct RefusalMessage
+    {
+        QString message;
+        QString detail;
+    };
+    virtual RefusalMessage messageForOutcome(forms::SaveOutcome outcome, bool saving) const
+    {
+        Q_UNUSED(outcome);
+        Q_UNUSED(saving);
+        return {};
+    }
     // After a committed Salva, once the window shows the saved row in browse and the table's change was
     // announced: what the window does next with the stored row (default: nothing). Never after a
     // rolled-back save.

@@ -69,7 +69,10 @@ SaveOutcome SavePipeline::save()
         } else {
             if (adding)
                 m_source.setValue(keyField, key);
-            if (!m_source.update()) {
+            const SaveOutcome checked = hooks.checkBeforeWrite ? hooks.checkBeforeWrite(*connection, key) : SaveOutcome::Saved;
+            if (checked != SaveOutcome::Saved) {
+                outcome = fail(checked, QStringLiteral("checks"), connection->lastErrorText());
+            } else if (!m_source.update()) {
                 outcome = fail(outcomeOf(m_source.lastWriteError()), QStringLiteral("main row"), m_source.lastErrorText());
             } else {
                 written = true;

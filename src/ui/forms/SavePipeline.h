@@ -10,10 +10,16 @@ class DataSource;
 
 namespace forms {
 
+enum class SaveOutcome;
+
 // What a window adds to the save and the delete of its main row. Every hook runs inside the transaction
 // of the step, on the same connection, and a hook that answers false undoes the whole step.
 struct SaveHooks
 {
+    // Before the main row is written (its key `key` already taken): the window's checks under the write
+    // lock, and the values of the row that only they can give (written into the data source's buffer).
+    // Anything but Saved undoes the whole step and is its answer (Duplicate: the row is already there).
+    std::function<SaveOutcome(Connection &, qint32 key)> checkBeforeWrite;
     // After the main row was written: the window's child rows of the row with key `key`.
     std::function<bool(Connection &, qint32 key)> writeDetails;
     // Before the main row is deleted: the rows that go with it.
@@ -35,7 +41,7 @@ enum class SaveOutcome {
 
 // The one save step of the record forms, apart from their widgets. The window trims, validates, asks
 // and writes its fields into the data source's edit buffer; save() then opens a transaction, takes the
-// new key inside it (a new row), writes the main row, runs the detail hook and commits; the refresh and
+// new key inside it (a new row), runs the check hook, writes the main row, runs the detail hook and commits; the refresh and
 // the notices run after the commit. Any failure rolls everything back (the data source's rows follow
 // the rollback), logs the engine's text and answers why; the data source is left editing the same row
 // again, so the window keeps its state and can try once more.

@@ -7,11 +7,13 @@
 #include "accounting/documents/frmDocumentiFiscali.h"
 #include "accounting/documents/frmPrfProgressivi.h"
 #include "archive/ArchiveFixture.h"
+#include "archive/testing/FaultyConnection.h"
 #include "base/IniFile.h"
 #include "reports/PrintArchiveSupport.h"
 #include "reports/ReportTestSupport.h"
 #include "reports/driver/ReportDriver.h"
 #include "ui/Messages.h"
+#include "ui/NotificationHub.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/testing/FixedClock.h"
@@ -21,8 +23,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -55,6 +59,10 @@ private slots:
     void numberingAndCounters();
     void searchByTypeYearAndHolder();
     void deleteKeepsMovements();
+    void faultAtEveryStatementOfTheSave_data();
+    void faultAtEveryStatementOfTheSave();
+    void refusedUnderTheWriteLock_data();
+    void refusedUnderTheWriteLock();
 
 private:
     Connection &db() { return m_fixture->db(); }
@@ -74,6 +82,14 @@ private:
     LineValues freeLine(double total);
     Rows tableRows(const QString &table);
     QHash<QString, Rows> archiveRows();
+    // The document of `kind` made ready in the window, up to the press of Salva; the questions Salva
+    // asks. "edit" finalises a document saved before as not final.
+    int prepare(frmDocumentiFiscali &f, const QString &kind);
+    void setStampDuty(frmDocumentiFiscali &f, const QString &text)
+    {
+        field(f, "txtBollo")->setText(text);
+        emit field(f, "txtBollo")->textEdited(text);
+    }
 
     std::unique_ptr<ArchiveFixture> m_fixture;
     std::unique_ptr<ui::ScriptedMessageService> m_boxes;
@@ -537,6 +553,201 @@ void tst_DocumentiFiscali::deleteKeepsMovements()
     QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblMovimentiCassa]").toInt(), 1);
     QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblMovimentiMagazzino]").toInt(), 2);
     QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblPrestazioni] WHERE [bFatturato] = True").toInt(), 3);
+}
+
+int tst_DocumentiFiscali::prepare(frmDocumentiFiscali &f, const QString &kind)
+{
+    if (kind == "edit") {
+        f.fnCallFindRecord(1);
+        click(f, "Modifica");
+        box(f, "chkDefinitivo")->setChecked(true);
+        setStampDuty(f, "4");
+        return 2;
+    }
+    if (kind == "supplier") {
+        start(f, 6, 2);
+        LineValues item = freeLine(200);
+        item.itemKey = 12;
+        item.quantity = 2;
+        item.price = 100;
+        f.fnAddItem(item);
+        f.fnAddItem(freeLine(5));
+    } else {
+        start(f, 1, 1); // the two open treatments (one moves the stock of item 12), the open down payment
+        if (kind == "perAcconto") {
+            m_boxes->enqueue(ui::AnswerYes); // the lines go
+            QTest::mouseClick(box(f, "chkPerAcconto"), Qt::LeftButton);
+        } else {
+            f.fnAddItem(freeLine(5));
+        }
+    }
+    box(f, "chkDefinitivo")->setChecked(true);
+    setStampDuty(f, "4");
+    return 2;
+}
+
+void tst_DocumentiFiscali::faultAtEveryStatementOfTheSave_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("new final invoice") << "invoice";
+    QTest::newRow("new supplier invoice") << "supplier";
+    QTest::newRow("down-payment document") << "perAcconto";
+    QTest::newRow("edited then finalised") << "edit";
+}
+
+// The window's Salva broken at each statement of its transaction: every table it touches as before, no
+// counter or stamp duty remembered, no notice, the window still editing its document for another try.
+void tst_DocumentiFiscali::faultAtEveryStatementOfTheSave()
+{
+    QFETCH(QString, kind);
+    fnWriteIni("FISCALI", "Bollo", "2", AppSettings.IniFile);
+    if (kind == "edit") {
+        // Saved once as not final, with its treatments, down payment and stamp duty.
+        auto form = openForm();
+        start(*form, 1, 1);
+        m_boxes->enqueue(ui::AnswerYes);
+        click(*form, "Salva");
+        QCOMPARE(form->Operation(), 0);
+        QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblRighe]").toInt(), 2);
+        m_boxes->clear();
+    }
+    fnDeleteIniKey("FISCALI", "Fattura", AppSettings.IniFile);
+    fnDeleteIniKey("FISCALI", "Fattura Fornitore", AppSettings.IniFile);
+    fnWriteIni("FISCALI", "Bollo", "3", AppSettings.IniFile);
+    const auto before = archiveRows();
+    QLoggingCategory::setFilterRules(QStringLiteral("clinora.*.warning=false"));
+    const auto restoreLog = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+
+    // Armed when the last question is answered: statement n is the n-th of the save's transaction; the
+    // first n that finds the archive changed lies past the commit.
+    int committedAt = 0;
+    for (int n = 1; n <= 200 && !committedAt; ++n) {
+        auto form = openForm();
+        auto faulty = std::make_shared<FaultyConnection>(form->dcMain.connection());
+        form->dcMain.setConnection(faulty);
+        form->dcMain.refresh();
+        const QString where = QStringLiteral("%1, statement %2").arg(kind).arg(n);
+        const int questions = prepare(*form, kind);
+        QVERIFY2(m_boxes->pendingAnswers() == 0, qPrintable(where));
+        const int operation = form->Operation();
+        const int lines = form->lineList()->topLevelItemCount();
+        QSignalSpy moves(&NotificationHub::instance(), &NotificationHub::cashBookMoveRequested);
+        m_boxes->clear();
+        int asked = 0;
+        m_boxes->setResponder([&, n](const ui::MessageRequest &) {
+            if (++asked == questions)
+                faulty->arm(n);
+            return int(ui::AnswerYes);
+        });
+        click(*form, "Salva");
+        m_boxes->setResponder({});
+        const bool fired = faulty->fired();
+        faulty->disarm();
+        if (archiveRows() != before) {
+            committedAt = n;
+            QVERIFY2(n > 10, qPrintable(where));
+            QCOMPARE(form->Operation(), 0);
+            QCOMPARE(moves.count(), 1);
+            QCOMPARE(fnReadIni("FISCALI", "Bollo", "-", AppSettings.IniFile), QStringLiteral("4"));
+            if (kind != "edit")
+                QCOMPARE(fnReadIni("FISCALI", kind == "supplier" ? "Fattura Fornitore" : "Fattura", "-", AppSettings.IniFile),
+                         QStringLiteral("1"));
+        } else {
+            QVERIFY2(fired, qPrintable(where));
+            QCOMPARE(asked, questions + 1); // the questions, then the refusal
+            QCOMPARE(m_boxes->last().text, fnMessageText(msg::NonRiuscita));
+            QCOMPARE(form->Operation(), operation);
+            QCOMPARE(form->lineList()->topLevelItemCount(), lines);
+            QCOMPARE(moves.count(), 0);
+            QCOMPARE(fnReadIni("FISCALI", "Fattura", "-", AppSettings.IniFile), QStringLiteral("-"));
+            QCOMPARE(fnReadIni("FISCALI", "Fattura Fornitore", "-", AppSettings.IniFile), QStringLiteral("-"));
+            QCOMPARE(fnReadIni("FISCALI", "Bollo", "-", AppSettings.IniFile), QStringLiteral("3"));
+        }
+    }
+    QVERIFY2(committedAt > 0, "the save never went through");
+    // What the save wrote, table by table.
+    const auto after = archiveRows();
+    QCOMPARE(after["tblDocumentiFiscali"].size(), 1);
+    QVERIFY(after["tblDocumentiFiscali"] != before["tblDocumentiFiscali"]);
+    if (kind != "edit") // an edit writes its lines and down payments again as they were
+        QVERIFY(after["tblRighe"] != before["tblRighe"]);
+    QVERIFY(after["tblMovimentiCassa"] != before["tblMovimentiCassa"]);
+    if (kind != "perAcconto") {
+        QVERIFY(after["tblVociDiListino"] != before["tblVociDiListino"]);
+        QVERIFY(after["tblMovimentiMagazzino"] != before["tblMovimentiMagazzino"]);
+    }
+    if (kind != "supplier" && kind != "edit")
+        QVERIFY(after["tblAcconti"] != before["tblAcconti"]);
+}
+
+void tst_DocumentiFiscali::refusedUnderTheWriteLock_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what another workstation does while the questions are open
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<int>("operation");     // the window's state afterwards
+    QTest::newRow("number stored") << "number" << msg::DocumentoDuplicato << "Numero" << 1;
+    QTest::newRow("treatment invoiced") << "treatment" << msg::NonRiuscita << "Fatturato da un altro documento" << 1;
+    QTest::newRow("down payment invoiced") << "downPayment" << msg::NonRiuscita << "Fatturato da un altro documento" << 1;
+    QTest::newRow("document finalised") << "finalised" << msg::NonRiuscita << "Documenti Fiscali" << 0;
+}
+
+// The checks the archive can only answer at the moment of writing, made under the save's write lock:
+// nothing written, and the message says why.
+void tst_DocumentiFiscali::refusedUnderTheWriteLock()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, message);
+    QFETCH(QString, detail);
+    QFETCH(int, operation);
+    auto form = openForm();
+    if (meanwhile == "finalised") {
+        start(*form, 1, 1);
+        m_boxes->enqueue(ui::AnswerYes);
+        click(*form, "Salva");
+        QCOMPARE(form->Operation(), 0);
+        click(*form, "Modifica");
+        form->fnAddItem(freeLine(5));
+    } else {
+        start(*form, 1, 1);
+    }
+    box(*form, "chkDefinitivo")->setChecked(true);
+    const QString counter = fnReadIni("FISCALI", "Fattura", "-", AppSettings.IniFile);
+    QHash<QString, Rows> before;
+    m_boxes->clear();
+    m_boxes->setResponder([&](const ui::MessageRequest &request) {
+        if (request.text == fnMessageText(msg::DocumentoDefinitivo)) {
+            Connection &c = db();
+            if (meanwhile == "number")
+                c.execute("INSERT INTO [tblDocumentiFiscali] ([IDDocumentoFiscale], [IDTipoDocumento], [lNumero], [dtData]) "
+                          "VALUES (90, 1, 1, '2026-05-01')");
+            else if (meanwhile == "treatment")
+                c.execute("UPDATE [tblPrestazioni] SET [bFatturato] = True, [IDDocumentoFiscale] = 90 WHERE [IDPrestazione] = 2");
+            else if (meanwhile == "downPayment")
+                c.execute("UPDATE [tblAcconti] SET [bFatturato] = True, [IDDocumentoFiscale] = 90 WHERE [IDAcconto] = 1");
+            else
+                c.execute("UPDATE [tblDocumentiFiscali] SET [bDefinitivo] = True WHERE [IDDocumentoFiscale] = 1");
+            before = archiveRows();
+        }
+        return int(ui::AnswerYes);
+    });
+    QLoggingCategory::setFilterRules(QStringLiteral("clinora.*.warning=false"));
+    const auto restoreLog = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    click(*form, "Salva");
+    m_boxes->setResponder({});
+    QCOMPARE(m_boxes->count(), 3);
+    QCOMPARE(m_boxes->last().text, fnMessageText(message));
+    QVERIFY2(m_boxes->last().title.contains(detail), qPrintable(m_boxes->last().title));
+    QCOMPARE(archiveRows(), before);
+    QCOMPARE(fnReadIni("FISCALI", "Fattura", "-", AppSettings.IniFile), counter);
+    QCOMPARE(form->Operation(), operation);
+    if (operation == 1) {
+        QCOMPARE(form->lineList()->topLevelItemCount(), 2); // kept for another try
+    } else {
+        // The window shows the document as the archive holds it: final, read-only.
+        QVERIFY(box(*form, "chkDefinitivo")->isChecked());
+        QVERIFY(!form->button("Modifica")->isEnabled());
+    }
 }
 
 QTEST_MAIN(tst_DocumentiFiscali)
