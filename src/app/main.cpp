@@ -1,6 +1,8 @@
 #include "base/AppSettings.h"
 #include "base/Log.h"
 #include "app/startup/ChangePasswordCommand.h"
+#include "app/startup/CopyArchiveToServerCommand.h"
+#include "app/startup/CreateServerArchiveCommand.h"
 #include "app/startup/CreateArchiveCommand.h"
 #include "app/mainwindow/AppWindows.h"
 #include "app/startup/ProgramLocale.h"
@@ -17,9 +19,14 @@ int main(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
 
-    if (CreateArchiveCommand::handles(arguments) || ChangePasswordCommand::handles(arguments)) {
+    if (CreateArchiveCommand::handles(arguments) || ChangePasswordCommand::handles(arguments)
+        || CreateServerArchiveCommand::handles(arguments) || CopyArchiveToServerCommand::handles(arguments)) {
         QCoreApplication app(argc, argv);
         logfile::install();
+        if (CopyArchiveToServerCommand::handles(arguments))
+            return CopyArchiveToServerCommand::run(app.arguments(), settings::defaultProgramFolder());
+        if (CreateServerArchiveCommand::handles(arguments))
+            return CreateServerArchiveCommand::run(app.arguments(), settings::defaultProgramFolder());
         if (ChangePasswordCommand::handles(arguments))
             return ChangePasswordCommand::run(app.arguments(), settings::defaultProgramFolder());
         return CreateArchiveCommand::run(app.arguments(), settings::defaultProgramFolder());

@@ -166,7 +166,7 @@ void fnUpdateSchema()
 
 CleanResult fnCleanArchive(QString *errorText)
 {
-    if (!fnFileExists(archive::practiceSettings().file))
+    if (archive::practiceSettings().isFileEngine() && !fnFileExists(archive::practiceSettings().file))
         return CleanResult::ArchiveMissing;
     const archive::OpenResult r = archive::openArchive();
     if (!r.connection) {

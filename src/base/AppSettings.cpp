@@ -36,6 +36,15 @@ void fnLoadPreferences(const QString &programFolder)
                              QLatin1String(settings::DefaultArchivePassword), s.IniFile);
     s.ConnectString = QLatin1String(";PWD=") + password;
 
+    const QLatin1String archiveSection(settings::ArchiveSection);
+    s.ArchiveEngine = fnReadIni(archiveSection, QLatin1String(settings::ArchiveEngineKey), QStringLiteral("sqlcipher"), s.IniFile)
+                          .trimmed().toLower();
+    s.ServerHost = fnReadIni(archiveSection, QLatin1String(settings::ServerHostKey), QString(), s.IniFile).trimmed();
+    s.ServerPort = fnReadIni(archiveSection, QLatin1String(settings::ServerPortKey), QString(), s.IniFile).trimmed().toInt();
+    s.ServerDatabase = fnReadIni(archiveSection, QLatin1String(settings::ServerDatabaseKey), QString(), s.IniFile).trimmed();
+    s.ServerUser = fnReadIni(archiveSection, QLatin1String(settings::ServerUserKey), QString(), s.IniFile).trimmed();
+    s.ServerSslMode = fnReadIni(archiveSection, QLatin1String(settings::ServerSslModeKey), QString(), s.IniFile).trimmed();
+
     const QString paths = QStringLiteral("PERCORSI");
     s.ImagesPath = fnReadIni(paths, QStringLiteral("Images Path"), p + QLatin1String("/Images/"), s.IniFile);
     s.CreditsPath = fnReadIni(paths, QStringLiteral("Credits Path"), s.ImagesPath + QLatin1String("Credits/"), s.IniFile);

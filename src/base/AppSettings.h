@@ -24,6 +24,15 @@ struct AppSettingsRecord
     QString MailHeader;
     QString MailAddress;
     QString SmtpServer;
+    // The archive's engine ("sqlcipher", the default: the file DatabaseFile; "postgresql": a database on
+    // a server) and the server's address, from section [ARCHIVIO]. The server's password is never a
+    // setting: libpq reads it from its password file or service file.
+    QString ArchiveEngine;
+    QString ServerHost;
+    int ServerPort = 0; // 0: libpq's default
+    QString ServerDatabase;
+    QString ServerUser;
+    QString ServerSslMode; // libpq's sslmode ("require", "verify-full", ...); empty: libpq's default
     int TwipsPerPixelX = 15;
     int TwipsPerPixelY = 15;
 
@@ -45,6 +54,13 @@ inline constexpr auto ArchivePasswordVariable = "CLINORA_ARCHIVE_PASSWORD";
 inline constexpr auto ArchiveSection = "ARCHIVIO";
 inline constexpr auto ArchivePasswordKey = "Password";
 inline constexpr auto DefaultArchivePassword = "QX4172";
+// The archive on a server, in section "ARCHIVIO".
+inline constexpr auto ArchiveEngineKey = "Motore";
+inline constexpr auto ServerHostKey = "Server";
+inline constexpr auto ServerPortKey = "Porta";
+inline constexpr auto ServerDatabaseKey = "Database";
+inline constexpr auto ServerUserKey = "Utente";
+inline constexpr auto ServerSslModeKey = "SSLMode";
 
 // The folder of the running executable; tests and tools may pass another one to fnLoadPreferences.
 QString defaultProgramFolder();

@@ -263,12 +263,19 @@ CopyResult ArchiveCopy::run()
     Transaction tx(m_target);
     if (!tx.isActive())
         return fail(tx.errorText().isEmpty() ? m_target.lastErrorText() : tx.errorText());
-    if (!archive::createSchema(m_target, m_tables))
+    // The tables first with their keys only, the other indexes once the rows are in: an index built
+    // over a whole table at once costs a fraction of one kept up to date row by row.
+    QList<TableDef> keysOnly = m_tables;
+    for (TableDef &t : keysOnly)
+        t.indexes.clear();
+    if (!archive::createSchema(m_target, keysOnly))
         return fail(QStringLiteral("Creazione delle tabelle non riuscita: %1").arg(m_target.lastErrorText()));
     for (const TableDef &table : m_tables) {
         if (!copyTable(table, error))
             return fail(error);
     }
+    if (!archive::createSchema(m_target, m_tables))
+        return fail(QStringLiteral("Creazione degli indici non riuscita: %1").arg(m_target.lastErrorText()));
     // The free keys of the target are read from the rows just written.
     if (!freekeys::install(m_target, m_tables))
         return fail(QStringLiteral("Preparazione delle chiavi non riuscita: %1").arg(m_target.lastErrorText()));

@@ -43,7 +43,7 @@ struct CopyResult
 class ArchiveCopy
 {
 public:
-    // Bound values in one statement: within what every engine takes.
+    // Bound values in one statement: within what every engine takes (the embedded engine takes 999).
     static constexpr int MaxParameters = 999;
     // Keys read from the source at a time.
     static constexpr qint64 KeyWindow = 5000;

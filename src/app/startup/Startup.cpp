@@ -1,6 +1,7 @@
 #include "app/startup/Startup.h"
 
 #include "app/startup/ArchiveCheck.h"
+#include "app/startup/ArchiveSettings.h"
 #include "app/startup/IntegrityCheck.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
@@ -144,9 +145,21 @@ Startup::Outcome Startup::begin()
     }
 
     fnLoadPreferences(m_programFolder);
-    archive::configureFiles(AppSettings.DatabaseFile, AppSettings.PrintDatabaseFile, AppSettings.archivePassword());
+    app::configureArchive();
     keepSettingsPrivate(AppSettings.IniFile);
     fnLoadMessages(AppSettings.LanguageFile);
+
+    // An archive on a server: it must answer and hold the practice's tables; the settings are kept.
+    if (!archive::practiceSettings().isFileEngine()) {
+        const app::ArchiveCheck serverCheck = app::checkServerArchive(archive::practiceSettings());
+        if (serverCheck.state != app::ArchiveState::Ready) {
+            ui::showMessageBox(QLatin1String(settings::AppTitle), serverCheck.message, ui::MessageIcon::Critical);
+            return m_begun = Outcome::ArchiveUnusable;
+        }
+        m_check = std::make_unique<app::IntegrityCheck>();
+        m_check->start(archive::practiceSettings());
+        return m_begun = Outcome::Ready;
+    }
 
     // The archive is checked before anything writes to it: a file that is not the practice's archive is
     // never filled with empty tables.
