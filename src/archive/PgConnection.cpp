@@ -296,7 +296,8 @@ bool PgConnection::open(const archive::ConnectionSettings &settings, OpenMode mo
     }
     // The comparison functions come with the archive; a new database gets them at its first open.
     Result installed(PQexec(m_conn, "SELECT to_regprocedure('clinora_fold(text)') IS NOT NULL "
-                                    "AND to_regprocedure('clinora_bool_ne_int(boolean,integer)') IS NOT NULL"));
+                                    "AND to_regprocedure('clinora_bool_ne_int(boolean,integer)') IS NOT NULL "
+                                    "AND to_regprocedure('clinora_notify()') IS NOT NULL"));
     if (PQresultStatus(installed.get()) != PGRES_TUPLES_OK) {
         setServerError(installed.get());
         const ArchiveError e = lastError();
@@ -316,7 +317,51 @@ bool PgConnection::open(const archive::ConnectionSettings &settings, OpenMode mo
             }
         }
     }
+    if (!m_readOnly && !installNotifications()) {
+        const ArchiveError e = lastError();
+        const QString t = lastErrorText();
+        close();
+        setError(e, t);
+        return false;
+    }
+    // Heard whatever the mode: a reading workstation refreshes too.
+    const QByteArray listen = QByteArray("LISTEN ") + PostgresDialect::ChangeChannel;
+    PQclear(PQexec(m_conn, listen.constData()));
     return true;
+}
+
+bool PgConnection::installNotifications()
+{
+    Result r(PQexec(m_conn, "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                            "WHERE n.nspname = current_schema() AND c.relkind = 'r' AND NOT EXISTS "
+                            "(SELECT 1 FROM pg_trigger t WHERE t.tgrelid = c.oid AND t.tgname = 'clinora_notify')"));
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+        setServerError(r.get());
+        return false;
+    }
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        char *table = PQescapeIdentifier(m_conn, PQgetvalue(r.get(), i, 0), qstrlen(PQgetvalue(r.get(), i, 0)));
+        const QByteArray sql = QByteArray("CREATE TRIGGER clinora_notify AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON ") + table
+                               + " FOR EACH STATEMENT EXECUTE FUNCTION clinora_notify()";
+        PQfreemem(table);
+        if (!runControl(sql.constData()))
+            return false;
+    }
+    return true;
+}
+
+qint64 PgConnection::changesHeard()
+{
+    if (!m_conn)
+        return m_changesHeard;
+    PQconsumeInput(m_conn);
+    const int self = PQbackendPID(m_conn);
+    while (PGnotify *n = PQnotifies(m_conn)) {
+        if (n->be_pid != self)
+            ++m_changesHeard;
+        PQfreemem(n);
+    }
+    return m_changesHeard;
 }
 
 void PgConnection::close()
@@ -456,8 +501,11 @@ bool PgConnection::execute(const QString &sql, const QVariantList &params)
     }
     const QString server = serverSql(sql);
     Result r(run(server, params, isCacheable(server), sql));
-    if (changesSchema(sql))
+    if (changesSchema(sql)) {
         clearStatements();
+        if (r && startsWithWord(sql, QLatin1String("CREATE")) && !installNotifications())
+            return false;
+    }
     return r != nullptr;
 }
 
@@ -490,6 +538,12 @@ bool PgConnection::query(const QString &sql, ResultSet &out, const QVariantList 
 {
     out.columns.clear();
     out.rows.clear();
+    if (sql == QLatin1String(PostgresDialect::ChangeCounter) && m_conn) {
+        clearError();
+        out.columns = {ColumnInfo{QStringLiteral("changes"), FieldKind::Long}};
+        out.rows = {{QVariant(changesHeard())}};
+        return true;
+    }
     const QString server = serverSql(sql);
     Result r(run(server, params, isCacheable(server), sql));
     if (!r)

@@ -64,11 +64,16 @@ private:
     // The column names as the archive's SQL wrote them (the server gives them in lower case).
     QString columnName(const char *serverName, const QString &jetSql) const;
     bool fillColumns(PGresult *result, const QString &jetSql, QVector<ColumnInfo> &columns);
+    // Gives every table of the archive its change notification (tables made since the last look).
+    bool installNotifications();
+    // The changes other connections committed, heard so far.
+    qint64 changesHeard();
 
     PGconn *m_conn = nullptr;
     QString m_location;
     bool m_readOnly = false;
     int m_changed = -1;
     quint64 m_statementSerial = 0;
+    qint64 m_changesHeard = 0;
     QHash<QString, QString> m_serverSql; // Jet SQL -> server SQL
 };

@@ -75,6 +75,9 @@ QStringList PostgresDialect::supportStatements()
                        "$f$SELECT CAST(EXTRACT(YEAR FROM $1) AS integer)$f$"),
         QStringLiteral("CREATE OR REPLACE FUNCTION ucase(text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$SELECT upper($1)$f$"),
         QStringLiteral("CREATE OR REPLACE FUNCTION lcase(text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$SELECT lower($1)$f$"),
+        // Changes told to the other workstations, once per transaction, when it commits.
+        QStringLiteral("CREATE OR REPLACE FUNCTION clinora_notify() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$f$BEGIN PERFORM pg_notify('%1', ''); RETURN NULL; END$f$").arg(QLatin1String(ChangeChannel)),
         // Jet's yes/no compared with its numbers (True is -1, any number but 0 reads as yes).
         QStringLiteral("CREATE OR REPLACE FUNCTION clinora_bool_eq_int(boolean, integer) RETURNS boolean LANGUAGE sql IMMUTABLE "
                        "PARALLEL SAFE AS $f$SELECT $1 = ($2 <> 0)$f$"),

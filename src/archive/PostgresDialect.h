@@ -38,6 +38,12 @@ public:
     // to the end of the transaction: the next key is read by one save at a time.
     QString lockKeys(const QString &table) const override;
     QString quickCheck() const override { return QStringLiteral("SELECT 'ok'"); }
+    // Every table tells of its changes with a notification at commit (the trigger clinora_notify); the
+    // connection listens and counts those of other connections. This statement reads that count
+    // without asking the server.
+    static constexpr auto ChangeCounter = "SELECT clinora_changes_heard()";
+    static constexpr auto ChangeChannel = "clinora_changes";
+    QString changeCounter() const override { return QString::fromLatin1(ChangeCounter); }
     ArchiveError errorKind(int engineCode) const override;
 
     // The code errorKind() reads for a five-character SQLSTATE ("23505").

@@ -1,6 +1,7 @@
 #include "EngineArchive.h"
 
 #include "archive/ArchiveHelpers.h"
+#include "archive/ChangeWatcher.h"
 #include "archive/SchemaUpdate.h"
 #include "archive/testing/FaultyConnection.h"
 #include "archive/TextOrder.h"
@@ -367,6 +368,37 @@ private slots:
         fc.disarm();
         QVERIFY(save());
         QVERIFY(snapshot() != before);
+    }
+
+    // A window learns of what another workstation committed, not of its own saves nor of work not yet
+    // committed.
+    void changesOfOtherWorkstations_data() { valuesAndNames_data(); }
+    void changesOfOtherWorkstations()
+    {
+        QFETCH(QString, engine);
+        EngineArchive a(engine, QStringLiteral("changes"));
+        QVERIFY2(a.ok(), qPrintable(a.errorText()));
+        ConnectionPtr other = a.connect();
+        QVERIFY(other);
+        std::unique_ptr<archive::ChangeWatcher> watcher(archive::ChangeWatcher::create(a.shared(), 50));
+        QVERIFY(watcher);
+        QSignalSpy changed(watcher.get(), &archive::ChangeWatcher::changed);
+        watcher->start();
+        const QString insert = QStringLiteral("INSERT INTO [tblDiario] ([IDDiario], [sDescrizione]) VALUES (?, ?)");
+        QVERIFY(a.db().execute(insert, {1, QStringLiteral("mia")}));
+        QTest::qWait(300);
+        QCOMPARE(changed.count(), 0);
+        {
+            Transaction tx(*other);
+            QVERIFY(other->execute(insert, {2, QStringLiteral("altrui")}));
+            QTest::qWait(300);
+            QCOMPARE(changed.count(), 0);
+            QVERIFY(tx.commit());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 1000);
+        QVERIFY(other->execute(QStringLiteral("DELETE FROM [tblDiario] WHERE [IDDiario] = 2")));
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 1000);
+        watcher->stop();
     }
 
     // Searches by the start of a name and lists ordered by a text read the text index on the server.
