@@ -65,7 +65,10 @@ QStringList PostgresDialect::supportStatements()
     }
     // Plain SQL functions of one expression: the planner inlines them, so an index built on
     // clinora_fold("sX") serves a condition written on it.
-    const QString body = QStringLiteral("SELECT translate(lower($1 COLLATE \"C\"), %1, %2)");
+    // Plain ASCII (as many bytes as characters) needs only lower(); the letter table is read only for
+    // texts with other letters.
+    const QString body = QStringLiteral("SELECT CASE WHEN octet_length($1) = length($1) THEN lower($1 COLLATE \"C\") "
+                                        "ELSE translate(lower($1 COLLATE \"C\"), %1, %2) END");
     return {
         QStringLiteral("CREATE OR REPLACE FUNCTION clinora_case(text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$%1$f$")
             .arg(body.arg(sqlLiteral(from), sqlLiteral(toCase))),

@@ -130,6 +130,13 @@ QString PgCluster::logTail(int lines) const
     return all.mid(qMax(0, int(all.size()) - lines)).join(QLatin1Char('\n'));
 }
 
+archive::ConnectionSettings PgCluster::socketSettings(const QString &database) const
+{
+    archive::ConnectionSettings s = settings(database);
+    s.host = m_dir.path();
+    return s;
+}
+
 archive::ConnectionSettings PgCluster::settings(const QString &database) const
 {
     archive::ConnectionSettings s;

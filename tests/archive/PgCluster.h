@@ -24,6 +24,8 @@ public:
     // A new empty database and the settings that reach it.
     archive::ConnectionSettings createDatabase(const QString &name);
     archive::ConnectionSettings settings(const QString &database) const;
+    // The same through the cluster's local socket.
+    archive::ConnectionSettings socketSettings(const QString &database) const;
     // Runs one statement on the cluster's maintenance database; false on error.
     bool run(const QString &sql);
     // The end of the server's log, for the message of a failed test.
