@@ -635,7 +635,21 @@ bool PgConnection::beginTransaction()
         setError(ArchiveError::Statement, QStringLiteral("archive not open"));
         return false;
     }
-    return runControl("BEGIN");
+    // One write transaction at a time on the archive, as on the embedded engine: what a save reads to
+    // check a row stays what it read until it commits. Waited for as long as the embedded engine
+    // waits, then refused as busy.
+    if (!runControl("BEGIN"))
+        return false;
+    const QByteArray lock = "SET LOCAL lock_timeout = '" + QByteArray::number(LockTimeoutMs) + "ms'; SELECT pg_advisory_xact_lock("
+                            + QByteArray::number(WriteLockKey) + "); SET LOCAL lock_timeout = 0";
+    if (!runControl(lock.constData())) {
+        const ArchiveError e = lastError();
+        const QString t = lastErrorText();
+        PQclear(PQexec(m_conn, "ROLLBACK"));
+        setError(e, t);
+        return false;
+    }
+    return true;
 }
 
 bool PgConnection::commit()

@@ -19,6 +19,9 @@ class PgConnection final : public EngineConnection
 {
 public:
     static constexpr int ConnectTimeoutSeconds = 10;
+    // The archive's write lock: a transaction-level advisory lock every transaction takes at its start.
+    static constexpr qint64 WriteLockKey = 0x436C696E6F7261; // "Clinora"
+    static constexpr int LockTimeoutMs = 5000;
 
     PgConnection();
     ~PgConnection() override;

@@ -370,6 +370,34 @@ private slots:
         QVERIFY(snapshot() != before);
     }
 
+    // One save at a time on the archive: while a workstation's save is open, another's waits and is
+    // then refused as busy; what the first read to check a row cannot change under it.
+    void oneSaveAtATime_data() { valuesAndNames_data(); }
+    void oneSaveAtATime()
+    {
+        QFETCH(QString, engine);
+        EngineArchive a(engine, QStringLiteral("writers"));
+        QVERIFY2(a.ok(), qPrintable(a.errorText()));
+        ConnectionPtr other = a.connect();
+        QVERIFY(other);
+        Transaction first(a.db());
+        QVERIFY(first.isActive());
+        QVERIFY(a.db().execute(QStringLiteral("UPDATE [tblAzienda] SET [sNome] = 'prima' WHERE [IDAzienda] = 1")));
+        QElapsedTimer waited;
+        waited.start();
+        {
+            Transaction second(*other);
+            QVERIFY(!second.isActive());
+            QCOMPARE(other->lastError(), ArchiveError::Busy);
+        }
+        QVERIFY(waited.elapsed() >= 4000);
+        QVERIFY(first.commit());
+        Transaction second(*other);
+        QVERIFY(second.isActive());
+        QCOMPARE(other->scalar(QStringLiteral("SELECT [sNome] FROM [tblAzienda] WHERE [IDAzienda] = 1")).toString(), QStringLiteral("prima"));
+        QVERIFY(second.commit());
+    }
+
     // A window learns of what another workstation committed, not of its own saves nor of work not yet
     // committed.
     void changesOfOtherWorkstations_data() { valuesAndNames_data(); }
