@@ -690,6 +690,7 @@ void tst_DocumentiFiscali::refusedUnderTheWriteLock_data()
     QTest::newRow("treatment invoiced") << "treatment" << msg::NonRiuscita << "Fatturato da un altro documento" << 1;
     QTest::newRow("down payment invoiced") << "downPayment" << msg::NonRiuscita << "Fatturato da un altro documento" << 1;
     QTest::newRow("document finalised") << "finalised" << msg::NonRiuscita << "Documenti Fiscali" << 0;
+    QTest::newRow("document changed") << "changed" << msg::NonRiuscita << "Documenti Fiscali" << 0;
 }
 
 // The checks the archive can only answer at the moment of writing, made under the save's write lock:
@@ -701,7 +702,7 @@ void tst_DocumentiFiscali::refusedUnderTheWriteLock()
     QFETCH(QString, detail);
     QFETCH(int, operation);
     auto form = openForm();
-    if (meanwhile == "finalised") {
+    if (meanwhile == "finalised" || meanwhile == "changed") {
         start(*form, 1, 1);
         m_boxes->enqueue(ui::AnswerYes);
         click(*form, "Salva");
@@ -725,6 +726,8 @@ void tst_DocumentiFiscali::refusedUnderTheWriteLock()
                 c.execute("UPDATE [tblPrestazioni] SET [bFatturato] = True, [IDDocumentoFiscale] = 90 WHERE [IDPrestazione] = 2");
             else if (meanwhile == "downPayment")
                 c.execute("UPDATE [tblAcconti] SET [bFatturato] = True, [IDDocumentoFiscale] = 90 WHERE [IDAcconto] = 1");
+            else if (meanwhile == "changed")
+                c.execute("UPDATE [tblDocumentiFiscali] SET [dBollo] = 9 WHERE [IDDocumentoFiscale] = 1");
             else
                 c.execute("UPDATE [tblDocumentiFiscali] SET [bDefinitivo] = True WHERE [IDDocumentoFiscale] = 1");
             before = archiveRows();
@@ -744,9 +747,10 @@ void tst_DocumentiFiscali::refusedUnderTheWriteLock()
     if (operation == 1) {
         QCOMPARE(form->lineList()->topLevelItemCount(), 2); // kept for another try
     } else {
-        // The window shows the document as the archive holds it: final, read-only.
-        QVERIFY(box(*form, "chkDefinitivo")->isChecked());
-        QVERIFY(!form->button("Modifica")->isEnabled());
+        // The window shows the document as the archive holds it (final and read-only, or as changed).
+        QCOMPARE(box(*form, "chkDefinitivo")->isChecked(), meanwhile == "finalised");
+        QCOMPARE(form->button("Modifica")->isEnabled(), meanwhile == "changed");
+        QCOMPARE(field(*form, "txtBollo")->text(), meanwhile == "changed" ? QStringLiteral("9") : QStringLiteral("0"));
     }
 }
 
