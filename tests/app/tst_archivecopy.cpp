@@ -330,11 +330,20 @@ private slots:
     }
 
     // The copy broken at each statement on the target: either it fails and the target database stays
-    // empty, or (a look-up whose failure cannot change the outcome) it completes with every row.
-    void brokenAtEveryStatement_data() { engines(); }
+    // empty, or (a look-up whose failure cannot change the outcome) it completes with every row. On the
+    // server, where each try costs a round of catalogue changes, at the first, the last and three
+    // statements between (the copy itself is the same code on both engines).
+    void brokenAtEveryStatement_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("samples"); // 0: every statement
+        QTest::newRow("sqlcipher") << QString::fromLatin1(archive::ConnectionSettings::SqlCipher) << 0;
+        QTest::newRow("postgresql") << QString::fromLatin1(archive::ConnectionSettings::PostgreSql) << 5;
+    }
     void brokenAtEveryStatement()
     {
         QFETCH(QString, engine);
+        QFETCH(int, samples);
         requireEngine(engine);
         ConnectionPtr source = openSource(m_smallSource);
         QVERIFY(source);
@@ -354,7 +363,15 @@ private slots:
         QVERIFY(count > 10);
         target = std::make_unique<Target>(engine, QStringLiteral("copia_interrotta_%1").arg(databases++));
         QVERIFY(target->connection);
-        for (int n = 1; n <= count; ++n) {
+        QList<int> steps;
+        for (int n = 1; n <= count; ++n)
+            steps << n;
+        if (samples > 1) {
+            steps.clear();
+            for (int i = 0; i < samples; ++i)
+                steps << 1 + (count - 1) * i / (samples - 1);
+        }
+        for (const int n : std::as_const(steps)) {
             const QString where = QStringLiteral("statement %1 of %2").arg(n).arg(count);
             FaultyConnection faulty(target->connection);
             faulty.setSchema(&schema::archiveTables());

@@ -47,11 +47,10 @@ QString sumText(const QVariant &v)
 {
     if (v.isNull())
         return QStringLiteral("-");
-    bool whole = false;
-    const qlonglong n = v.toLongLong(&whole);
-    if (whole)
-        return QString::number(n);
-    return QString::number(v.toDouble(), 'f', 4);
+    const double d = v.toDouble();
+    if (std::floor(d) == d && std::fabs(d) < 1e15)
+        return QString::number(qlonglong(d));
+    return QString::number(d, 'f', 4);
 }
 
 } // namespace
