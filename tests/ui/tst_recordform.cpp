@@ -57,9 +57,11 @@ public:
     bool printable = false;
     int prints = 0;
     bool lastDesigner = false;
+    bool relist = true;
 
 protected:
     bool hasPrint() const override { return printable; }
+    bool relistAfterSave(bool added) const override { return added || relist; }
     void fnPrint(bool designer) override
     {
         ++prints;
@@ -172,6 +174,8 @@ private slots:
     void gridFollowsTheCurrentRow();
     void saveNewRecordTakesTheFreeKey();
     void saveKeepsAnEmptyNumberEmptyAndTrims();
+    void editSaveListsAgainUnlessTheWindowKeepsItsList_data();
+    void editSaveListsAgainUnlessTheWindowKeepsItsList();
     void validationNamesTheField_data();
     void validationNamesTheField();
     void confirmationsAnsweredNo_data();
@@ -345,6 +349,37 @@ void tst_RecordForm::saveNewRecordTakesTheFreeKey()
              QStringLiteral("Nuova"));
     QCOMPARE(m_fixture->db().scalar("SELECT [dPercentuale] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3").toDouble(), 10.0);
     QVERIFY(form->button("Modifica")->isEnabled());
+}
+
+// After an edit the list is read again (a row another workstation added shows), unless the window keeps
+// its list; either way the saved row is current and shown as the archive holds it.
+void tst_RecordForm::editSaveListsAgainUnlessTheWindowKeepsItsList_data()
+{
+    QTest::addColumn<bool>("relist");
+    QTest::addColumn<int>("listed");
+    QTest::newRow("lists again") << true << 3;
+    QTest::newRow("keeps its list") << false << 2;
+}
+
+void tst_RecordForm::editSaveListsAgainUnlessTheWindowKeepsItsList()
+{
+    QFETCH(bool, relist);
+    QFETCH(int, listed);
+    setRows({1, 2});
+    auto form = openForm();
+    form->relist = relist;
+    form->dcMain.moveLast();
+    QVERIFY(m_fixture->db().execute(QStringLiteral("INSERT INTO [tblAliquoteIVA] ([IDAliquotaIVA], [sDescrizione]) VALUES (3, 'Altrove')")));
+    click(*form, "Modifica");
+    line(*form, "txtDescrizione")->setText(QStringLiteral("  Cambiata  "));
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    QCOMPARE(form->dcMain.recordCount(), listed);
+    QCOMPARE(form->dcMain.value("IDAliquotaIVA").toInt(), 2);
+    QCOMPARE(line(*form, "txtDescrizione")->text(), QStringLiteral("Cambiata"));
+    QCOMPARE(m_fixture->db().scalar("SELECT [sDescrizione] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 2").toString(),
+             QStringLiteral("Cambiata"));
 }
 
 void tst_RecordForm::saveKeepsAnEmptyNumberEmptyAndTrims()

@@ -79,6 +79,9 @@ public:
 
 protected:
     bool hasPrint() const override { return true; }
+    // Years of documents: a save keeps the list (a new document comes last until the window is opened
+    // again) instead of reading every document again.
+    bool relistAfterSave(bool) const override { return false; }
     void fnPrint(bool designer) override;
     void languageApplied(const ui::LanguageSection &lang) override;
     void currentRowShown() override;

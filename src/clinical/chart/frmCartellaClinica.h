@@ -96,6 +96,8 @@ public:
 
 protected:
     bool hasPrint() const override { return true; }
+    // The charts are listed by key, and an edit changes neither the key nor the selection.
+    bool relistAfterSave(bool added) const override { return added; }
     void fnPrint(bool designer) override;
     void languageApplied(const ui::LanguageSection &lang) override;
     void currentRowShown() override;

@@ -955,7 +955,16 @@ void RecordForm::fnSalva()
 
 void RecordForm::showSavedRow(qint32 key)
 {
+    // The saved row is already current as the archive holds it (the data source read it back inside the
+    // save, and appended a new one); a window may keep its list then instead of listing it again.
+    const bool added = m_operation == 1;
     m_operation = 0;
+    if (!relistAfterSave(added) && dcMain.value(dcMain.keyField()).toLongLong() == key) {
+        showCurrentRow();
+        fnSetButtons();
+        fnLockFields();
+        return;
+    }
     dcMain.refresh();
     // A saved row that the list does not hold (outside its selection) leaves the first row current.
     if (fnFindRecord(dcMain, QLatin1Char('[') + dcMain.keyField() + QLatin1String("] = ") + QString::number(key)).isEmpty()

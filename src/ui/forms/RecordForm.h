@@ -316,6 +316,11 @@ protected:
     // announced: what the window does next with the stored row (default: nothing). Never after a
     // rolled-back save.
     virtual void rowSaved(qint32 key) { Q_UNUSED(key); }
+    // After a row was saved (`added`: a new one): true lists the main record set again (the row may have
+    // left the list's selection or belong elsewhere in its order); false keeps the list, with a new row at
+    // its end, and shows the saved row as the archive holds it, for windows over long lists whose saves
+    // never change the selection and whose new rows come last.
+    virtual bool relistAfterSave(bool added) const { Q_UNUSED(added); return true; }
 
     // A list of child rows of the current record, placed below the field area: loaded with each row shown,
     // editable in the new and edit states, re-read on Annulla, written by writeDetails.
