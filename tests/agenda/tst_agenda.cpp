@@ -34,6 +34,8 @@ private slots:
     void timeButtons();
     void findFromAnotherDay();
     void bookedMeanwhileInsideTheSave();
+    void changedElsewhereWhileAsked_data();
+    void changedElsewhereWhileAsked();
     void deleteRefreshesTheDay();
     void printDay();
     void shortcutsReachTheAgendasCommands();
@@ -378,6 +380,54 @@ void TestAgenda::bookedMeanwhileInsideTheSave()
     QCOMPARE(form->Operation(), 0);
     QCOMPARE(fx.appointments(), (QStringList{"1 1 11 2024-03-15 16.30 prima visita", "50 1 12 2024-03-15 16.00"}));
     QCOMPARE(c.day(), (QStringList{"16.00 Neri Luca", "16.30 Verdi Anna"}));
+}
+
+void TestAgenda::changedElsewhereWhileAsked_data()
+{
+    QTest::addColumn<QString>("statement"); // what the other workstation does to appointment 1
+    QTest::addColumn<QString>("why");       // the end of the refusal's title
+    QTest::newRow("moved to another day") << "UPDATE [tblAppuntamenti] SET [dtData] = ? WHERE [IDAppuntamento] = 1"
+                                          << "Cambiato da un'altra postazione";
+    QTest::newRow("deleted") << "DELETE FROM [tblAppuntamenti] WHERE [IDAppuntamento] = 1 AND ? IS NOT NULL"
+                             << "Eliminato da un'altra postazione";
+}
+
+// The appointment edited here is moved or deleted on another workstation while Salva's question is open:
+// nothing is written, and the window shows the day as the archive holds it now.
+void TestAgenda::changedElsewhereWhileAsked()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, why);
+    AgendaFixture fx;
+    QVERIFY(fx.ready());
+    const QDate today = AgendaFixture::today();
+    QVERIFY(fx.addAppointment(1, 1, 11, today, "10.30"));
+    QVERIFY(fx.addAppointment(2, 1, 12, today, "11.30"));
+    fnWriteIni("AGENDA", "Ultima", "1", AppSettings.IniFile);
+    auto form = fx.openAgenda();
+    AgendaControls c(*form);
+    QCOMPARE(form->shownKey(), 1);
+    form->fnModifica();
+    c.ora->setText("10:45");
+
+    ConnectionPtr other = archive::createConnection();
+    QVERIFY(other->open(AppSettings.DatabaseFile, AppSettings.archivePassword(), OpenMode::ReadWrite));
+    fx.boxes.setResponder([&](const ui::MessageRequest &r) {
+        if (r.buttons == ui::MessageButtons::YesNo) {
+            other->execute(statement, {today.addDays(1)});
+            return int(ui::AnswerYes);
+        }
+        return int(ui::AnswerOk);
+    });
+    form->fnSalvaAppuntamento();
+    QCOMPARE(fx.boxes.last().text, fnMessageText(msg::NonRiuscita));
+    QVERIFY2(fx.boxes.last().title.contains(why), qPrintable(fx.boxes.last().title));
+    QCOMPARE(form->Operation(), 0);
+    QVERIFY(!fx.appointments().join(' ').contains("10.45"));
+    QCOMPARE(c.day(), QStringList{"11.30 Neri Luca"});
+    QCOMPARE(form->shownKey(), 2);
+    QVERIFY(form->button("Nuovo")->isEnabled());
+    QVERIFY(c.utente->isEnabled());
 }
 
 void TestAgenda::deleteRefreshesTheDay()

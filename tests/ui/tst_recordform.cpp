@@ -151,6 +151,43 @@ protected:
             return {QStringLiteral("Documento Duplicato"), QStringLiteral("Numero")};
         return {};
     }
+    void refusalShown(forms::SaveOutcome outcome, bool saving) override
+    {
+        refusals << std::make_pair(int(outcome), saving);
+        operationAtRefusal = Operation();
+        descriptionAtRefusal = qobject_cast<QLineEdit *>(fieldControl(QStringLiteral("txtDescrizione")))->text();
+    }
+
+public:
+    // The refusals told to the window after their message: outcome and saving, and the window then.
+    QList<std::pair<int, bool>> refusals;
+    int operationAtRefusal = -1;
+    QString descriptionAtRefusal;
+};
+
+// A VAT form whose Nuovo needs a condition of the window and presets a field once the new row started.
+class PresetVatForm : public VatForm
+{
+public:
+    bool allowNew = true;
+    int asked = 0;
+    int presets = 0;
+    bool addingAtPreset = false;
+    int operationAtAsk = -1;
+
+protected:
+    bool prepareNew() override
+    {
+        ++asked;
+        operationAtAsk = Operation();
+        return allowNew;
+    }
+    void newStarted() override
+    {
+        ++presets;
+        addingAtPreset = dcMain.editMode() == DataSource::EditMode::Adding;
+        qobject_cast<QLineEdit *>(fieldControl(QStringLiteral("txtPercentuale")))->setText(QStringLiteral("22"));
+    }
 };
 
 const QStringList AllButtons{"Nuovo", "Modifica", "Annulla", "Salva", "Elimina", "Stampa", "Primo", "Precedente",
@@ -182,6 +219,8 @@ private slots:
     void confirmationsAnsweredNo();
     void saveHooksOfTheWindow_data();
     void saveHooksOfTheWindow();
+    void newRecordHooksOfTheWindow_data();
+    void newRecordHooksOfTheWindow();
     void deleteMakesTheFirstRowCurrent();
     void shortcuts();
     void findRecordDuringEdit();
@@ -525,6 +564,15 @@ void tst_RecordForm::saveHooksOfTheWindow()
         QVERIFY(form.rowAbsentAtCheck);
         QCOMPARE(form.checkedKey, 3);
     }
+    if (saved || !second) {
+        // Nothing was refused: a save that went through, or one the window's question stopped.
+        QVERIFY(form.refusals.isEmpty());
+    } else {
+        // Told once, after its message, the window still new with what was typed.
+        QCOMPARE(form.refusals, (QList<std::pair<int, bool>>{{check, true}}));
+        QCOMPARE(form.operationAtRefusal, 1);
+        QCOMPARE(form.descriptionAtRefusal, QStringLiteral("Nuova"));
+    }
     if (saved) {
         QCOMPARE(form.Operation(), 0);
         QCOMPARE(db.scalar("SELECT [sNote] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3").toString(), QStringLiteral("checked"));
@@ -541,6 +589,56 @@ void tst_RecordForm::saveHooksOfTheWindow()
     QCOMPARE(form.Operation(), 0);
     QCOMPARE(db.scalar("SELECT [sDescrizione] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3").toString(), QStringLiteral("Nuova"));
     QCOMPARE(db.scalar("SELECT [sNote] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3").toString(), QStringLiteral("checked"));
+}
+
+void tst_RecordForm::newRecordHooksOfTheWindow_data()
+{
+    QTest::addColumn<bool>("allow");
+    QTest::addColumn<bool>("shortcut"); // Ctrl+Shift+N instead of the button
+    QTest::newRow("allowed, button") << true << false;
+    QTest::newRow("allowed, shortcut") << true << true;
+    QTest::newRow("refused, button") << false << false;
+    QTest::newRow("refused, shortcut") << false << true;
+}
+
+// Nuovo asks the window first, through the button and the shortcut alike: refused, nothing changes;
+// allowed, the window presets its fields on the started row and they are saved with it.
+void tst_RecordForm::newRecordHooksOfTheWindow()
+{
+    QFETCH(bool, allow);
+    QFETCH(bool, shortcut);
+    setRows({1, 2});
+    PresetVatForm form;
+    form.allowNew = allow;
+    form.fnInit();
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    if (shortcut)
+        QTest::keyClick(&form, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    else
+        click(form, "Nuovo");
+    QCOMPARE(form.asked, 1);
+    QCOMPARE(form.operationAtAsk, 0);
+    if (!allow) {
+        QCOMPARE(form.presets, 0);
+        QCOMPARE(form.Operation(), 0);
+        QCOMPARE(form.dcMain.editMode(), DataSource::EditMode::None);
+        QCOMPARE(form.keyField()->text(), QStringLiteral("1"));
+        QCOMPARE(line(form, "txtDescrizione")->text(), QStringLiteral("Aliquota 1"));
+        QVERIFY(form.button("Modifica")->isEnabled());
+        QVERIFY(!form.button("Salva")->isEnabled());
+        return;
+    }
+    QCOMPARE(form.presets, 1);
+    QVERIFY(form.addingAtPreset);
+    QCOMPARE(form.Operation(), 1);
+    QCOMPARE(line(form, "txtPercentuale")->text(), QStringLiteral("22"));
+    line(form, "txtDescrizione")->setText("Nuova");
+    m_boxes->enqueue(ui::AnswerYes);
+    click(form, "Salva");
+    QCOMPARE(form.Operation(), 0);
+    QCOMPARE(m_fixture->db().scalar("SELECT [dPercentuale] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3").toInt(), 22);
 }
 
 void tst_RecordForm::deleteMakesTheFirstRowCurrent()

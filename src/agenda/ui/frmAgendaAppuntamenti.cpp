@@ -14,7 +14,6 @@
 #include "ui/Messages.h"
 #include "ui/NotificationHub.h"
 #include "ui/ValueHelpers.h"
-#include "ui/forms/ImageButton.h"
 #include "ui/frame/FormFrame.h"
 #include "ui/pickers/ListHelpers.h"
 
@@ -30,7 +29,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -106,7 +104,6 @@ frmAgendaAppuntamenti::frmAgendaAppuntamenti(QWidget *parent)
 {
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     buildAgenda();
-    rewireCommands();
 }
 
 frmAgendaAppuntamenti::~frmAgendaAppuntamenti() = default;
@@ -239,60 +236,6 @@ void frmAgendaAppuntamenti::buildAgenda()
     });
     // The list mirrors the rows of the day, however they were read again (a delete, a save, a refusal).
     connect(&dcMain, &DataSource::rowsReset, this, [this] { fillDayList(); });
-}
-
-// Nuovo and Salva are this window's own (the collaborator, the day and the time check); the toolbar and
-// the Ctrl+Shift shortcuts reach them here.
-void frmAgendaAppuntamenti::rewireCommands()
-{
-    disconnect(&frame(), SIGNAL(buttonClicked(ImageButton*)), this, nullptr);
-    connect(&frame(), &ui::FormFrame::buttonClicked, this, &frmAgendaAppuntamenti::onToolbarButton);
-    for (QShortcut *shortcut : findChildren<QShortcut *>()) {
-        const QKeySequence key = shortcut->key();
-        QString name;
-        if (key == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N))
-            name = QStringLiteral("Nuovo");
-        else if (key == QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S))
-            name = QStringLiteral("Salva");
-        if (name.isEmpty())
-            continue;
-        disconnect(shortcut, &QShortcut::activated, nullptr, nullptr);
-        connect(shortcut, &QShortcut::activated, this, [this, name] {
-            if (ImageButton *b = button(name); b && b->isEnabled() && b->isVisible())
-                onToolbarButton(b);
-        });
-    }
-}
-
-void frmAgendaAppuntamenti::onToolbarButton(ImageButton *b)
-{
-    if (!b->isEnabled())
-        return;
-    const QString name = b->name();
-    if (name == QLatin1String("Nuovo"))
-        fnNuovoAppuntamento();
-    else if (name == QLatin1String("Modifica"))
-        fnModifica();
-    else if (name == QLatin1String("Annulla"))
-        fnAnnulla();
-    else if (name == QLatin1String("Salva"))
-        fnSalvaAppuntamento();
-    else if (name == QLatin1String("Elimina"))
-        fnElimina();
-    else if (name == QLatin1String("Stampa"))
-        fnStampa(b->clickModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-    else if (name == QLatin1String("Primo"))
-        fnMove(-2);
-    else if (name == QLatin1String("Precedente"))
-        fnMove(-1);
-    else if (name == QLatin1String("Successivo"))
-        fnMove(1);
-    else if (name == QLatin1String("Ultimo"))
-        fnMove(2);
-    else if (name == QLatin1String("Aiuto"))
-        fnAiuto();
-    else if (name == QLatin1String("Chiudi"))
-        fnChiudi();
 }
 
 // ---- opening -------------------------------------------------------------------------------------
@@ -610,13 +553,27 @@ void frmAgendaAppuntamenti::timeStep(bool up)
 
 void frmAgendaAppuntamenti::fnNuovoAppuntamento()
 {
+    fnNuovo();
+}
+
+void frmAgendaAppuntamenti::fnSalvaAppuntamento()
+{
+    fnSalva();
+}
+
+bool frmAgendaAppuntamenti::prepareNew()
+{
     if (Operation() != 0)
-        return;
+        return false;
     if (m_collaborator == 0) {
         fnMessage(QString::fromLatin1(msg::CampoOmesso), lblUtente->text(), this);
-        return;
+        return false;
     }
-    fnNuovo();
+    return true;
+}
+
+void frmAgendaAppuntamenti::newStarted()
+{
     txtData->setText(values::formatDate(m_date));
     if (lvwMain)
         lvwMain->clearSelection();
@@ -661,86 +618,71 @@ bool frmAgendaAppuntamenti::fnValidate()
     return true;
 }
 
-bool frmAgendaAppuntamenti::writeDetails(Connection &connection, qint32 key)
+// Once confirmed, the time takes its stored form in the field too, so a save that does not go through
+// leaves the window showing what it tried to write.
+bool frmAgendaAppuntamenti::confirmSave()
 {
+    const QString time = agenda::AppointmentTime::normalized(txtOra->text());
+    m_keepsTime = keepsItsTime(time);
+    txtOra->setText(time);
+    txtData->setText(values::formatDate(m_date));
+    return true;
+}
+
+forms::SaveOutcome frmAgendaAppuntamenti::checkBeforeWrite(Connection &connection, qint32 key)
+{
+    using forms::SaveOutcome;
+    dcMain.setValue(QStringLiteral("dtData"), m_date);
+    dcMain.setValue(QStringLiteral("IDUtente"), m_collaborator);
+    if (m_keepsTime)
+        return SaveOutcome::Saved;
     // Engines whose write transaction does not already serialise the savers take the table's lock, so
     // that two workstations moving appointments onto one time check one after the other.
     const QString lock = connection.dialect().lockKeys(Table);
     if (!lock.isEmpty() && !connection.execute(lock))
-        return false;
-    const QString time = dcMain.value(QStringLiteral("sOra")).toString();
-    const qint32 taken = agenda::AppointmentStore::collision(connection, dcMain.value(QStringLiteral("IDUtente")).toInt(),
-                                                             dcMain.value(QStringLiteral("dtData")).toDate(), time, key);
-    if (taken > 0) {
-        m_collision = true;
-        return false;
-    }
-    return taken == 0;
+        return SaveOutcome::Failed;
+    const qint32 taken = agenda::AppointmentStore::collision(connection, m_collaborator, m_date,
+                                                             dcMain.value(QStringLiteral("sOra")).toString(), key);
+    if (taken > 0)
+        return SaveOutcome::Duplicate;
+    return taken == 0 ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
 
-void frmAgendaAppuntamenti::fnSalvaAppuntamento()
+RecordForm::RefusalMessage frmAgendaAppuntamenti::messageForOutcome(forms::SaveOutcome outcome, bool saving) const
 {
-    if (Operation() == 0 || !fnValidate())
-        return;
-    if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Salva")), this) != 6)
-        return;
-    const QString time = agenda::AppointmentTime::normalized(txtOra->text());
-    const int patientIndex = cmbPaziente->currentIndex();
-    const QString notes = fieldControl(QStringLiteral("txtNote")) ? static_cast<QPlainTextEdit *>(fieldControl(QStringLiteral("txtNote")))->toPlainText()
-                                                                   : QString();
-    const bool keep = keepsItsTime(time);
-    writeFields();
-    dcMain.setValue(QStringLiteral("sOra"), time);
-    dcMain.setValue(QStringLiteral("dtData"), m_date);
-    dcMain.setValue(QStringLiteral("IDUtente"), m_collaborator);
+    if (saving && outcome == forms::SaveOutcome::Duplicate)
+        return {QString::fromLatin1(msg::RecordDuplicato), duplicateTitle(txtOra->text())};
+    return {};
+}
 
-    m_collision = false;
-    m_save.hooks.writeDetails = [this, keep](Connection &c, qint32 key) { return keep || writeDetails(c, key); };
-    m_save.hooks.deleteDetails = {};
-    m_save.hooks.refresh = [this](qint32 key) {
-        setOperation(0);
-        fnLoadDay();
-        fnFindRecord(dcMain, QStringLiteral("IDAppuntamento = ") + QString::number(key));
-        showCurrentRow();
-        fnSetButtons();
-        fnLockFields();
-    };
-    m_save.hooks.notify = [](qint32) {
-        NotificationHub::instance().notifyTableChanged(Table);
-        NotificationHub::instance().requestTodayPanelRefresh();
-    };
-    const forms::SaveOutcome outcome = m_save.save();
-    if (outcome == forms::SaveOutcome::Saved)
-        return;
-
+void frmAgendaAppuntamenti::refusalShown(forms::SaveOutcome outcome, bool saving)
+{
     using forms::SaveOutcome;
-    if (outcome == SaveOutcome::Changed || outcome == SaveOutcome::Deleted) {
+    if (!saving)
+        return;
+    if (outcome == SaveOutcome::Duplicate) {
+        txtOra->setFocus();
+    } else if (outcome == SaveOutcome::Changed || outcome == SaveOutcome::Deleted) {
         // Another workstation changed or removed the appointment meanwhile: the day as it is now.
-        const ui::LanguageSection &lang = frame().language();
-        const QString why = outcome == SaveOutcome::Changed
-                                ? lang.text(QStringLiteral("Riga Modificata"), QStringLiteral("Cambiato da un'altra postazione"))
-                                : lang.text(QStringLiteral("Riga Eliminata"), QStringLiteral("Eliminato da un'altra postazione"));
-        fnMessage(QString::fromLatin1(msg::NonRiuscita), windowTitle() + QLatin1String(" - ") + why, this);
-        dcMain.cancelUpdate();
-        setOperation(0);
         fnLoadDay();
         fnLockFields();
-        return;
     }
-    // Still editing, with what was typed.
-    cmbPaziente->setCurrentIndex(patientIndex);
-    txtOra->setText(time);
-    if (auto *memo = static_cast<QPlainTextEdit *>(fieldControl(QStringLiteral("txtNote"))))
-        memo->setPlainText(notes);
-    txtData->setText(values::formatDate(m_date));
-    if (m_collision || outcome == SaveOutcome::Duplicate) {
-        fnMessage(QString::fromLatin1(msg::RecordDuplicato), duplicateTitle(time), this);
-        txtOra->setFocus();
-    } else {
-        fnMessage(QString::fromLatin1(msg::NonRiuscita), windowTitle(), this);
-    }
+}
+
+bool frmAgendaAppuntamenti::relistAfterSave(bool added) const
+{
+    Q_UNUSED(added);
+    return false; // rowSaved reads the day
+}
+
+void frmAgendaAppuntamenti::rowSaved(qint32 key)
+{
+    fnLoadDay();
+    fnFindRecord(dcMain, QStringLiteral("IDAppuntamento = ") + QString::number(key));
+    showCurrentRow();
     fnSetButtons();
     fnLockFields();
+    NotificationHub::instance().requestTodayPanelRefresh();
 }
 
 // ---- print -----------------------------------------------------------------------------------------

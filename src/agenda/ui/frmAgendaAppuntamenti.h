@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/forms/RecordForm.h"
-#include "ui/forms/SavePipeline.h"
 
 #include <QDate>
 #include <QHash>
@@ -41,7 +40,8 @@ public:
     void fnLockFields() override;
     bool fnValidate() override;
 
-    // Nuovo (asks for the collaborator first) and Salva of this window.
+    // Nuovo (a collaborator must be chosen first) and Salva of this window, as the toolbar and the
+    // Ctrl+Shift shortcuts run them.
     void fnNuovoAppuntamento();
     void fnSalvaAppuntamento();
     // Reads the chosen collaborator's appointments of the calendar's day into the list; the first is shown.
@@ -59,13 +59,19 @@ protected:
     void fnPrint(bool designer) override;
     void languageApplied(const ui::LanguageSection &lang) override;
     void currentRowShown() override;
-    // Inside the save's transaction: the time must still be free.
-    bool writeDetails(Connection &connection, qint32 key) override;
+    bool prepareNew() override;
+    void newStarted() override;
+    bool confirmSave() override;
+    // Inside the save's transaction: the collaborator and the day into the row, and the time still free.
+    forms::SaveOutcome checkBeforeWrite(Connection &connection, qint32 key) override;
+    RefusalMessage messageForOutcome(forms::SaveOutcome outcome, bool saving) const override;
+    void refusalShown(forms::SaveOutcome outcome, bool saving) override;
+    // The saved appointment's day is read again (it may have moved to the calendar's day).
+    bool relistAfterSave(bool added) const override;
+    void rowSaved(qint32 key) override;
 
 private:
     void buildAgenda();
-    void rewireCommands();
-    void onToolbarButton(ImageButton *button);
     void onDayChanged();
     void onCollaboratorChosen();
     void selectCollaborator(qint32 key);
@@ -95,12 +101,11 @@ private:
     QCalendarWidget *calAgenda = nullptr;
     QTreeWidget *lvwMain = nullptr;
 
-    forms::SavePipeline m_save{dcMain};
     archive::ChangeWatcher *m_watcher = nullptr;
     QHash<int, QString> m_patientNames;
     QDate m_date;
     qint32 m_collaborator = 0;
-    bool m_collision = false;     // the save's transaction found the time taken
+    bool m_keepsTime = false;     // the confirmed edit keeps its collaborator, day and time
     bool m_pendingReload = false; // another workstation changed the archive during an edit
     bool m_syncingList = false;
     bool m_initialised = false;

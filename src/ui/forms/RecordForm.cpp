@@ -904,12 +904,15 @@ bool RecordForm::fnValidate()
 
 void RecordForm::fnNuovo()
 {
+    if (!prepareNew())
+        return;
     m_operation = 1;
     fnSetButtons();
     fnLockFields();
     dcMain.addNew();
     showCurrentRow();
     focusFirstField();
+    newStarted();
 }
 
 void RecordForm::fnModifica()
@@ -994,6 +997,7 @@ void RecordForm::showRefusal(forms::SaveOutcome outcome, bool saving)
         showCurrentRow();
         fnSetButtons();
         fnLockFields();
+        refusalShown(outcome, saving);
         return;
     }
     if (!own.message.isEmpty())
@@ -1009,6 +1013,7 @@ void RecordForm::showRefusal(forms::SaveOutcome outcome, bool saving)
         showCurrentRow();
         fnSetButtons();
     }
+    refusalShown(outcome, saving);
 }
 
 void RecordForm::fnElimina()

@@ -284,6 +284,11 @@ protected:
     // Answer false to undo the whole step. These are the only places a window writes.
     virtual bool writeDetails(Connection &connection, qint32 key);
     virtual bool deleteDetails(Connection &connection, qint32 key);
+    // Nuovo, before a new record starts: the window's own conditions and their message (false: nothing
+    // happens, the window stays as it is; default: none).
+    virtual bool prepareNew() { return true; }
+    // Nuovo, once the new record started and its (empty) fields are shown: the values the window presets.
+    virtual void newStarted() {}
     // Elimina, after the user confirmed and before the delete starts: a further question of the window
     // (false stops the delete; default: none).
     virtual bool confirmDelete() { return true; }
@@ -311,6 +316,13 @@ protected:
         Q_UNUSED(outcome);
         Q_UNUSED(saving);
         return {};
+    }
+    // After a save (`saving`) or a delete that did not go through, once its message was shown and the window
+    // is in the state the outcome leaves it in: what the window does next (default: nothing).
+    virtual void refusalShown(forms::SaveOutcome outcome, bool saving)
+    {
+        Q_UNUSED(outcome);
+        Q_UNUSED(saving);
     }
     // After a committed Salva, once the window shows the saved row in browse and the table's change was
     // announced: what the window does next with the stored row (default: nothing). Never after a
