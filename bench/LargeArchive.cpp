@@ -189,4 +189,13 @@ bool prepareBench(const QStringList &arguments, const QString &defaultBase, int 
     return true;
 }
 
+ConnectionPtr openBenchArchive(const BenchSetup &setup)
+{
+    fnUpdateSchema();
+    const archive::OpenResult r = archive::openArchive();
+    if (!r.connection)
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(setup.file), qPrintable(r.errorText));
+    return r.connection;
+}
+
 } // namespace bench

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/Connection.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -40,5 +42,9 @@ struct BenchSetup
 // False, with the reason on standard error, when the archive cannot be made.
 bool prepareBench(const QStringList &arguments, const QString &defaultBase, int defaultRuns, int minimumRuns,
                   BenchSetup *setup);
+
+// Brings the prepared archive's schema up to date and opens it as the program does. Null, with the reason
+// on standard error, when it cannot be opened.
+ConnectionPtr openBenchArchive(const BenchSetup &setup);
 
 } // namespace bench

@@ -32,17 +32,12 @@
 #include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "FloorHandle.h"
 
 namespace {
 
 int g_runs = 9;
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // Steps an engine statement on the raw handle with its parameters, every column of every row read.
 long step(sqlite3 *db, const QString &engineSql, const QVariantList &params = {})
@@ -51,37 +46,8 @@ long step(sqlite3 *db, const QString &engineSql, const QVariantList &params = {}
     const QByteArray sql = engineSql.toUtf8();
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
         return -1;
-    for (int i = 0; i < params.size(); ++i) {
-        const QVariant &p = params[i];
-        if (p.typeId() == QMetaType::Double) {
-            sqlite3_bind_double(stmt, i + 1, p.toDouble());
-        } else if (p.typeId() == QMetaType::QString) {
-            const QByteArray text = p.toString().toUtf8();
-            sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        } else {
-            sqlite3_bind_int64(stmt, i + 1, p.toLongLong());
-        }
-    }
-    long rows = 0;
-    volatile long sink = 0;
-    const int n = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int col = 0; col < n; ++col) {
-            switch (sqlite3_column_type(stmt, col)) {
-            case SQLITE_INTEGER:
-                sink = sink + long(sqlite3_column_int64(stmt, col));
-                break;
-            case SQLITE_FLOAT:
-                sink = sink + long(sqlite3_column_double(stmt, col));
-                break;
-            case SQLITE_NULL:
-                break;
-            default:
-                sink = sink + long(sqlite3_column_bytes(stmt, col)) + *sqlite3_column_text(stmt, col);
-            }
-        }
-        ++rows;
-    }
+    bench::bindValues(stmt, params);
+    const long rows = bench::readAllRows(stmt);
     sqlite3_finalize(stmt);
     return rows;
 }
@@ -114,13 +80,10 @@ int main(int argc, char *argv[])
     if (!bench::prepareBench(app.arguments(), QStringLiteral("/tmp/clinora-bench-documentwindow"), g_runs, 5, &setup))
         return 1;
     g_runs = setup.runs;
-    fnUpdateSchema();
-    const archive::OpenResult r = archive::openArchive();
-    if (!r.connection) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(setup.file), qPrintable(r.errorText));
+    const ConnectionPtr connection = bench::openBenchArchive(setup);
+    if (!connection)
         return 1;
-    }
-    auto &c = static_cast<SqlCipherConnection &>(*r.connection);
+    auto &c = static_cast<SqlCipherConnection &>(*connection);
     sqlite3 *floor = bench::openFloorHandle(setup.file, setup.password);
 
     ui::ScriptedMessageService boxes;
@@ -196,8 +159,8 @@ int main(int argc, char *argv[])
     }
     sqlite3_close(floor);
 
-    const double program = median(saves);
-    const double bare = median(floors);
+    const double program = bench::median(saves);
+    const double bare = bench::median(floors);
     std::printf("%-64s median %9.3f ms   floor %9.3f ms   ratio %6.2f%s\n",
                 "Salva of a final 30-line receipt in the document window", program, bare, program / bare,
                 ok ? "" : "   (A SAVE FAILED)");
