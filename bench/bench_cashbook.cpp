@@ -27,6 +27,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "FloorHandle.h"
 
 namespace {
@@ -35,65 +36,24 @@ int g_runs = 9;
 
 double measure(const std::function<void()> &work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < g_runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::medianMs(g_runs, work);
 }
 
-struct Floor
+struct Floor : bench::PreparedFloor
 {
-    sqlite3 *db = nullptr;
-    Floor(const QString &file, const QString &password)
-        : db(bench::openFloorHandle(file, password))
-    {
-    }
-    ~Floor()
-    {
-        for (sqlite3_stmt *stmt : std::as_const(statements))
-            sqlite3_finalize(stmt);
-        sqlite3_close(db);
-    }
+    using PreparedFloor::PreparedFloor;
+
     // Steps the statement (prepared once, as the connection keeps its statements), every column of
     // every row read. The rows read.
     long run(const QString &engineSql)
     {
-        const QByteArray sql = engineSql.toUtf8();
-        sqlite3_stmt *stmt = statements.value(sql);
-        if (!stmt) {
-            if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-                return -1;
-            statements.insert(sql, stmt);
-        }
-        long rows = 0;
-        volatile long sink = 0;
-        const int n = sqlite3_column_count(stmt);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int col = 0; col < n; ++col) {
-                switch (sqlite3_column_type(stmt, col)) {
-                case SQLITE_INTEGER:
-                    sink = sink + long(sqlite3_column_int64(stmt, col));
-                    break;
-                case SQLITE_FLOAT:
-                    sink = sink + long(sqlite3_column_double(stmt, col));
-                    break;
-                case SQLITE_NULL:
-                    break;
-                default:
-                    sink = sink + long(sqlite3_column_bytes(stmt, col)) + *sqlite3_column_text(stmt, col);
-                }
-            }
-            ++rows;
-        }
+        sqlite3_stmt *stmt = statement(engineSql);
+        if (!stmt)
+            return -1;
+        const long rows = bench::readAllRows(stmt);
         sqlite3_reset(stmt);
         return rows;
     }
-    QHash<QByteArray, sqlite3_stmt *> statements;
 };
 
 QString totalsSql(const accounting::CashBookFilter &f)
@@ -111,13 +71,10 @@ int main(int argc, char *argv[])
     if (!bench::prepareBench(app.arguments(), QStringLiteral("/tmp/clinora-bench-keys"), g_runs, 5, &setup))
         return 1;
     g_runs = setup.runs;
-    fnUpdateSchema();
-    const archive::OpenResult r = archive::openArchive();
-    if (!r.connection) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(setup.file), qPrintable(r.errorText));
+    const ConnectionPtr connection = bench::openBenchArchive(setup);
+    if (!connection)
         return 1;
-    }
-    auto &c = static_cast<SqlCipherConnection &>(*r.connection);
+    auto &c = static_cast<SqlCipherConnection &>(*connection);
     Floor floor(setup.file, setup.password);
 
     struct Case
@@ -135,7 +92,7 @@ int main(int argc, char *argv[])
         const QString listing = accounting::cashBookListing(k.filter);
         const QString totals = totalsSql(k.filter);
         DataSource ds;
-        ds.setConnection(r.connection);
+        ds.setConnection(connection);
         ds.setRecordSource(listing);
         ds.refresh(); // warm the cache for both
         floor.run(c.engineSql(listing));

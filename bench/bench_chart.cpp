@@ -34,6 +34,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "FloorHandle.h"
 
 namespace {
@@ -41,12 +42,6 @@ namespace {
 int g_runs = 9;
 constexpr int Charts = 30000;
 constexpr int LargeChart = Charts + 1;
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // The median over the runs of `work` (ms); `before` runs untimed ahead of each run.
 double measure(const std::function<void()> &work, const std::function<void()> &before = {})
@@ -60,35 +55,20 @@ double measure(const std::function<void()> &work, const std::function<void()> &b
         work();
         times.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    return median(times);
+    return bench::median(times);
 }
 
-struct Floor
+struct Floor : bench::PreparedFloor
 {
-    sqlite3 *db = nullptr;
-    QHash<QByteArray, sqlite3_stmt *> statements;
+    using PreparedFloor::PreparedFloor;
 
-    Floor(const QString &file, const QString &password)
-        : db(bench::openFloorHandle(file, password))
-    {
-    }
-    ~Floor()
-    {
-        for (sqlite3_stmt *stmt : std::as_const(statements))
-            sqlite3_finalize(stmt);
-        sqlite3_close(db);
-    }
     // Binds the values (prepared once) and steps the statement, reading every column of every row.
     long run(const QString &engineSql, const QVariantList &params = {})
     {
-        const QByteArray sql = engineSql.toUtf8();
-        sqlite3_stmt *stmt = statements.value(sql);
+        sqlite3_stmt *stmt = statement(engineSql);
         if (!stmt) {
-            if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-                std::fprintf(stderr, "floor: %s\n", sqlite3_errmsg(db));
-                return -1;
-            }
-            statements.insert(sql, stmt);
+            std::fprintf(stderr, "floor: %s\n", sqlite3_errmsg(db));
+            return -1;
         }
         for (int i = 0; i < params.size(); ++i) {
             const QVariant &v = params[i];
@@ -104,27 +84,8 @@ struct Floor
                 sqlite3_bind_text(stmt, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             }
         }
-        long rows = 0;
-        volatile long sink = 0;
-        const int n = sqlite3_column_count(stmt);
         int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            for (int col = 0; col < n; ++col) {
-                switch (sqlite3_column_type(stmt, col)) {
-                case SQLITE_INTEGER:
-                    sink = sink + long(sqlite3_column_int64(stmt, col));
-                    break;
-                case SQLITE_FLOAT:
-                    sink = sink + long(sqlite3_column_double(stmt, col));
-                    break;
-                case SQLITE_NULL:
-                    break;
-                default:
-                    sink = sink + long(sqlite3_column_bytes(stmt, col)) + *sqlite3_column_text(stmt, col);
-                }
-            }
-            ++rows;
-        }
+        const long rows = bench::readAllRows(stmt, &rc);
         if (rc != SQLITE_DONE)
             std::fprintf(stderr, "floor step: %s\n", sqlite3_errmsg(db));
         sqlite3_reset(stmt);
@@ -193,13 +154,10 @@ int main(int argc, char *argv[])
     if (!bench::prepareBench(app.arguments(), QStringLiteral("/tmp/clinora-bench-chart"), g_runs, 5, &setup))
         return 1;
     g_runs = setup.runs;
-    fnUpdateSchema();
-    const archive::OpenResult r = archive::openArchive();
-    if (!r.connection) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(setup.file), qPrintable(r.errorText));
+    const ConnectionPtr connection = bench::openBenchArchive(setup);
+    if (!connection)
         return 1;
-    }
-    auto &c = static_cast<SqlCipherConnection &>(*r.connection);
+    auto &c = static_cast<SqlCipherConnection &>(*connection);
     if (!addCharts(c)) {
         std::fprintf(stderr, "charts: %s\n", qPrintable(c.lastErrorText()));
         return 1;

@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "FloorHandle.h"
 
 namespace {
@@ -39,15 +40,7 @@ constexpr int Movements = 100000;
 // The median over the runs of one call of `work`, which does `calls` calls (ms per call).
 double measure(int calls, const std::function<void()> &work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < g_runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6 / calls);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::medianMs(g_runs, work, calls);
 }
 
 QString internalCode(int item) { return QStringLiteral("C%1").arg(item, 5, 10, QLatin1Char('0')); }
@@ -97,70 +90,25 @@ bool generate(const QString &file, const QString &password)
     return ok;
 }
 
-struct Floor
+struct Floor : bench::PreparedFloor
 {
-    sqlite3 *db = nullptr;
-    Floor(const QString &file, const QString &password)
-        : db(bench::openFloorHandle(file, password))
-    {
-    }
-    ~Floor()
-    {
-        for (sqlite3_stmt *stmt : std::as_const(statements))
-            sqlite3_finalize(stmt);
-        sqlite3_close(db);
-    }
+    using PreparedFloor::PreparedFloor;
+
     // Binds the texts to the statement (prepared once, as the connection keeps its statements) and
     // reads every column of every row. The rows read.
     long run(const QString &engineSql, const QStringList &texts = {})
     {
-        const QByteArray sql = engineSql.toUtf8();
-        sqlite3_stmt *stmt = statements.value(sql);
-        if (!stmt) {
-            if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-                return -1;
-            statements.insert(sql, stmt);
-        }
+        sqlite3_stmt *stmt = statement(engineSql);
+        if (!stmt)
+            return -1;
         for (int i = 0; i < texts.size(); ++i) {
             const QByteArray t = texts[i].toUtf8();
             sqlite3_bind_text(stmt, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         }
-        long rows = 0;
-        volatile long sink = 0;
-        const int n = sqlite3_column_count(stmt);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int col = 0; col < n; ++col) {
-                switch (sqlite3_column_type(stmt, col)) {
-                case SQLITE_INTEGER:
-                    sink = sink + long(sqlite3_column_int64(stmt, col));
-                    break;
-                case SQLITE_FLOAT:
-                    sink = sink + long(sqlite3_column_double(stmt, col));
-                    break;
-                case SQLITE_NULL:
-                    break;
-                default:
-                    sink = sink + long(sqlite3_column_bytes(stmt, col)) + *sqlite3_column_text(stmt, col);
-                }
-            }
-            ++rows;
-        }
+        const long rows = bench::readAllRows(stmt);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
         return rows;
-    }
-    QHash<QByteArray, sqlite3_stmt *> statements;
-    QString plan(const QString &engineSql)
-    {
-        const QByteArray sql = "EXPLAIN QUERY PLAN " + engineSql.toUtf8();
-        sqlite3_stmt *stmt = nullptr;
-        QStringList steps;
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(stmt) == SQLITE_ROW)
-                steps << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
-            sqlite3_finalize(stmt);
-        }
-        return steps.join(QStringLiteral("; "));
     }
 };
 

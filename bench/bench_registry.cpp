@@ -36,6 +36,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "FloorHandle.h"
 
 namespace {
@@ -45,44 +46,21 @@ int g_runs = 9;
 // The median over the runs of `work`, which makes `calls` calls (ms per call).
 double measure(int calls, const std::function<void()> &work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < g_runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6 / calls);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::medianMs(g_runs, work, calls);
 }
 
-struct Floor
+struct Floor : bench::PreparedFloor
 {
-    sqlite3 *db = nullptr;
-    QHash<QByteArray, sqlite3_stmt *> statements;
+    using PreparedFloor::PreparedFloor;
 
-    Floor(const QString &file, const QString &password)
-        : db(bench::openFloorHandle(file, password))
-    {
-    }
-    ~Floor()
-    {
-        for (sqlite3_stmt *stmt : std::as_const(statements))
-            sqlite3_finalize(stmt);
-        sqlite3_close(db);
-    }
     // Binds the values (prepared once, as the connection keeps its statements) and reads every column of
     // every row. The rows read.
     long run(const QString &engineSql, const QVariantList &params = {})
     {
-        const QByteArray sql = engineSql.toUtf8();
-        sqlite3_stmt *stmt = statements.value(sql);
+        sqlite3_stmt *stmt = statement(engineSql);
         if (!stmt) {
-            if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-                std::fprintf(stderr, "floor: %s\n", sqlite3_errmsg(db));
-                return -1;
-            }
-            statements.insert(sql, stmt);
+            std::fprintf(stderr, "floor: %s\n", sqlite3_errmsg(db));
+            return -1;
         }
         for (int i = 0; i < params.size(); ++i) {
             if (params[i].typeId() == QMetaType::Int) {
@@ -92,41 +70,10 @@ struct Floor
                 sqlite3_bind_text(stmt, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
             }
         }
-        long rows = 0;
-        volatile long sink = 0;
-        const int n = sqlite3_column_count(stmt);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int col = 0; col < n; ++col) {
-                switch (sqlite3_column_type(stmt, col)) {
-                case SQLITE_INTEGER:
-                    sink = sink + long(sqlite3_column_int64(stmt, col));
-                    break;
-                case SQLITE_FLOAT:
-                    sink = sink + long(sqlite3_column_double(stmt, col));
-                    break;
-                case SQLITE_NULL:
-                    break;
-                default:
-                    sink = sink + long(sqlite3_column_bytes(stmt, col)) + *sqlite3_column_text(stmt, col);
-                }
-            }
-            ++rows;
-        }
+        const long rows = bench::readAllRows(stmt);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
         return rows;
-    }
-    QString plan(const QString &engineSql)
-    {
-        const QByteArray sql = "EXPLAIN QUERY PLAN " + engineSql.toUtf8();
-        sqlite3_stmt *stmt = nullptr;
-        QStringList steps;
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(stmt) == SQLITE_ROW)
-                steps << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
-            sqlite3_finalize(stmt);
-        }
-        return steps.join(QStringLiteral("; "));
     }
 };
 
@@ -174,13 +121,10 @@ int main(int argc, char *argv[])
     if (!bench::prepareBench(app.arguments(), QStringLiteral("/tmp/clinora-bench-registry"), g_runs, 5, &setup))
         return 1;
     g_runs = setup.runs;
-    fnUpdateSchema();
-    const archive::OpenResult r = archive::openArchive();
-    if (!r.connection) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(setup.file), qPrintable(r.errorText));
+    const ConnectionPtr connection = bench::openBenchArchive(setup);
+    if (!connection)
         return 1;
-    }
-    auto &c = static_cast<SqlCipherConnection &>(*r.connection);
+    auto &c = static_cast<SqlCipherConnection &>(*connection);
     if (!addDownPayments(c)) {
         std::fprintf(stderr, "down payments: %s\n", qPrintable(c.lastErrorText()));
         return 1;
