@@ -28,6 +28,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "FloorHandle.h"
 
 namespace {
@@ -37,15 +38,7 @@ int g_runs = 7;
 // The median of the runs, in milliseconds.
 double measure(const std::function<void()> &work, int runs = g_runs)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::medianMs(runs, work);
 }
 
 // The medians of two pieces of work run in turns (a, b, a, b, ...), so that a change in the machine's
@@ -62,9 +55,7 @@ std::pair<double, double> measurePair(const std::function<void()> &a, const std:
         b();
         tb.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::sort(ta.begin(), ta.end());
-    std::sort(tb.begin(), tb.end());
-    return {ta[ta.size() / 2], tb[tb.size() / 2]};
+    return {bench::median(std::move(ta)), bench::median(std::move(tb))};
 }
 
 // The engine SQL stepped on a raw handle opened as the program opens the archive.
@@ -87,26 +78,7 @@ struct Floor
             std::fprintf(stderr, "floor: %s\n", sqlite3_errmsg(db));
             return -1;
         }
-        long rows = 0;
-        volatile long sink = 0;
-        const int n = sqlite3_column_count(stmt);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < n; ++c) {
-                switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_INTEGER:
-                    sink = sink + long(sqlite3_column_int64(stmt, c));
-                    break;
-                case SQLITE_FLOAT:
-                    sink = sink + long(sqlite3_column_double(stmt, c));
-                    break;
-                case SQLITE_NULL:
-                    break;
-                default:
-                    sink = sink + long(sqlite3_column_bytes(stmt, c)) + *sqlite3_column_text(stmt, c);
-                }
-            }
-            ++rows;
-        }
+        const long rows = bench::readAllRows(stmt);
         sqlite3_finalize(stmt);
         return rows;
     }

@@ -23,6 +23,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "FloorHandle.h"
 
 namespace {
@@ -32,15 +33,7 @@ int g_runs = 201;
 // The median of the runs, in milliseconds.
 double measure(const std::function<void()> &work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < g_runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::medianMs(g_runs, work);
 }
 
 // MAX(key) + 1 on a raw handle opened as the program opens the archive, the statement prepared once.
@@ -86,13 +79,10 @@ int main(int argc, char *argv[])
     g_runs = setup.runs;
     const QString file = setup.file;
     const QString password = setup.password;
-    fnUpdateSchema();
-    const archive::OpenResult r = archive::openArchive();
-    if (!r.connection) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(file), qPrintable(r.errorText));
+    const ConnectionPtr connection = bench::openBenchArchive(setup);
+    if (!connection)
         return 1;
-    }
-    Connection &c = *r.connection;
+    Connection &c = *connection;
     Floor floor(file, password);
 
     struct Case

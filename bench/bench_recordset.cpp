@@ -26,6 +26,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "FloorHandle.h"
 
 namespace {
@@ -34,15 +35,7 @@ int g_runs = 7;
 
 double measure(const std::function<void()> &work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < g_runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::medianMs(g_runs, work);
 }
 
 struct Floor
@@ -101,18 +94,15 @@ int main(int argc, char *argv[])
     g_runs = setup.runs;
     const QString file = setup.file;
     const QString password = setup.password;
-    fnUpdateSchema();
-    const archive::OpenResult r = archive::openArchive();
-    if (!r.connection) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(file), qPrintable(r.errorText));
+    const ConnectionPtr connection = bench::openBenchArchive(setup);
+    if (!connection)
         return 1;
-    }
-    auto &c = static_cast<SqlCipherConnection &>(*r.connection);
+    auto &c = static_cast<SqlCipherConnection &>(*connection);
     Floor floor(file, password);
 
     const QString sql = QStringLiteral("SELECT * FROM [tblAnagrafiche] ORDER BY [sCognomeRS], [sNome]");
     DataSource ds;
-    ds.setConnection(r.connection);
+    ds.setConnection(connection);
     ds.setRecordSource(sql);
     ds.refresh(); // warm the cache for both
     const double bare = measure([&] { floor.run(c.engineSql(sql)); });

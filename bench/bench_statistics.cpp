@@ -31,6 +31,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "FloorHandle.h"
 
 namespace {
@@ -39,15 +40,7 @@ int g_runs = 9;
 
 double measure(const std::function<void()> &work, int runs = g_runs)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::medianMs(runs, work);
 }
 
 long step(sqlite3 *db, const QString &engineSql)
@@ -80,13 +73,10 @@ int main(int argc, char *argv[])
     if (!bench::prepareBench(app.arguments(), QStringLiteral("/tmp/clinora-bench-keys"), g_runs, 5, &setup))
         return 1;
     g_runs = setup.runs;
-    fnUpdateSchema();
-    const archive::OpenResult r = archive::openArchive();
-    if (!r.connection) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(setup.file), qPrintable(r.errorText));
+    const ConnectionPtr connection = bench::openBenchArchive(setup);
+    if (!connection)
         return 1;
-    }
-    auto &c = static_cast<SqlCipherConnection &>(*r.connection);
+    auto &c = static_cast<SqlCipherConnection &>(*connection);
     sqlite3 *floor = bench::openFloorHandle(setup.file, setup.password);
     const double goal = setup.scale >= 5 ? 50 : 20;
 
