@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchSupport.h"
+
 namespace {
 
 // One copy into the empty database `target`; its time in seconds, or a negative value on failure.
@@ -52,12 +54,6 @@ double copyOnce(const archive::ConnectionSettings &source, const archive::Connec
         *rows += tally.targetRows;
     }
     return seconds;
-}
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace
@@ -102,7 +98,7 @@ int main(int argc, char *argv[])
     }
     for (const Engine &engine : engines)
         std::printf("copy of the archive to %s: median %.2f s over %d runs, %lld rows, every count and sum equal (goal: under 60 s)\n",
-                    engine.name, median(engine.times), int(engine.times.size()), static_cast<long long>(engine.rows));
+                    engine.name, bench::median(engine.times), int(engine.times.size()), static_cast<long long>(engine.rows));
     archive::closeAll();
     return 0;
 }

@@ -24,6 +24,8 @@
 #include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
+
 namespace {
 
 constexpr int Side = 1024;
@@ -31,16 +33,8 @@ int g_runs = 15;
 
 double measure(const std::function<void()> &work)
 {
-    std::vector<double> times;
     work(); // the first read warms the file cache and DCMTK's codecs
-    for (int i = 0; i < g_runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::medianMs(g_runs, work);
 }
 
 // A radiograph-like field: a smooth bright arch on a dark ground, with fine grain.

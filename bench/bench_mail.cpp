@@ -23,25 +23,14 @@
 #include <functional>
 #include <vector>
 
-namespace {
+#include "BenchSupport.h"
 
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+namespace {
 
 // The median of `runs` runs of `work`, in milliseconds.
 double measure(int runs, const std::function<void()> &work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    return median(times);
+    return bench::medianMs(runs, work);
 }
 
 int argument(const QStringList &args, const QString &name, int fallback)
@@ -122,6 +111,6 @@ int main(int argc, char **argv)
         times.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::printf("sending %d MB to aiosmtpd on 127.0.0.1 (%d runs): median %.0f ms, best %.0f ms\n", megabytes, sends,
-                median(times), *std::min_element(times.begin(), times.end()));
+                bench::median(times), *std::min_element(times.begin(), times.end()));
     return 0;
 }

@@ -23,21 +23,15 @@
 #include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
+
 namespace {
 
 int g_runs = 11;
 
 double measure(const std::function<void()> &work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < g_runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::medianMs(g_runs, work);
 }
 
 // The statement run on a raw handle and every value of every row touched.

@@ -23,6 +23,8 @@
 #include <functional>
 #include <vector>
 
+#include "BenchSupport.h"
+
 namespace {
 
 int g_runs = 21;
@@ -32,15 +34,7 @@ constexpr int LinesPerDocument = 10;
 
 double measure(const std::function<void()> &work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < g_runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::medianMs(g_runs, work);
 }
 
 // Runs `rows` groups of `columns` values as multi-row INSERTs of 100 rows each.

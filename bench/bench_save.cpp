@@ -24,15 +24,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchSupport.h"
+
 namespace {
 
 constexpr int Lines = 30;
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // The working copy of a document's 30 lines, as the window would hold them after an edit.
 void fillLines(forms::DetailRows &lines, int run)
@@ -139,7 +135,7 @@ int main(int argc, char *argv[])
     }
     std::printf("bench_save: %d documents, %d lines; a document with %d lines saved in one transaction, median of %d: "
                 "stored document %.2f ms, new document %.2f ms (goal < 20 ms)\n",
-                documents, lineRows, Lines, runs, median(edits), median(news));
+                documents, lineRows, Lines, runs, bench::median(edits), bench::median(news));
     archive::closeAll();
-    return median(edits) < 20 && median(news) < 20 ? 0 : 1;
+    return bench::median(edits) < 20 && bench::median(news) < 20 ? 0 : 1;
 }
