@@ -3,6 +3,7 @@
 // at every statement, the namesake warning, the look-ups and the today panel's refresh.
 
 #include "archive/ArchiveFixture.h"
+#include "archive/ArchiveSnapshot.h"
 #include "archive/testing/FaultyConnection.h"
 #include "reports/PrintArchiveSupport.h"
 #include "reports/ReportTestSupport.h"
@@ -168,22 +169,12 @@ std::unique_ptr<frmAnagrafiche> tst_Anagrafiche::openForm(bool faulty)
 
 Rows tst_Anagrafiche::tableRows(const QString &table)
 {
-    ResultSet rs;
-    const TableDef *def = m_fixture->db().tableDef(table);
-    if (!def || !m_fixture->db().query(QStringLiteral("SELECT * FROM [%1] ORDER BY [%2]").arg(table, def->keyField), rs))
-        return {};
-    Rows rows;
-    for (const auto &r : std::as_const(rs.rows))
-        rows << QVariantList(r.begin(), r.end());
-    return rows;
+    return archivetest::tableRows(m_fixture->db(), table);
 }
 
 QHash<QString, Rows> tst_Anagrafiche::archiveRows()
 {
-    QHash<QString, Rows> all;
-    for (const QString &t : Tables)
-        all.insert(t, tableRows(t));
-    return all;
+    return archivetest::archiveRows(m_fixture->db(), Tables);
 }
 
 void tst_Anagrafiche::saveChecks_data()
@@ -223,7 +214,7 @@ void tst_Anagrafiche::saveChecks()
         QCOMPARE(m_boxes->last().text, fnMessageText(message));
         QVERIFY2(m_boxes->last().title.contains(label), qPrintable(m_boxes->last().title));
         QCOMPARE(form->Operation(), adding ? 1 : 2);
-        QCOMPARE(archiveRows(), before);
+        QVERIFY_SAME_ROWS(archiveRows(), before);
 
         // Corrected, the same person is saved (an empty value passes every check).
         field(*form, qPrintable(control))->setText(control == "txtCognomeRS" ? QStringLiteral("Neri") : QString());
@@ -378,7 +369,7 @@ void tst_Anagrafiche::deleteCascade()
     if (questions == 2)
         QCOMPARE(m_boxes->last().text, fnMessageText(msg::CancellaCollaboratore));
     if (!deleted) {
-        QCOMPARE(archiveRows(), before);
+        QVERIFY_SAME_ROWS(archiveRows(), before);
         return;
     }
     auto keys = [this](const QString &sql) {

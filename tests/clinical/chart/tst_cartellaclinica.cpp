@@ -5,6 +5,7 @@
 // the checks, the search and the print record.
 
 #include "archive/ArchiveFixture.h"
+#include "archive/ArchiveSnapshot.h"
 #include "archive/testing/FaultyConnection.h"
 #include "clinical/chart/ChartCard.h"
 #include "clinical/chart/ChartStore.h"
@@ -242,22 +243,12 @@ std::unique_ptr<frmCartellaClinica> tst_CartellaClinica::openForm(bool faulty)
 
 Rows tst_CartellaClinica::tableRows(const QString &table)
 {
-    ResultSet rs;
-    const TableDef *def = m_fixture->db().tableDef(table);
-    if (!def || !m_fixture->db().query(QStringLiteral("SELECT * FROM [%1] ORDER BY [%2]").arg(table, def->keyField), rs))
-        return {};
-    Rows rows;
-    for (const auto &r : std::as_const(rs.rows))
-        rows << QVariantList(r.begin(), r.end());
-    return rows;
+    return archivetest::tableRows(m_fixture->db(), table);
 }
 
 QHash<QString, Rows> tst_CartellaClinica::archiveRows()
 {
-    QHash<QString, Rows> all;
-    for (const QString &t : Tables)
-        all.insert(t, tableRows(t));
-    return all;
+    return archivetest::archiveRows(m_fixture->db(), Tables);
 }
 
 void tst_CartellaClinica::copyReports()
@@ -550,7 +541,7 @@ void tst_CartellaClinica::saveChecks()
         QCOMPARE(m_boxes->last().text, fnMessageText(message));
         QVERIFY2(m_boxes->last().title.contains(title), qPrintable(m_boxes->last().title));
         QCOMPARE(form->Operation(), 1);
-        QCOMPARE(archiveRows(), before);
+        QVERIFY_SAME_ROWS(archiveRows(), before);
         return;
     }
     QCOMPARE(form->Operation(), 0);
@@ -588,7 +579,7 @@ void tst_CartellaClinica::listsAreWorkingCopies()
     QCOMPARE(m_boxes->count(), 0); // removed without a question
     m_boxes->enqueue(ui::AnswerYes);
     click(*form, "Annulla");
-    QCOMPARE(archiveRows(), before);
+    QVERIFY_SAME_ROWS(archiveRows(), before);
     QCOMPARE(form->diary().size(), 2);
     QCOMPARE(form->xrays().size(), 1);
     form->treatmentFilter()->setCurrentIndex(frmCartellaClinica::ToInvoice);
