@@ -4,6 +4,7 @@
 // attachment, a failed sending leaving the stored message as it was.
 
 #include "archive/ArchiveFixture.h"
+#include "archive/ArchiveSnapshot.h"
 #include "archive/testing/FaultyConnection.h"
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
@@ -166,22 +167,12 @@ void tst_EMailer::useServer(quint16 port)
 
 Rows tst_EMailer::tableRows(const QString &table)
 {
-    ResultSet rs;
-    const TableDef *def = m_fixture->db().tableDef(table);
-    if (!def || !m_fixture->db().query(QStringLiteral("SELECT * FROM [%1] ORDER BY [%2]").arg(table, def->keyField), rs))
-        return {};
-    Rows rows;
-    for (const auto &r : std::as_const(rs.rows))
-        rows << QVariantList(r.begin(), r.end());
-    return rows;
+    return archivetest::tableRows(m_fixture->db(), table);
 }
 
 QHash<QString, Rows> tst_EMailer::archiveRows()
 {
-    QHash<QString, Rows> all;
-    for (const QString &t : Tables)
-        all.insert(t, tableRows(t));
-    return all;
+    return archivetest::archiveRows(m_fixture->db(), Tables);
 }
 
 void tst_EMailer::saveChecks_data()
@@ -402,7 +393,7 @@ void tst_EMailer::sendShownMessage()
     QCOMPARE(log.last(), QStringLiteral("Operazione effettuata con successo!"));
     QVERIFY(log.contains(QStringLiteral("RCPT TO:<bianchi@example.it>")));
     QVERIFY(form->button("Invia")->isEnabled());
-    QCOMPARE(archiveRows(), before);
+    QVERIFY_SAME_ROWS(archiveRows(), before);
 
     const auto messages = server.messages();
     QCOMPARE(messages.size(), 1);
@@ -446,7 +437,7 @@ void tst_EMailer::sendWithLogin()
     QVERIFY(log.contains(QStringLiteral("AUTH PLAIN ********")));
     QVERIFY(!log.join('\n').contains(stored));
     QCOMPARE(server.messages().size(), stored == "Segreta!9" ? 1 : 0);
-    QCOMPARE(archiveRows(), before);
+    QVERIFY_SAME_ROWS(archiveRows(), before);
     QFile ini(AppSettings.IniFile);
     QVERIFY(ini.open(QIODevice::ReadOnly));
     QVERIFY(!ini.readAll().contains(stored.toUtf8()));
@@ -461,7 +452,7 @@ void tst_EMailer::failedSendingKeepsTheMessage()
     send(*form);
     const QStringList log = logLines(*form);
     QVERIFY2(log.last().startsWith(QStringLiteral("Operazione non riuscita!:")), qPrintable(log.join('\n')));
-    QCOMPARE(archiveRows(), before);
+    QVERIFY_SAME_ROWS(archiveRows(), before);
     QCOMPARE(form->Operation(), 0);
     QVERIFY(form->button("Invia")->isEnabled());
     QCOMPARE(m_boxes->count(), 0);

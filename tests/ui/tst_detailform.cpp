@@ -3,6 +3,7 @@
 // generic row dialog.
 
 #include "archive/ArchiveFixture.h"
+#include "archive/ArchiveSnapshot.h"
 #include "archive/testing/FaultyConnection.h"
 #include "ui/Messages.h"
 #include "ui/NotificationHub.h"
@@ -164,14 +165,7 @@ std::unique_ptr<MacroForm> tst_DetailForm::openForm(bool faulty)
 
 Rows tst_DetailForm::tableRows(const QString &table)
 {
-    ResultSet rs;
-    const TableDef *def = m_fixture->db().tableDef(table);
-    if (!def || !m_fixture->db().query(QStringLiteral("SELECT * FROM [%1] ORDER BY [%2]").arg(table, def->keyField), rs))
-        return {};
-    Rows rows;
-    for (const auto &r : std::as_const(rs.rows))
-        rows << QVariantList(r.begin(), r.end());
-    return rows;
+    return archivetest::tableRows(m_fixture->db(), table);
 }
 
 Rows tst_DetailForm::recordSetRows(const DataSource &dc)
