@@ -7,6 +7,7 @@
 #include "accounting/documents/frmDocumentiFiscali.h"
 #include "accounting/documents/frmPrfProgressivi.h"
 #include "archive/ArchiveFixture.h"
+#include "archive/ArchiveSnapshot.h"
 #include "archive/testing/FaultyConnection.h"
 #include "base/IniFile.h"
 #include "reports/PrintArchiveSupport.h"
@@ -159,22 +160,12 @@ LineValues tst_DocumentiFiscali::freeLine(double total)
 
 Rows tst_DocumentiFiscali::tableRows(const QString &table)
 {
-    ResultSet rs;
-    const TableDef *def = db().tableDef(table);
-    if (!def || !db().query(QStringLiteral("SELECT * FROM [%1] ORDER BY [%2]").arg(table, def->keyField), rs))
-        return {};
-    Rows rows;
-    for (const auto &r : std::as_const(rs.rows))
-        rows << QVariantList(r.begin(), r.end());
-    return rows;
+    return archivetest::tableRows(db(), table);
 }
 
 QHash<QString, Rows> tst_DocumentiFiscali::archiveRows()
 {
-    QHash<QString, Rows> all;
-    for (const QString &t : Tables)
-        all.insert(t, tableRows(t));
-    return all;
+    return archivetest::archiveRows(db(), Tables);
 }
 
 void tst_DocumentiFiscali::invoiceFromTreatmentsPrintedAndFinalised()
@@ -333,7 +324,7 @@ void tst_DocumentiFiscali::saveChecks()
     if (!detail.isEmpty())
         QVERIFY2(m_boxes->last().title.contains(detail), qPrintable(m_boxes->last().title));
     QCOMPARE(form->Operation(), 1);
-    QCOMPARE(archiveRows(), before);
+    QVERIFY_SAME_ROWS(archiveRows(), before);
 }
 
 void tst_DocumentiFiscali::answeringNoWritesNothing_data()
@@ -357,7 +348,7 @@ void tst_DocumentiFiscali::answeringNoWritesNothing()
     QCOMPARE(m_boxes->count(), answers.size());
     QCOMPARE(form->Operation(), 1);
     QCOMPARE(form->lineList()->topLevelItemCount(), 2);
-    QCOMPARE(archiveRows(), before);
+    QVERIFY_SAME_ROWS(archiveRows(), before);
     QCOMPARE(fnReadIni("FISCALI", "Fattura", "-", AppSettings.IniFile), counter);
 }
 
@@ -741,7 +732,7 @@ void tst_DocumentiFiscali::refusedUnderTheWriteLock()
     QCOMPARE(m_boxes->count(), 3);
     QCOMPARE(m_boxes->last().text, fnMessageText(message));
     QVERIFY2(m_boxes->last().title.contains(detail), qPrintable(m_boxes->last().title));
-    QCOMPARE(archiveRows(), before);
+    QVERIFY_SAME_ROWS(archiveRows(), before);
     QCOMPARE(fnReadIni("FISCALI", "Fattura", "-", AppSettings.IniFile), counter);
     QCOMPARE(form->Operation(), operation);
     if (operation == 1) {

@@ -7,6 +7,7 @@
 #include "accounting/documents/DocumentSave.h"
 #include "accounting/documents/DocumentTotals.h"
 #include "archive/ArchiveFixture.h"
+#include "archive/ArchiveSnapshot.h"
 #include "archive/testing/FaultyConnection.h"
 #include "base/IniFile.h"
 #include "ui/NotificationHub.h"
@@ -125,22 +126,12 @@ void tst_DocumentSave::cleanup()
 
 Rows tst_DocumentSave::tableRows(const QString &table)
 {
-    ResultSet rs;
-    const TableDef *def = db().tableDef(table);
-    if (!def || !db().query(QStringLiteral("SELECT * FROM [%1] ORDER BY [%2]").arg(table, def->keyField), rs))
-        return {};
-    Rows rows;
-    for (const auto &r : std::as_const(rs.rows))
-        rows << QVariantList(r.begin(), r.end());
-    return rows;
+    return archivetest::tableRows(db(), table);
 }
 
 QHash<QString, Rows> tst_DocumentSave::archiveRows()
 {
-    QHash<QString, Rows> all;
-    for (const QString &t : Tables)
-        all.insert(t, tableRows(t));
-    return all;
+    return archivetest::archiveRows(db(), Tables);
 }
 
 // A type-1 invoice for Rossi from his two open treatments, his open down payment of 50, stamp duty 2.
@@ -410,7 +401,7 @@ void tst_DocumentSave::saveAgainMarksNothingFurther()
     QCOMPARE(save.save(again), DocumentSave::Result::Saved);
     const auto finalRows = archiveRows();
     QCOMPARE(save.save(again), DocumentSave::Result::Changed);
-    QCOMPARE(archiveRows(), finalRows);
+    QVERIFY_SAME_ROWS(archiveRows(), finalRows);
 }
 
 void tst_DocumentSave::downPaymentDocument()
@@ -461,7 +452,7 @@ void tst_DocumentSave::duplicateNumberRefused()
     twin.number = 5;
     twin.lines = {line(10, 12.2, 1, 1)};
     QCOMPARE(save.save(twin), DocumentSave::Result::Duplicate);
-    QCOMPARE(archiveRows(), before);
+    QVERIFY_SAME_ROWS(archiveRows(), before);
     // The same number and type in another year, or of another type, is stored.
     twin.date = QDate(2027, 1, 2);
     QCOMPARE(save.save(twin), DocumentSave::Result::Saved);
@@ -532,7 +523,7 @@ void tst_DocumentSave::billedElsewhereMeanwhile()
     const auto before = archiveRows();
     QCOMPARE(save.save(second), DocumentSave::Result::Invoiced);
     QCOMPARE(save.key(), 0);
-    QCOMPARE(archiveRows(), before);
+    QVERIFY_SAME_ROWS(archiveRows(), before);
     QCOMPARE(value("SELECT COUNT(*) FROM [tblAcconti] WHERE [IDDocumentoFiscale] = 1 AND [bFatturato] = True").toInt(), 1);
 }
 
@@ -590,7 +581,7 @@ void tst_DocumentSave::faultAtEveryStatement()
         faulty->arm(n);
         QCOMPARE(save.save(d), DocumentSave::Result::Failed);
         QVERIFY2(faulty->fired(), qPrintable(QString::number(n)));
-        QVERIFY2(archiveRows() == before, qPrintable(QStringLiteral("statement %1 of %2").arg(n).arg(count)));
+        QVERIFY_SAME_ROWS_AT(archiveRows(), before, QStringLiteral("statement %1 of %2").arg(n).arg(count));
         QCOMPARE(fnReadIni("FISCALI", "Fattura", "-", ini()), iniBefore);
     }
     faulty->disarm();
