@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/ArchiveFixture.h"
+#include "archive/ArchiveSnapshot.h"
 #include "archive/FreeKeys.h"
 
 #include <QStringList>
@@ -46,14 +47,10 @@ inline QStringList rows(Connection &c, const QString &table)
     return out;
 }
 
-// The tables and the archive's own free-key ranges.
-inline QStringList snapshot(Connection &c, const QStringList &tables)
+// The rows of the tables and of the archive's own free-key ranges.
+inline archivetest::TableRows snapshot(Connection &c, const QStringList &tables)
 {
-    QStringList out;
-    for (const QString &table : tables)
-        out << QStringLiteral("== ") + table << rows(c, table);
-    out << QStringLiteral("== keys") << rows(c, freekeys::tableName());
-    return out;
+    return archivetest::archiveRows(c, tables + QStringList{freekeys::tableName()});
 }
 
 } // namespace pricelisttest

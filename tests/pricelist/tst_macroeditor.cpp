@@ -107,7 +107,7 @@ private:
         QTest::keyClicks(f, text);
         QTest::keyClick(f, Qt::Key_Tab);
     }
-    QStringList archive() { return snapshot(m_fixture->db(), Tables); }
+    archivetest::TableRows archive() { return snapshot(m_fixture->db(), Tables); }
     QStringList storedLines(int macro)
     {
         ResultSet rs;
@@ -321,7 +321,7 @@ void tst_MacroEditor::faultAtEveryStatement_data()
 void tst_MacroEditor::faultAtEveryStatement()
 {
     QFETCH(bool, adding);
-    const QStringList seeded = archive();
+    const auto seeded = archive();
     QLoggingCategory::setFilterRules(QStringLiteral("clinora.*.warning=false"));
     const auto restoreLog = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
     int committedAt = 0;

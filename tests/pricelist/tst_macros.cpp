@@ -121,7 +121,7 @@ private slots:
                 return store.save({1, "IMP", "", "Impianto modificato", ""}, edited) != 0;
             return store.remove(1);
         };
-        const QStringList before = snapshot(c, tables());
+        const auto before = snapshot(c, tables());
         int count = 0;
         {
             Transaction caller(fc); // counted inside a save that gives up, so nothing stays
@@ -129,14 +129,14 @@ private slots:
             QVERIFY(act());
             count = fc.statementCount();
         }
-        QCOMPARE(snapshot(c, tables()), before);
+        QVERIFY_SAME_ROWS(snapshot(c, tables()), before);
         QVERIFY(count >= 4);
         for (int n = 1; n <= count; ++n) {
             fc.arm(n);
             QVERIFY2(!act(), qPrintable(QStringLiteral("statement %1").arg(n)));
             QVERIFY(fc.fired());
             QCOMPARE(fc.transactionDepth(), 0);
-            QVERIFY2(snapshot(c, tables()) == before, qPrintable(QStringLiteral("statement %1").arg(n)));
+            QVERIFY_SAME_ROWS_AT(snapshot(c, tables()), before, QStringLiteral("statement %1").arg(n));
         }
         fc.disarm();
         QVERIFY(act());

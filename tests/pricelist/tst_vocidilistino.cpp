@@ -142,7 +142,7 @@ private:
         choose(form, "cmbUnitaDiMisura", 2);
         field(form, "txtPrezzo")->setText(QStringLiteral("2,5"));
     }
-    QStringList archive() { return snapshot(m_fixture->db(), Tables); }
+    archivetest::TableRows archive() { return snapshot(m_fixture->db(), Tables); }
 
     std::unique_ptr<ArchiveFixture> m_fixture;
     std::unique_ptr<ui::ScriptedMessageService> m_boxes;
@@ -233,7 +233,7 @@ void tst_VociDiListino::saveChecks()
     for (const bool adding : {true, false}) {
         auto form = openForm();
         form->fnCallFindRecord(3); // edit: the product, whose codes are its own
-        const QStringList before = archive();
+        const auto before = archive();
         if (adding)
             startMaterial(*form, QStringLiteral("Nuova voce"));
         else
@@ -249,7 +249,7 @@ void tst_VociDiListino::saveChecks()
         QCOMPARE(m_boxes->last().text, fnMessageText(message));
         QVERIFY2(m_boxes->last().title.contains(title), qPrintable(m_boxes->last().title));
         QCOMPARE(form->Operation(), adding ? 1 : 2);
-        QCOMPARE(archive(), before);
+        QVERIFY_SAME_ROWS(archive(), before);
 
         // Corrected, the item is saved.
         if (control == "cmbClasse")
@@ -377,7 +377,7 @@ void tst_VociDiListino::newItemStock()
 
 void tst_VociDiListino::faultAtEveryStatement()
 {
-    const QStringList seeded = archive();
+    const auto seeded = archive();
     QLoggingCategory::setFilterRules(QStringLiteral("clinora.*.warning=false"));
     const auto restoreLog = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
     // The fault is armed when the save is confirmed, so statement n is the n-th of the save's
