@@ -161,7 +161,7 @@ private slots:
         FaultyConnection fc(archive::openArchive().connection);
         warehouse::StockMovements movements(fc);
         const warehouse::StockMove move{1, 2, operation, 2, QStringLiteral("[Magazzino 2] n. 2"), {}, 5, 5};
-        const QStringList before = snapshot(c, tables());
+        const auto before = snapshot(c, tables());
         int count = 0;
         {
             // Inside a caller's save the movement is one step: the caller's rollback undoes it.
@@ -171,14 +171,14 @@ private slots:
             count = fc.statementCount();
             QVERIFY(snapshot(c, tables()) != before);
         }
-        QCOMPARE(snapshot(c, tables()), before);
+        QVERIFY_SAME_ROWS(snapshot(c, tables()), before);
         QVERIFY(count >= 5); // level, read, update, key, insert, end of level
         for (int n = 1; n <= count; ++n) {
             fc.arm(n);
             QCOMPARE(movements.apply(move), MoveResult::Failed);
             QVERIFY(fc.fired());
             QCOMPARE(fc.transactionDepth(), 0);
-            QVERIFY2(snapshot(c, tables()) == before, qPrintable(QStringLiteral("statement %1").arg(n)));
+            QVERIFY_SAME_ROWS_AT(snapshot(c, tables()), before, QStringLiteral("statement %1").arg(n));
         }
         fc.disarm();
         QCOMPARE(movements.apply(move), MoveResult::Done);
@@ -241,7 +241,7 @@ private slots:
             return tx.isActive() && insertItem(fc, {8, "NEW", "", 2, "Nuovo", 1, 4, 0, 6, 1})
                 && movements.logInitialStock(8) == MoveResult::Done && tx.commit();
         };
-        const QStringList before = snapshot(c, tables());
+        const auto before = snapshot(c, tables());
         int count = 0;
         {
             Transaction caller(fc); // counted inside a save that gives up, so nothing stays
@@ -249,12 +249,12 @@ private slots:
             QVERIFY(save());
             count = fc.statementCount();
         }
-        QCOMPARE(snapshot(c, tables()), before);
+        QVERIFY_SAME_ROWS(snapshot(c, tables()), before);
         for (int n = 1; n <= count; ++n) {
             fc.arm(n);
             QVERIFY2(!save(), qPrintable(QStringLiteral("statement %1").arg(n)));
             QCOMPARE(fc.transactionDepth(), 0);
-            QVERIFY2(snapshot(c, tables()) == before, qPrintable(QStringLiteral("statement %1").arg(n)));
+            QVERIFY_SAME_ROWS_AT(snapshot(c, tables()), before, QStringLiteral("statement %1").arg(n));
         }
         fc.disarm();
         QVERIFY(save());

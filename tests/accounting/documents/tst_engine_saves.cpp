@@ -13,6 +13,7 @@
 #include "accounting/PersonDownPayments.h"
 #include "accounting/documents/DocumentRows.h"
 #include "accounting/documents/DocumentSave.h"
+#include "archive/ArchiveSnapshot.h"
 #include "archive/DataSource.h"
 #include "archive/FreeKeys.h"
 #include "archive/Transaction.h"
@@ -30,25 +31,10 @@ using namespace accounting;
 
 namespace {
 
-// Every row of the tables in key order, one text per row, and the archive's free-key ranges.
-QStringList snapshot(Connection &c, const QStringList &tables)
+// The rows of the tables and of the archive's own free-key ranges.
+archivetest::TableRows snapshot(Connection &c, const QStringList &tables)
 {
-    QStringList out;
-    for (const QString &table : tables + QStringList{freekeys::tableName()}) {
-        out << QStringLiteral("== ") + table;
-        ResultSet rs;
-        if (!c.query(QStringLiteral("SELECT * FROM [%1] ORDER BY 1, 2").arg(table), rs)) {
-            out << QStringLiteral("unreadable: ") + c.lastErrorText();
-            continue;
-        }
-        for (const auto &r : std::as_const(rs.rows)) {
-            QStringList cells;
-            for (const QVariant &v : r)
-                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-            out << cells.join(QLatin1Char('|'));
-        }
-    }
-    return out;
+    return archivetest::archiveRows(c, tables + QStringList{freekeys::tableName()});
 }
 
 // The values of a statement's rows, "a:b" per row, rows joined by ';'.
@@ -265,7 +251,7 @@ void tst_EngineSaves::faultAtEveryStatement()
                    "SELECT [dScorta1] FROM [tblVociDiListino] WHERE [IDVoceDiListino] = 10";
     }
 
-    const QStringList before = snapshot(a.db(), c.tables);
+    const auto before = snapshot(a.db(), c.tables);
     // Count the statements of a good save made inside a transaction that is then rolled back.
     int count = 0;
     {
@@ -275,7 +261,7 @@ void tst_EngineSaves::faultAtEveryStatement()
         count = faulty->statementCount();
         outer.rollback();
     }
-    QCOMPARE(snapshot(a.db(), c.tables), before);
+    QVERIFY_SAME_ROWS(snapshot(a.db(), c.tables), before);
     QVERIFY(count > 3);
     qInfo("%s: %d statements", qPrintable(save), count);
 
@@ -285,7 +271,7 @@ void tst_EngineSaves::faultAtEveryStatement()
         QVERIFY2(!c.save(*faulty, faulty), qPrintable(where));
         QVERIFY2(faulty->fired(), qPrintable(where));
         QVERIFY2(!a.db().inTransaction(), qPrintable(where));
-        QVERIFY2(snapshot(a.db(), c.tables) == before, qPrintable(where));
+        QVERIFY_SAME_ROWS_AT(snapshot(a.db(), c.tables), before, where);
     }
     faulty->disarm();
     QVERIFY2(c.save(*faulty, faulty), qPrintable(faulty->lastErrorText()));
