@@ -2,6 +2,7 @@
 #include "accounting/DownPaymentCheck.h"
 #include "accounting/PersonDownPayments.h"
 #include "archive/ArchiveFixture.h"
+#include "archive/ArchiveSnapshot.h"
 #include "archive/testing/FaultyConnection.h"
 
 #include <QLocale>
@@ -12,18 +13,9 @@
 namespace {
 
 // Every down payment stored, for before/after comparisons.
-QStringList downPaymentRows(Connection &c)
+archivetest::TableRows downPaymentRows(Connection &c)
 {
-    QStringList out;
-    ResultSet rs;
-    if (c.query(QStringLiteral("SELECT * FROM [tblAcconti] ORDER BY [IDAcconto]"), rs))
-        for (const auto &row : rs.rows) {
-            QStringList cells;
-            for (const QVariant &v : row)
-                cells << v.toString();
-            out << cells.join(QLatin1Char('|'));
-        }
-    return out;
+    return archivetest::archiveRows(c, {QStringLiteral("tblAcconti")});
 }
 
 void addDownPayment(Connection &c, int key, int person, double amount, bool invoiced, int acknowledgedBy = 0)
@@ -287,7 +279,7 @@ void tst_DownPayments::rewriteBrokenAtEveryStatement()
     const QList<DownPaymentValues> list{entry(2, QDate(2026, 5, 1), 25, QStringLiteral("Cambiato")),
                                         entry(0, QDate(2026, 6, 1), 40, QStringLiteral("Nuovo")),
                                         entry(0, QDate(2026, 7, 1), 15, QStringLiteral("Altro"))};
-    const QStringList before = downPaymentRows(fc.inner());
+    const auto before = downPaymentRows(fc.inner());
 
     // Count the statements of a good save inside an outer transaction that is then rolled back.
     int statements = 0;
@@ -297,7 +289,7 @@ void tst_DownPayments::rewriteBrokenAtEveryStatement()
         QVERIFY(accounting::rewriteOpenDownPayments(fc, 7, list));
         statements = fc.statementCount();
     }
-    QCOMPARE(downPaymentRows(fc.inner()), before);
+    QVERIFY_SAME_ROWS(downPaymentRows(fc.inner()), before);
     QVERIFY(statements >= 7);
 
     for (int n = 1; n <= statements; ++n) {
@@ -305,7 +297,7 @@ void tst_DownPayments::rewriteBrokenAtEveryStatement()
         QVERIFY2(!accounting::rewriteOpenDownPayments(fc, 7, list), qPrintable(QStringLiteral("statement %1").arg(n)));
         QVERIFY(fc.fired());
         QVERIFY(!fc.inTransaction());
-        QCOMPARE(downPaymentRows(fc.inner()), before);
+        QVERIFY_SAME_ROWS_AT(downPaymentRows(fc.inner()), before, QStringLiteral("statement %1").arg(n));
     }
     fc.disarm();
     QVERIFY(accounting::rewriteOpenDownPayments(fc, 7, list));

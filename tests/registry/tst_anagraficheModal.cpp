@@ -3,6 +3,7 @@
 // stored when a check refuses, on Annulla, or when the save breaks at any statement.
 
 #include "archive/ArchiveFixture.h"
+#include "archive/ArchiveSnapshot.h"
 #include "archive/ArchiveHelpers.h"
 #include "archive/testing/FaultyConnection.h"
 #include "registry/people/frmAnagraficheModal.h"
@@ -146,12 +147,7 @@ std::unique_ptr<frmAnagraficheModal> tst_AnagraficheModal::open(ChoosingWindow &
 
 Rows tst_AnagraficheModal::people()
 {
-    ResultSet rs;
-    m_fixture->db().query(QStringLiteral("SELECT * FROM [tblAnagrafiche] ORDER BY [IDAnagrafica]"), rs);
-    Rows rows;
-    for (const auto &r : std::as_const(rs.rows))
-        rows << QVariantList(r.begin(), r.end());
-    return rows;
+    return archivetest::tableRows(m_fixture->db(), QStringLiteral("tblAnagrafiche"));
 }
 
 void tst_AnagraficheModal::savedAndCallerTold_data()
