@@ -1,4 +1,5 @@
 #include "ArchiveFixture.h"
+#include "ArchiveSnapshot.h"
 
 #include "archive/testing/FaultyConnection.h"
 
@@ -21,9 +22,9 @@ class TestTransaction : public QObject
         }
         return out;
     }
-    static QStringList snapshot(Connection &c)
+    static archivetest::TableRows snapshot(Connection &c)
     {
-        return rows(c, QStringLiteral("tblDiario")) + QStringList{QStringLiteral("--")} + rows(c, QStringLiteral("tblRighe"));
+        return archivetest::archiveRows(c, {QStringLiteral("tblDiario"), QStringLiteral("tblRighe")});
     }
     static bool insertNote(Connection &c, int key, const QString &text)
     {
@@ -181,7 +182,7 @@ private slots:
         QCOMPARE(rs.rows.size(), 1);
         QCOMPARE(fc.statementCount(), 3);
 
-        const QStringList before = snapshot(*inner);
+        const auto before = snapshot(*inner);
         // Count the statements of a good save, then undo it.
         fc.disarm();
         QVERIFY(twoTableSave(fc));
@@ -190,14 +191,14 @@ private slots:
         QVERIFY(inner->execute(QStringLiteral("DELETE FROM [tblDiario] WHERE [IDDiario] = 10")));
         QVERIFY(inner->execute(QStringLiteral("UPDATE [tblDiario] SET [sDescrizione] = 'prima' WHERE [IDDiario] = 1")));
         QVERIFY(inner->execute(QStringLiteral("DELETE FROM [tblRighe] WHERE [IDRiga] = 7")));
-        QCOMPARE(snapshot(*inner), before);
+        QVERIFY_SAME_ROWS(snapshot(*inner), before);
         for (int n = 1; n <= count; ++n) {
             fc.arm(n);
             QVERIFY2(!twoTableSave(fc), qPrintable(QStringLiteral("statement %1").arg(n)));
             QVERIFY(fc.fired());
             QVERIFY(!fc.inTransaction());
             QCOMPARE(fc.transactionDepth(), 0);
-            QCOMPARE(snapshot(*inner), before);
+            QVERIFY_SAME_ROWS_AT(snapshot(*inner), before, QStringLiteral("statement %1").arg(n));
         }
         fc.disarm();
         QVERIFY(twoTableSave(fc));
