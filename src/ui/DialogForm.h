@@ -96,3 +96,15 @@ private:
     QString m_bandIconFile;
     BackgroundFill m_fill = BackgroundFill::Tiled;
 };
+
+// Opens a row dialog (a line, a down payment, a diary entry, an X-ray) modally for `owner` on `values`
+// (empty for a new row); on OK the dialog hands the row back through the owner's fnAdd… and closes.
+template<typename Dialog, typename Values>
+void fnEditRow(QWidget *owner, const Values &values)
+{
+    Dialog dialog(owner);
+    dialog.prForm = owner;
+    dialog.fnLetRiga(values);
+    dialog.fnInit();
+    dialog.exec();
+}

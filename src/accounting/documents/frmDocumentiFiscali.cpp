@@ -581,11 +581,7 @@ void frmDocumentiFiscali::fnInserisci()
 {
     if (Operation() == 0 || perAcconto())
         return;
-    frmRiga dialog(this);
-    dialog.prForm = this;
-    dialog.fnLetRiga(LineValues{});
-    dialog.fnInit();
-    dialog.exec();
+    fnEditRow<frmRiga>(this, LineValues{});
 }
 
 void frmDocumentiFiscali::fnProprieta()
@@ -593,11 +589,7 @@ void frmDocumentiFiscali::fnProprieta()
     const int row = lvwMain->indexOfTopLevelItem(lvwMain->currentItem());
     if (Operation() == 0 || perAcconto() || row < 0 || row >= m_lines.size())
         return;
-    frmRiga dialog(this);
-    dialog.prForm = this;
-    dialog.fnLetRiga(m_lines.at(row).values);
-    dialog.fnInit();
-    dialog.exec();
+    fnEditRow<frmRiga>(this, m_lines.at(row).values);
 }
 
 void frmDocumentiFiscali::fnRimuovi()
@@ -625,11 +617,7 @@ void frmDocumentiFiscali::fnInserisciAcconto()
 {
     if (Operation() == 0)
         return;
-    frmAcconto dialog(this);
-    dialog.prForm = this;
-    dialog.fnLetRiga(DownPaymentValues{});
-    dialog.fnInit();
-    dialog.exec();
+    fnEditRow<frmAcconto>(this, DownPaymentValues{});
 }
 
 void frmDocumentiFiscali::fnProprietaAcconto()
@@ -637,11 +625,7 @@ void frmDocumentiFiscali::fnProprietaAcconto()
     const int row = lvwAcconti->indexOfTopLevelItem(lvwAcconti->currentItem());
     if (Operation() == 0 || row < 0 || row >= m_downPayments.size())
         return;
-    frmAcconto dialog(this);
-    dialog.prForm = this;
-    dialog.fnLetRiga(m_downPayments.at(row));
-    dialog.fnInit();
-    dialog.exec();
+    fnEditRow<frmAcconto>(this, m_downPayments.at(row));
 }
 
 void frmDocumentiFiscali::fnRimuoviAcconto()

@@ -895,11 +895,7 @@ void frmCartellaClinica::fnInserisciPrestazione()
 {
     if (Operation() == 0)
         return;
-    frmRiga dialog(this);
-    dialog.prForm = this;
-    dialog.fnLetRiga(LineValues{});
-    dialog.fnInit();
-    dialog.exec();
+    fnEditRow<frmRiga>(this, LineValues{});
 }
 
 void frmCartellaClinica::fnProprietaPrestazione()
@@ -907,11 +903,7 @@ void frmCartellaClinica::fnProprietaPrestazione()
     const int row = rowOf(lvwPrestazioni);
     if (Operation() == 0 || row < 0 || row >= m_treatments.size())
         return;
-    frmRiga dialog(this);
-    dialog.prForm = this;
-    dialog.fnLetRiga(m_treatments.at(row).line);
-    dialog.fnInit();
-    dialog.exec();
+    fnEditRow<frmRiga>(this, m_treatments.at(row).line);
 }
 
 void frmCartellaClinica::fnRimuoviPrestazione()
@@ -1005,11 +997,7 @@ void frmCartellaClinica::fnInserisciLastra()
 {
     if (Operation() == 0)
         return;
-    frmLastra dialog(this);
-    dialog.prForm = this;
-    dialog.fnLetRiga(XrayValues{});
-    dialog.fnInit();
-    dialog.exec();
+    fnEditRow<frmLastra>(this, XrayValues{});
 }
 
 void frmCartellaClinica::fnProprietaLastra()
@@ -1018,11 +1006,7 @@ void frmCartellaClinica::fnProprietaLastra()
     if (Operation() == 0 || row < 0 || row >= m_xrays.size())
         return;
     const clinical::XrayEntry &x = m_xrays.at(row);
-    frmLastra dialog(this);
-    dialog.prForm = this;
-    dialog.fnLetRiga(XrayValues::fromCells({x.key, x.number, x.description, x.notes, x.image, values::formatDate(x.date), x.rowKey}));
-    dialog.fnInit();
-    dialog.exec();
+    fnEditRow<frmLastra>(this, XrayValues::fromCells({x.key, x.number, x.description, x.notes, x.image, values::formatDate(x.date), x.rowKey}));
 }
 
 void frmCartellaClinica::fnRimuoviLastra()
@@ -1127,11 +1111,7 @@ void frmCartellaClinica::fnInserisciDiario()
 {
     if (Operation() == 0)
         return;
-    frmDiario dialog(this);
-    dialog.prForm = this;
-    dialog.fnLetRiga(DiaryValues{});
-    dialog.fnInit();
-    dialog.exec();
+    fnEditRow<frmDiario>(this, DiaryValues{});
 }
 
 void frmCartellaClinica::fnProprietaDiario()
@@ -1140,11 +1120,7 @@ void frmCartellaClinica::fnProprietaDiario()
     if (Operation() == 0 || row < 0 || row >= m_diary.size())
         return;
     const clinical::DiaryEntry &d = m_diary.at(row);
-    frmDiario dialog(this);
-    dialog.prForm = this;
-    dialog.fnLetRiga(DiaryValues::fromCells({d.key, d.description, d.notes, values::formatDate(d.date), d.rowKey}));
-    dialog.fnInit();
-    dialog.exec();
+    fnEditRow<frmDiario>(this, DiaryValues::fromCells({d.key, d.description, d.notes, values::formatDate(d.date), d.rowKey}));
 }
 
 void frmCartellaClinica::fnRimuoviDiario()

@@ -502,11 +502,7 @@ void frmAnagrafiche::fnInserisciAcconto()
 {
     if (Operation() == 0)
         return;
-    frmAcconto dialog(this);
-    dialog.prForm = this;
-    dialog.fnLetRiga(DownPaymentValues{});
-    dialog.fnInit();
-    dialog.exec();
+    fnEditRow<frmAcconto>(this, DownPaymentValues{});
 }
 
 void frmAnagrafiche::fnProprietaAcconto()
@@ -514,11 +510,7 @@ void frmAnagrafiche::fnProprietaAcconto()
     const int row = lvwAcconti->indexOfTopLevelItem(lvwAcconti->currentItem());
     if (Operation() == 0 || row < 0 || row >= m_downPayments.size())
         return;
-    frmAcconto dialog(this);
-    dialog.prForm = this;
-    dialog.fnLetRiga(m_downPayments.at(row));
-    dialog.fnInit();
-    dialog.exec();
+    fnEditRow<frmAcconto>(this, m_downPayments.at(row));
 }
 
 void frmAnagrafiche::fnRimuoviAcconto()
