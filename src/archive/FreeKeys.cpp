@@ -15,8 +15,7 @@ constexpr auto Table = "clinora_free_keys";
 
 bool keptByTriggers(const Connection &c)
 {
-    // The triggers below are written in SQLite's form.
-    return c.dialect().name() == QLatin1String("sqlcipher");
+    return !c.dialect().createFreeKeyTable(QString::fromLatin1(Table)).isEmpty();
 }
 
 bool hasIntegerKey(const TableDef &t)
@@ -30,53 +29,6 @@ bool hasIntegerKey(const TableDef &t)
 QString triggerName(const TableDef &t, const char *what)
 {
     return QStringLiteral("clinora_fk_%1_%2").arg(QString::fromLatin1(what), t.name);
-}
-
-// The statements that keep the ranges of `t` when the key `k` ("NEW.[key]") becomes a key.
-QString takeKey(const TableDef &t, const QString &k)
-{
-    const QString F = QLatin1String(Table);
-    const QString T = t.name;
-    const QString K = t.keyField;
-    const QString name = QLatin1Char('\'') + T + QLatin1Char('\'');
-    // The range holding k, if any, is the one with the greatest start not above k.
-    const QString holder = QStringLiteral("(SELECT MAX([lo]) FROM [%1] WHERE [tbl] = %2 AND [lo] >= 1 AND [lo] <= %3)").arg(F, name, k);
-    const QString topRange = QStringLiteral("(SELECT MAX([lo]) FROM [%1] WHERE [tbl] = %2 AND [lo] >= 1)").arg(F, name);
-    return QStringLiteral(
-               // its part above k
-               "INSERT INTO [%1] ([tbl], [lo], [hi]) SELECT %2, %4 + 1, [hi] FROM [%1] "
-               "WHERE %4 >= 1 AND [tbl] = %2 AND [lo] = %5 AND [hi] > %4; "
-               // its part below k
-               "UPDATE [%1] SET [hi] = %4 - 1 WHERE %4 >= 1 AND [tbl] = %2 AND [lo] = %5 AND [lo] < %4 AND [hi] >= %4; "
-               // or the whole range when it starts at k
-               "DELETE FROM [%1] WHERE %4 >= 1 AND [tbl] = %2 AND [lo] = %4; "
-               // a new highest key leaves the numbers between the old top and it free
-               "INSERT INTO [%1] ([tbl], [lo], [hi]) SELECT %2, [top] + 1, %4 - 1 FROM ("
-               "SELECT MAX(COALESCE((SELECT MAX([%7]) FROM [%3] WHERE [%7] < %4), 0), "
-               "COALESCE((SELECT [hi] FROM [%1] WHERE [tbl] = %2 AND [lo] = %6), 0)) AS [top]) "
-               "WHERE %4 > [top] + 1 AND NOT EXISTS (SELECT 1 FROM [%3] WHERE [%7] > %4); ")
-        .arg(F, name, T, k, holder, topRange, K);
-}
-
-// ... and when the key `k` ("OLD.[key]") is given up.
-QString freeKey(const TableDef &t, const QString &k)
-{
-    return QStringLiteral("INSERT INTO [%1] ([tbl], [lo], [hi]) SELECT '%2', %3, %3 WHERE %3 >= 1; ")
-        .arg(QLatin1String(Table), t.name, k);
-}
-
-QStringList triggers(const TableDef &t)
-{
-    const QString newKey = QStringLiteral("NEW.[%1]").arg(t.keyField);
-    const QString oldKey = QStringLiteral("OLD.[%1]").arg(t.keyField);
-    return {
-        QStringLiteral("CREATE TRIGGER [%1] AFTER INSERT ON [%2] BEGIN %3END")
-            .arg(triggerName(t, "ins"), t.name, takeKey(t, newKey)),
-        QStringLiteral("CREATE TRIGGER [%1] AFTER DELETE ON [%2] BEGIN %3END")
-            .arg(triggerName(t, "del"), t.name, freeKey(t, oldKey)),
-        QStringLiteral("CREATE TRIGGER [%1] AFTER UPDATE OF [%3] ON [%2] WHEN %4 IS NOT %5 BEGIN %6%7END")
-            .arg(triggerName(t, "upd"), t.name, t.keyField, oldKey, newKey, freeKey(t, oldKey), takeKey(t, newKey)),
-    };
 }
 
 // The ranges of the numbers below the highest stored key that are not keys, from the stored keys.
@@ -116,7 +68,7 @@ bool install(Connection &c, const QList<TableDef> &tables)
     if (!keptByTriggers(c) || c.isReadOnly())
         return true;
     ResultSet present;
-    if (!c.query(QStringLiteral("SELECT [name] FROM [sqlite_master] WHERE [type] = 'trigger' AND [name] LIKE 'clinora_fk_*'"), present))
+    if (!c.query(c.dialect().triggerNames(), present))
         return false;
     QSet<QString> triggerNames;
     for (const auto &row : std::as_const(present.rows))
@@ -133,9 +85,7 @@ bool install(Connection &c, const QList<TableDef> &tables)
     if (!tx.isActive())
         return false;
     if (!tableThere
-        && !c.execute(QStringLiteral("CREATE TABLE [%1] ([tbl] TEXT COLLATE BINARY NOT NULL, [lo] INTEGER NOT NULL, "
-                                     "[hi] INTEGER NOT NULL, PRIMARY KEY ([tbl], [lo])) WITHOUT ROWID")
-                          .arg(tableName())))
+        && !c.execute(c.dialect().createFreeKeyTable(tableName())))
         return false;
     for (const TableDef &t : tables) {
         if (!hasIntegerKey(t))
@@ -153,11 +103,11 @@ bool install(Connection &c, const QList<TableDef> &tables)
             continue;
         // Missing or partial (a table made anew drops its triggers): made again, ranges read afresh.
         for (const QString &n : names)
-            if (!c.execute(QStringLiteral("DROP TRIGGER IF EXISTS [%1]").arg(n)))
+            if (!c.execute(c.dialect().dropTrigger(t, n)))
                 return false;
         if (!fill(c, t))
             return false;
-        for (const QString &sql : triggers(t))
+        for (const QString &sql : c.dialect().freeKeyTriggers(t, tableName(), names))
             if (!c.execute(sql))
                 return false;
     }

@@ -25,7 +25,8 @@ bool isInternalTable(const QString &name);
 // Creates the engine table and the triggers of every keyed table of `tables` that lacks them, filling
 // the ranges from the keys already stored (once, at creation or migration), in one transaction (a
 // savepoint inside the caller's). Tables already kept are checked and left alone. False on error, and
-// then nothing changed. Engines without triggers of this form keep nothing, and true is answered.
+// then nothing changed. The triggers are written by the engine's dialect (SqlDialect::freeKeyTriggers); an
+// engine whose dialect writes none keeps nothing, and true is answered.
 bool install(Connection &connection, const QList<TableDef> &tables);
 
 // The smallest free positive key of `table`, read from the kept ranges; -1 when the table is not kept

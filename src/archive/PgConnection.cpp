@@ -1,6 +1,7 @@
 #include "archive/PgConnection.h"
 
 #include "archive/CompactRows.h"
+#include "archive/FreeKeys.h"
 #include "archive/PostgresDialect.h"
 
 #include <QDate>
@@ -451,6 +452,57 @@ PGresult *PgConnection::runOnce(const QString &sql, const QVariantList &params, 
                           bound.formats.constData(), 0);
 }
 
+PGresult *PgConnection::runGuarded(const QString &sql, const QVariantList &params, Prepared *prepared)
+{
+    // The savepoint, the statement and the release go to the server at once and come back at once:
+    // one round trip, as an unguarded statement takes. A failure skips what follows it up to the sync.
+    if (!PQenterPipelineMode(m_conn))
+        return nullptr;
+    const BoundValues bound(params);
+    const int n = int(params.size());
+    const QByteArray utf8 = prepared ? QByteArray() : sql.toUtf8();
+    bool sent = PQsendQueryParams(m_conn, "SAVEPOINT clinora_statement", 0, nullptr, nullptr, nullptr, nullptr, 0)
+                && (prepared ? PQsendQueryPrepared(m_conn, prepared->name.constData(), n, bound.values.constData(),
+                                                   bound.lengths.constData(), bound.formats.constData(), 0)
+                             : PQsendQueryParams(m_conn, utf8.constData(), n, bound.types.constData(), bound.values.constData(),
+                                                 bound.lengths.constData(), bound.formats.constData(), 0))
+                && PQsendQueryParams(m_conn, "RELEASE SAVEPOINT clinora_statement", 0, nullptr, nullptr, nullptr, nullptr, 0)
+                && PQpipelineSync(m_conn);
+    // Three results (each followed by a null), then the sync's.
+    Result results[3];
+    for (int i = 0; i < 3 && sent; ++i) {
+        results[i].reset(PQgetResult(m_conn));
+        if (!results[i]) {
+            sent = false;
+            break;
+        }
+        while (PGresult *extra = PQgetResult(m_conn))
+            PQclear(extra);
+    }
+    while (PGresult *r = PQgetResult(m_conn)) {
+        const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync)
+            break;
+    }
+    PQexitPipelineMode(m_conn);
+    auto ok = [](const Result &r) {
+        const ExecStatusType s = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+    };
+    if (sent && ok(results[0]) && ok(results[1]) && ok(results[2]))
+        return results[1].release();
+    // The first failure names the fault; the statement's own work is undone, the transaction kept.
+    const PGresult *failed = !ok(results[0]) ? results[0].get() : !ok(results[1]) ? results[1].get() : results[2].get();
+    setServerError(const_cast<PGresult *>(failed));
+    const ArchiveError e = lastError();
+    const QString t = lastErrorText();
+    if (ok(results[0]))
+        runControl("ROLLBACK TO SAVEPOINT clinora_statement; RELEASE SAVEPOINT clinora_statement");
+    setError(e, t);
+    return nullptr;
+}
+
 PGresult *PgConnection::run(const QString &sql, const QVariantList &params, bool cacheable, const QString &)
 {
     clearError();
@@ -461,6 +513,15 @@ PGresult *PgConnection::run(const QString &sql, const QVariantList &params, bool
     }
     // As on the embedded engine, a failed statement inside a transaction undoes only itself.
     const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+    auto *known = cacheable ? static_cast<Prepared *>(cachedStatement(sql)) : nullptr;
+    if (guarded && (!cacheable || (known && known->parameters == int(params.size())))) {
+        Result r(runGuarded(sql, params, known));
+        if (!r)
+            return nullptr;
+        const char *tuples = PQcmdTuples(r.get());
+        m_changed = tuples && *tuples ? QByteArray(tuples).toInt() : 0;
+        return r.release();
+    }
     if (guarded && !runControl("SAVEPOINT clinora_statement"))
         return nullptr;
     Prepared *used = nullptr;
@@ -475,8 +536,7 @@ PGresult *PgConnection::run(const QString &sql, const QVariantList &params, bool
         if (guarded) {
             const ArchiveError e = lastError();
             const QString t = lastErrorText();
-            runControl("ROLLBACK TO SAVEPOINT clinora_statement");
-            runControl("RELEASE SAVEPOINT clinora_statement");
+            runControl("ROLLBACK TO SAVEPOINT clinora_statement; RELEASE SAVEPOINT clinora_statement");
             setError(e, t);
         }
         return nullptr;
@@ -638,14 +698,14 @@ bool PgConnection::beginTransaction()
     // One write transaction at a time on the archive, as on the embedded engine: what a save reads to
     // check a row stays what it read until it commits. Waited for as long as the embedded engine
     // waits, then refused as busy.
-    if (!runControl("BEGIN"))
-        return false;
-    const QByteArray lock = "SET LOCAL lock_timeout = '" + QByteArray::number(LockTimeoutMs) + "ms'; SELECT pg_advisory_xact_lock("
-                            + QByteArray::number(WriteLockKey) + "); SET LOCAL lock_timeout = 0";
-    if (!runControl(lock.constData())) {
+    // In one round trip: the statements of one message run in order, and the first failure stops the rest.
+    const QByteArray begin = "BEGIN; SET LOCAL lock_timeout = '" + QByteArray::number(LockTimeoutMs) + "ms'; SELECT pg_advisory_xact_lock("
+                             + QByteArray::number(WriteLockKey) + "); SET LOCAL lock_timeout = 0";
+    if (!runControl(begin.constData())) {
         const ArchiveError e = lastError();
         const QString t = lastErrorText();
-        PQclear(PQexec(m_conn, "ROLLBACK"));
+        if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            PQclear(PQexec(m_conn, "ROLLBACK"));
         setError(e, t);
         return false;
     }
@@ -694,7 +754,8 @@ QStringList PgConnection::tableNames()
         return names;
     for (int i = 0; i < PQntuples(r.get()); ++i) {
         const QString n = QString::fromUtf8(PQgetvalue(r.get(), i, 0));
-        names << declaredNames().value(n, n);
+        if (!freekeys::isInternalTable(n)) // the archive's own bookkeeping
+            names << declaredNames().value(n, n);
     }
     return names;
 }

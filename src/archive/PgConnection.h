@@ -61,6 +61,9 @@ private:
     // Runs server SQL with its values; the result on success (the caller frees it), null on error.
     // `cacheable` statements are prepared once and kept.
     PGresult *run(const QString &sql, const QVariantList &params, bool cacheable, const QString &namesFrom);
+    // A statement inside a transaction, under a savepoint of its own, in one round trip; `prepared`
+    // null runs `sql` unprepared.
+    PGresult *runGuarded(const QString &sql, const QVariantList &params, Prepared *prepared);
     PGresult *runOnce(const QString &sql, const QVariantList &params, bool cacheable, Prepared **used);
     bool runControl(const char *sql);
     void setServerError(PGresult *result);

@@ -265,6 +265,69 @@ QString PostgresDialect::lockKeys(const QString &table) const
     return QStringLiteral("LOCK TABLE [%1] IN SHARE ROW EXCLUSIVE MODE").arg(table);
 }
 
+QString PostgresDialect::createFreeKeyTable(const QString &ranges) const
+{
+    return QStringLiteral("CREATE TABLE [%1] ([tbl] TEXT NOT NULL, [lo] BIGINT NOT NULL, [hi] BIGINT NOT NULL, PRIMARY KEY ([tbl], [lo]))")
+        .arg(ranges);
+}
+
+QString PostgresDialect::triggerNames() const
+{
+    return QStringLiteral("SELECT [t].[tgname] FROM [pg_trigger] [t] JOIN [pg_class] [c] ON [c].[oid] = [t].[tgrelid] "
+                          "JOIN [pg_namespace] [n] ON [n].[oid] = [c].[relnamespace] "
+                          "WHERE NOT [t].[tgisinternal] AND [n].[nspname] = current_schema()");
+}
+
+QStringList PostgresDialect::freeKeyTriggers(const TableDef &t, const QString &ranges, const QStringList &names) const
+{
+    const QString function = QStringLiteral("clinora_fk_%1").arg(t.name);
+    // The same steps as the embedded engine's triggers: a key given up becomes a range of its own; a
+    // key taken splits the range that holds it; a new highest key leaves the numbers between the old
+    // top (a key or the top range) and itself free.
+    const QString body = QStringLiteral(
+        "DECLARE v_key BIGINT; v_lo BIGINT; v_hi BIGINT; v_top BIGINT; "
+        "BEGIN "
+        "PERFORM pg_advisory_xact_lock(%4, hashtext('%1')); "
+        "IF TG_OP <> 'INSERT' AND OLD.[%3] >= 1 THEN "
+        "INSERT INTO [%2] ([tbl], [lo], [hi]) VALUES ('%1', OLD.[%3], OLD.[%3]); "
+        "END IF; "
+        "IF TG_OP <> 'DELETE' AND NEW.[%3] >= 1 THEN "
+        "v_key := NEW.[%3]; "
+        "v_lo := (SELECT MAX([lo]) FROM [%2] WHERE [tbl] = '%1' AND [lo] >= 1 AND [lo] <= v_key); "
+        "v_hi := (SELECT [hi] FROM [%2] WHERE [tbl] = '%1' AND [lo] = v_lo); "
+        "IF v_hi >= v_key THEN "
+        "IF v_hi > v_key THEN INSERT INTO [%2] ([tbl], [lo], [hi]) VALUES ('%1', v_key + 1, v_hi); END IF; "
+        "IF v_lo < v_key THEN UPDATE [%2] SET [hi] = v_key - 1 WHERE [tbl] = '%1' AND [lo] = v_lo; "
+        "ELSE DELETE FROM [%2] WHERE [tbl] = '%1' AND [lo] = v_lo; END IF; "
+        "END IF; "
+        // (no key above it: asked as the highest key, always one seek, where a cached plan of the
+        // EXISTS form may read the whole table)
+        "IF COALESCE((SELECT MAX([%3]) FROM [%5]), 0) <= v_key THEN "
+        "v_top := GREATEST(COALESCE((SELECT MAX([%3]) FROM [%5] WHERE [%3] < v_key), 0), "
+        "COALESCE((SELECT [hi] FROM [%2] WHERE [tbl] = '%1' AND [lo] = (SELECT MAX([lo]) FROM [%2] WHERE [tbl] = '%1' AND [lo] >= 1)), 0)); "
+        "IF v_key > v_top + 1 THEN INSERT INTO [%2] ([tbl], [lo], [hi]) VALUES ('%1', v_top + 1, v_key - 1); END IF; "
+        "END IF; "
+        "END IF; "
+        "IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; "
+        "RETURN NEW; "
+        "END")
+                             .arg(t.name, ranges, t.keyField, QString::number(FreeKeyLockClass), t.name);
+    const QString key = quoteIdentifier(t.keyField);
+    return {
+        QStringLiteral("CREATE OR REPLACE FUNCTION [%1]() RETURNS trigger LANGUAGE plpgsql AS $clinora$%2$clinora$").arg(function, body),
+        QStringLiteral("CREATE TRIGGER [%1] BEFORE INSERT ON [%2] FOR EACH ROW EXECUTE FUNCTION [%3]()").arg(names.value(0), t.name, function),
+        QStringLiteral("CREATE TRIGGER [%1] BEFORE DELETE ON [%2] FOR EACH ROW EXECUTE FUNCTION [%3]()").arg(names.value(1), t.name, function),
+        QStringLiteral("CREATE TRIGGER [%1] BEFORE UPDATE OF %4 ON [%2] FOR EACH ROW WHEN (OLD.%4 IS DISTINCT FROM NEW.%4) "
+                       "EXECUTE FUNCTION [%3]()")
+            .arg(names.value(2), t.name, function, key),
+    };
+}
+
+QString PostgresDialect::dropTrigger(const TableDef &table, const QString &name) const
+{
+    return QStringLiteral("DROP TRIGGER IF EXISTS [%1] ON [%2]").arg(name, table.name);
+}
+
 int PostgresDialect::stateCode(const QByteArray &state)
 {
     int code = 0;

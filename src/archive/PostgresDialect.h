@@ -37,12 +37,21 @@ public:
     // A share-row-exclusive lock conflicts with itself and with every writer of the table, and is held
     // to the end of the transaction: the next key is read by one save at a time.
     QString lockKeys(const QString &table) const override;
+    // The ranges are kept by one trigger function per table, run before each row is written: it sees
+    // the rows the statement wrote before it, as the embedded engine's triggers do, so a statement of
+    // many rows keeps them exact. Writers of one table take its ranges in turn (an advisory lock).
+    QString createFreeKeyTable(const QString &ranges) const override;
+    QString triggerNames() const override;
+    QStringList freeKeyTriggers(const TableDef &table, const QString &ranges, const QStringList &names) const override;
+    QString dropTrigger(const TableDef &table, const QString &name) const override;
     QString quickCheck() const override { return QStringLiteral("SELECT 'ok'"); }
     // Every table tells of its changes with a notification at commit (the trigger clinora_notify); the
     // connection listens and counts those of other connections. This statement reads that count
     // without asking the server.
     static constexpr auto ChangeCounter = "SELECT clinora_changes_heard()";
     static constexpr auto ChangeChannel = "clinora_changes";
+    // The first half of the advisory lock a table's free-key trigger takes (the second: its name hashed).
+    static constexpr int FreeKeyLockClass = 0x436C6B;
     QString changeCounter() const override { return QString::fromLatin1(ChangeCounter); }
     ArchiveError errorKind(int engineCode) const override;
 

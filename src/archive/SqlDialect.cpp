@@ -152,6 +152,71 @@ QString SqliteDialect::jetType(const QString &jetTypeName, int width) const
     return jetTypeName;
 }
 
+QString SqlDialect::dropTrigger(const TableDef &, const QString &name) const
+{
+    return QStringLiteral("DROP TRIGGER IF EXISTS [%1]").arg(name);
+}
+
+namespace {
+
+// The statements that keep the ranges of `t` in `ranges` when the key `k` ("NEW.[key]") becomes a key.
+QString sqliteTakeKey(const TableDef &t, const QString &ranges, const QString &k)
+{
+    const QString &F = ranges;
+    const QString T = t.name;
+    const QString K = t.keyField;
+    const QString name = QLatin1Char('\'') + T + QLatin1Char('\'');
+    // The range holding k, if any, is the one with the greatest start not above k.
+    const QString holder = QStringLiteral("(SELECT MAX([lo]) FROM [%1] WHERE [tbl] = %2 AND [lo] >= 1 AND [lo] <= %3)").arg(F, name, k);
+    const QString topRange = QStringLiteral("(SELECT MAX([lo]) FROM [%1] WHERE [tbl] = %2 AND [lo] >= 1)").arg(F, name);
+    return QStringLiteral(
+               // its part above k
+               "INSERT INTO [%1] ([tbl], [lo], [hi]) SELECT %2, %4 + 1, [hi] FROM [%1] "
+               "WHERE %4 >= 1 AND [tbl] = %2 AND [lo] = %5 AND [hi] > %4; "
+               // its part below k
+               "UPDATE [%1] SET [hi] = %4 - 1 WHERE %4 >= 1 AND [tbl] = %2 AND [lo] = %5 AND [lo] < %4 AND [hi] >= %4; "
+               // or the whole range when it starts at k
+               "DELETE FROM [%1] WHERE %4 >= 1 AND [tbl] = %2 AND [lo] = %4; "
+               // a new highest key leaves the numbers between the old top and it free
+               "INSERT INTO [%1] ([tbl], [lo], [hi]) SELECT %2, [top] + 1, %4 - 1 FROM ("
+               "SELECT MAX(COALESCE((SELECT MAX([%7]) FROM [%3] WHERE [%7] < %4), 0), "
+               "COALESCE((SELECT [hi] FROM [%1] WHERE [tbl] = %2 AND [lo] = %6), 0)) AS [top]) "
+               "WHERE %4 > [top] + 1 AND NOT EXISTS (SELECT 1 FROM [%3] WHERE [%7] > %4); ")
+        .arg(F, name, T, k, holder, topRange, K);
+}
+
+// ... and when the key `k` ("OLD.[key]") is given up.
+QString sqliteFreeKey(const TableDef &t, const QString &ranges, const QString &k)
+{
+    return QStringLiteral("INSERT INTO [%1] ([tbl], [lo], [hi]) SELECT '%2', %3, %3 WHERE %3 >= 1; ").arg(ranges, t.name, k);
+}
+
+} // namespace
+
+QString SqliteDialect::createFreeKeyTable(const QString &ranges) const
+{
+    return QStringLiteral("CREATE TABLE [%1] ([tbl] TEXT COLLATE BINARY NOT NULL, [lo] INTEGER NOT NULL, "
+                          "[hi] INTEGER NOT NULL, PRIMARY KEY ([tbl], [lo])) WITHOUT ROWID")
+        .arg(ranges);
+}
+
+QString SqliteDialect::triggerNames() const
+{
+    return QStringLiteral("SELECT [name] FROM [sqlite_master] WHERE [type] = 'trigger'");
+}
+
+QStringList SqliteDialect::freeKeyTriggers(const TableDef &t, const QString &ranges, const QStringList &names) const
+{
+    const QString newKey = QStringLiteral("NEW.[%1]").arg(t.keyField);
+    const QString oldKey = QStringLiteral("OLD.[%1]").arg(t.keyField);
+    return {
+        QStringLiteral("CREATE TRIGGER [%1] AFTER INSERT ON [%2] BEGIN %3END").arg(names.value(0), t.name, sqliteTakeKey(t, ranges, newKey)),
+        QStringLiteral("CREATE TRIGGER [%1] AFTER DELETE ON [%2] BEGIN %3END").arg(names.value(1), t.name, sqliteFreeKey(t, ranges, oldKey)),
+        QStringLiteral("CREATE TRIGGER [%1] AFTER UPDATE OF [%3] ON [%2] WHEN %4 IS NOT %5 BEGIN %6%7END")
+            .arg(names.value(2), t.name, t.keyField, oldKey, newKey, sqliteFreeKey(t, ranges, oldKey), sqliteTakeKey(t, ranges, newKey)),
+    };
+}
+
 ArchiveError SqliteDialect::errorKind(int code) const
 {
     if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)

@@ -57,6 +57,17 @@ public:
     // transaction already holds the lock.
     virtual QString lockKeys(const QString &table) const = 0;
 
+    // The archive's record of each keyed table's free keys (archive/FreeKeys.h), kept by triggers in the
+    // engine's own form; the engine keeps none when createFreeKeyTable() is empty.
+    // The table of the ranges: (tbl, lo, hi), keyed by tbl and lo.
+    virtual QString createFreeKeyTable(const QString &) const { return {}; }
+    // A statement whose first column names every trigger of the archive.
+    virtual QString triggerNames() const { return {}; }
+    // The statements that make the triggers `names` (on insert, on delete, on a change of key) keeping the
+    // ranges of `table` in the table `ranges`.
+    virtual QStringList freeKeyTriggers(const TableDef &, const QString &, const QStringList &) const { return {}; }
+    virtual QString dropTrigger(const TableDef &table, const QString &name) const;
+
     // The statement of the engine's quick integrity check; its rows read "ok" when nothing is wrong.
     virtual QString quickCheck() const = 0;
 
@@ -88,6 +99,9 @@ public:
     QString prefixRange(const QString &operand, const QString &prefix) const override;
     QString beginWriteTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     QString lockKeys(const QString &) const override { return {}; }
+    QString createFreeKeyTable(const QString &ranges) const override;
+    QString triggerNames() const override;
+    QStringList freeKeyTriggers(const TableDef &table, const QString &ranges, const QStringList &names) const override;
     QString quickCheck() const override { return QStringLiteral("PRAGMA quick_check"); }
     QString changeCounter() const override { return QStringLiteral("PRAGMA data_version"); }
     ArchiveError errorKind(int engineCode) const override;

@@ -1,4 +1,5 @@
 #include "ArchiveFixture.h"
+#include "EngineArchive.h"
 
 #include "archive/ArchiveHelpers.h"
 #include "archive/FreeKeys.h"
@@ -9,10 +10,30 @@
 #include <QStandardPaths>
 
 // The next key of a table against the plain definition (the smallest positive number that is not a
-// key), computed by brute force after every change, whoever writes.
+// key), computed by brute force after every change, whoever writes, on both engines.
 class TestKeys : public QObject
 {
     Q_OBJECT
+
+    static QStringList engines()
+    {
+        return {QString::fromLatin1(archive::ConnectionSettings::SqlCipher), QString::fromLatin1(archive::ConnectionSettings::PostgreSql)};
+    }
+    // One archive per engine for the whole run, its diary emptied before each case.
+    std::map<QString, std::unique_ptr<EngineArchive>> m_archives;
+    EngineArchive *archiveFor(const QString &engine)
+    {
+        auto &a = m_archives[engine];
+        if (!a)
+            a = std::make_unique<EngineArchive>(engine, QStringLiteral("keys"));
+        if (!a->ok())
+            return a.get();
+        Connection &c = a->db();
+        if (!c.execute(QStringLiteral("DELETE FROM [tblDiario]"))
+            || !c.execute(QStringLiteral("DELETE FROM [clinora_free_keys] WHERE [tbl] = 'tblDiario' AND [lo] >= 1")))
+            qWarning("reset: %s", qPrintable(c.lastErrorText()));
+        return a.get();
+    }
 
     static const QString &table()
     {
@@ -22,7 +43,7 @@ class TestKeys : public QObject
     static qint64 plainNextKey(Connection &c)
     {
         return c.scalar(QStringLiteral("SELECT MIN([k]) FROM (SELECT 1 AS [k] UNION SELECT [IDDiario] + 1 FROM [tblDiario] "
-                                       "WHERE [IDDiario] >= 0) WHERE [k] NOT IN (SELECT [IDDiario] FROM [tblDiario])"))
+                                       "WHERE [IDDiario] >= 0) AS [candidates] WHERE [k] NOT IN (SELECT [IDDiario] FROM [tblDiario])"))
             .toLongLong();
     }
     static bool kept(Connection &c)
@@ -34,16 +55,39 @@ class TestKeys : public QObject
         return c.execute(QStringLiteral("INSERT INTO [tblDiario] ([IDDiario]) VALUES (?)"), {key});
     }
 
-    // Runs a script: "a..b" inserts the keys a to b, "+k" inserts k, "-k" deletes k, "k>m" changes the
-    // key k into m, "=n" expects n as the next key. After every step the next key must be the plain one.
+    // Runs a script: "a..b" inserts the keys a to b one statement each, "a*b" inserts them (in that
+    // order, a above b for a descending order) in one statement, "+k" inserts k, "-k" deletes k,
+    // "-a..b" deletes the keys a to b in one statement, "k>m" changes the key k into m, "a..b>>n" adds
+    // n to the keys a to b in one statement, "=n" expects n as the next key. After every step the next
+    // key must be the plain one.
     static void run(Connection &writer, Connection &reader, const QString &script)
     {
         for (const QString &step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            if (step.contains(QLatin1String(".."))) {
+            const auto from = [&](const QString &range) { return range.section(QLatin1String(".."), 0, 0).toLongLong(); };
+            const auto to = [&](const QString &range) { return range.section(QLatin1String(".."), 1).toLongLong(); };
+            if (step.contains(QLatin1String(">>"))) {
+                const QString range = step.section(QLatin1String(">>"), 0, 0);
+                QVERIFY2(writer.execute(QStringLiteral("UPDATE [tblDiario] SET [IDDiario] = [IDDiario] + ? WHERE [IDDiario] >= ? AND [IDDiario] <= ?"),
+                                        {step.section(QLatin1String(">>"), 1).toLongLong(), from(range), to(range)}),
+                         qPrintable(step + QLatin1Char(' ') + writer.lastErrorText()));
+            } else if (step.startsWith(QLatin1Char('-')) && step.contains(QLatin1String(".."))) {
+                const QString range = step.mid(1);
+                QVERIFY(writer.execute(QStringLiteral("DELETE FROM [tblDiario] WHERE [IDDiario] >= ? AND [IDDiario] <= ?"), {from(range), to(range)}));
+            } else if (step.contains(QLatin1String(".."))) {
                 Transaction tx(writer);
-                for (qint64 k = step.section(QLatin1String(".."), 0, 0).toLongLong(); k <= step.section(QLatin1String(".."), 1).toLongLong(); ++k)
+                for (qint64 k = from(step); k <= to(step); ++k)
                     QVERIFY(insert(writer, k));
                 QVERIFY(tx.commit());
+            } else if (step.contains(QLatin1Char('*'))) {
+                const qint64 a = step.section(QLatin1Char('*'), 0, 0).toLongLong(), b = step.section(QLatin1Char('*'), 1).toLongLong();
+                QStringList rows;
+                QVariantList keys;
+                for (qint64 k = a; a <= b ? k <= b : k >= b; k += a <= b ? 1 : -1) {
+                    rows << QStringLiteral("(?)");
+                    keys << k;
+                }
+                QVERIFY2(writer.execute(QStringLiteral("INSERT INTO [tblDiario] ([IDDiario]) VALUES ") + rows.join(QLatin1String(", ")), keys),
+                         qPrintable(step + QLatin1Char(' ') + writer.lastErrorText()));
             } else if (step.startsWith(QLatin1Char('+'))) {
                 QVERIFY2(insert(writer, step.mid(1).toLongLong()), qPrintable(step));
             } else if (step.startsWith(QLatin1Char('-'))) {
@@ -62,43 +106,61 @@ class TestKeys : public QObject
 private slots:
     void nextKey_data()
     {
+        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("script");
-        QTest::newRow("empty table") << "=1";
-        QTest::newRow("keys 1..5") << "1..5 =6";
-        QTest::newRow("delete 2") << "1..5 -2 =2";
-        QTest::newRow("gap at the start") << "3..5 =1 +1 =2 +2 =6";
-        QTest::newRow("first key deleted") << "1..3 -1 =1";
-        QTest::newRow("gap in the middle") << "1..2 4..5 =3";
-        QTest::newRow("gap at the end, after a jump") << "1..3 +7 =4 +4 =5 +5 =6 +6 =8";
-        QTest::newRow("deleted keys re-used smallest first") << "1..6 -5 -2 =2 +2 =5 +5 =7";
-        QTest::newRow("highest keys deleted") << "1..5 -5 -4 =4 +9 =4 +4 =5 +5 =6 +6 =7 +7 =8 +8 =10";
-        QTest::newRow("keys below 1 never count") << "+0 +-3 =1 +1 =2 -0 =2";
-        QTest::newRow("changed keys") << "1..5 3>9 =3 +3 =6 9>6 =7 1>-1 =1";
-        QTest::newRow("everything deleted") << "1..4 -1 -2 -3 -4 =1 +2 =1";
+        const std::pair<const char *, const char *> scripts[] = {
+            {"empty table", "=1"},
+            {"keys 1..5", "1..5 =6"},
+            {"delete 2", "1..5 -2 =2"},
+            {"gap at the start", "3..5 =1 +1 =2 +2 =6"},
+            {"first key deleted", "1..3 -1 =1"},
+            {"gap in the middle", "1..2 4..5 =3"},
+            {"gap at the end, after a jump", "1..3 +7 =4 +4 =5 +5 =6 +6 =8"},
+            {"deleted keys re-used smallest first", "1..6 -5 -2 =2 +2 =5 +5 =7"},
+            {"highest keys deleted", "1..5 -5 -4 =4 +9 =4 +4 =5 +5 =6 +6 =7 +7 =8 +8 =10"},
+            {"keys below 1 never count", "+0 +-3 =1 +1 =2 -0 =2"},
+            {"changed keys", "1..5 3>9 =3 +3 =6 9>6 =7 1>-1 =1"},
+            {"everything deleted", "1..4 -1 -2 -3 -4 =1 +2 =1"},
+            // Statements of many rows: each row sees the rows the statement wrote before it.
+            {"many rows in one statement", "5*8 =1 1*3 =4 20*15 =4 +4 =9"},
+            {"many rows deleted at once", "1*10 -3..6 =3 3*6 =11 -8..10 =8"},
+            {"many keys changed at once", "1*5 1..5>>10 =1 1..3>>2 =1 +1 =2 14..15>>-10 =2"},
+        };
+        for (const QString &engine : engines())
+            for (const auto &[name, script] : scripts)
+                QTest::addRow("%s: %s", qPrintable(engine), name) << engine << QString::fromLatin1(script);
     }
     void nextKey()
     {
+        QFETCH(QString, engine);
         QFETCH(QString, script);
-        ArchiveFixture fx;
-        QVERIFY(fx.ok());
-        Connection &c = fx.db();
+        EngineArchive *a = archiveFor(engine);
+        QVERIFY2(a->ok(), qPrintable(a->errorText()));
+        Connection &c = a->db();
         QVERIFY(kept(c)); // a new archive keeps its free keys from the start
         run(c, c, script);
     }
 
     // Random inserts, deletes and key changes, written by the program and by another workstation that
     // writes plain SQL: the archive keeps the free keys for both.
+    void randomChangesFromTwoWriters_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &e : engines())
+            QTest::newRow(qPrintable(e)) << e;
+    }
     void randomChangesFromTwoWriters()
     {
-        ArchiveFixture fx;
-        QVERIFY(fx.ok());
-        Connection &c = fx.db();
-        SqlCipherConnection other;
-        QVERIFY(other.open(AppSettings.DatabaseFile, AppSettings.archivePassword(), OpenMode::ReadWrite));
+        QFETCH(QString, engine);
+        EngineArchive *a = archiveFor(engine);
+        QVERIFY2(a->ok(), qPrintable(a->errorText()));
+        Connection &c = a->db();
+        const ConnectionPtr other = a->connect();
+        QVERIFY(other);
         QRandomGenerator random(20261218);
         QSet<qint64> keys;
         for (int i = 0; i < 600; ++i) {
-            Connection &w = (i % 3 == 0) ? static_cast<Connection &>(other) : c;
+            Connection &w = (i % 3 == 0) ? *other : c;
             const qint64 k = random.bounded(1, 60);
             QString step;
             if (!keys.contains(k)) {
