@@ -95,26 +95,26 @@ QStringList PostgresDialect::supportStatements()
     };
 }
 
-QString PostgresDialect::columnType(const FieldDef &field) const
+QString PostgresDialect::bareType(FieldKind kind) const
 {
-    switch (field.kind) {
+    switch (kind) {
     case FieldKind::Key: // the unique "PrimaryKey" index makes it the key
         return QStringLiteral("INTEGER NOT NULL");
     case FieldKind::Long:
-        return QStringLiteral("INTEGER DEFAULT 0");
+        return QStringLiteral("INTEGER");
     case FieldKind::Double:
-        return QStringLiteral("FLOAT8 DEFAULT 0");
-    case FieldKind::Text:
-    case FieldKind::Memo:
-        return QStringLiteral("TEXT COLLATE ") + textCollation();
+        return QStringLiteral("FLOAT8");
     case FieldKind::Date:
         return QStringLiteral("DATE");
     case FieldKind::Time:
         return QStringLiteral("TIME");
     case FieldKind::Bool:
         return QStringLiteral("BOOLEAN NOT NULL DEFAULT FALSE");
+    case FieldKind::Text:
+    case FieldKind::Memo:
+        break;
     }
-    return QStringLiteral("TEXT");
+    return QStringLiteral("TEXT COLLATE ") + textCollation();
 }
 
 QString PostgresDialect::createIndex(const TableDef &table, const IndexDef &index) const
@@ -157,28 +157,6 @@ QString PostgresDialect::booleanLiteral(bool value) const
 QString PostgresDialect::nullAsEmpty(const QString &expression) const
 {
     return QStringLiteral("COALESCE(CAST(%1 AS TEXT), '')").arg(expression);
-}
-
-QString PostgresDialect::jetType(const QString &jetTypeName, int width) const
-{
-    Q_UNUSED(width);
-    const QString t = jetTypeName.toUpper();
-    if (t == QLatin1String("LONG") || t == QLatin1String("INTEGER") || t == QLatin1String("SHORT")
-        || t == QLatin1String("COUNTER") || t == QLatin1String("BYTE") || t == QLatin1String("INT"))
-        return QStringLiteral("INTEGER");
-    if (t == QLatin1String("TEXT") || t == QLatin1String("MEMO") || t == QLatin1String("CHAR")
-        || t == QLatin1String("VARCHAR") || t == QLatin1String("LONGTEXT"))
-        return QStringLiteral("TEXT COLLATE ") + textCollation();
-    if (t == QLatin1String("DOUBLE") || t == QLatin1String("SINGLE") || t == QLatin1String("CURRENCY")
-        || t == QLatin1String("FLOAT") || t == QLatin1String("REAL"))
-        return QStringLiteral("FLOAT8");
-    if (t == QLatin1String("DATE") || t == QLatin1String("DATETIME"))
-        return QStringLiteral("DATE");
-    if (t == QLatin1String("TIME"))
-        return QStringLiteral("TIME");
-    if (t == QLatin1String("YESNO") || t == QLatin1String("BIT") || t == QLatin1String("LOGICAL"))
-        return QStringLiteral("BOOLEAN NOT NULL DEFAULT FALSE");
-    return jetTypeName;
 }
 
 QString PostgresDialect::likeRegex(const QString &pattern)

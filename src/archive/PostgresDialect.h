@@ -20,7 +20,7 @@ class PostgresDialect : public SqlDialect
 {
 public:
     QString name() const override { return QStringLiteral("postgresql"); }
-    QString columnType(const FieldDef &field) const override;
+    QString bareType(FieldKind kind) const override;
     QString createIndex(const TableDef &table, const IndexDef &index) const override;
     QString quoteIdentifier(const QString &identifier) const override;
     QString placeholder(int n) const override { return QLatin1Char('$') + QString::number(n); }
@@ -30,7 +30,6 @@ public:
     QString booleanLiteral(bool value) const override;
     QString concatOperator() const override { return QStringLiteral("||"); }
     QString nullAsEmpty(const QString &expression) const override;
-    QString jetType(const QString &jetTypeName, int width) const override;
     QString like(const QString &operand, const QString &jetPattern) const override;
     QString prefixRange(const QString &operand, const QString &prefix) const override;
     QString beginWriteTransaction() const override { return QStringLiteral("BEGIN"); }

@@ -2,6 +2,7 @@
 
 #include "archive/TextOrder.h"
 
+#include <QHash>
 #include <QStringList>
 
 #ifndef SQLITE_HAS_CODEC
@@ -32,6 +33,31 @@ QString SqlDialect::indexName(const TableDef &table, const IndexDef &index) cons
 {
     // Index names are per table in Jet ("PrimaryKey" on every table) but global in most engines.
     return index.name == QLatin1String("PrimaryKey") ? table.name + QLatin1String("_PrimaryKey") : index.name;
+}
+
+QString SqlDialect::columnType(const FieldDef &field) const
+{
+    const QString type = bareType(field.kind);
+    return field.kind == FieldKind::Long || field.kind == FieldKind::Double ? type + QLatin1String(" DEFAULT 0") : type;
+}
+
+QString SqlDialect::jetType(const QString &jetTypeName, int) const
+{
+    static const QHash<QString, FieldKind> kinds = {
+        {QStringLiteral("LONG"), FieldKind::Long},     {QStringLiteral("INTEGER"), FieldKind::Long},
+        {QStringLiteral("SHORT"), FieldKind::Long},    {QStringLiteral("COUNTER"), FieldKind::Long},
+        {QStringLiteral("BYTE"), FieldKind::Long},     {QStringLiteral("INT"), FieldKind::Long},
+        {QStringLiteral("TEXT"), FieldKind::Text},     {QStringLiteral("MEMO"), FieldKind::Text},
+        {QStringLiteral("CHAR"), FieldKind::Text},     {QStringLiteral("VARCHAR"), FieldKind::Text},
+        {QStringLiteral("LONGTEXT"), FieldKind::Text}, {QStringLiteral("DOUBLE"), FieldKind::Double},
+        {QStringLiteral("SINGLE"), FieldKind::Double}, {QStringLiteral("CURRENCY"), FieldKind::Double},
+        {QStringLiteral("FLOAT"), FieldKind::Double},  {QStringLiteral("REAL"), FieldKind::Double},
+        {QStringLiteral("DATE"), FieldKind::Date},     {QStringLiteral("DATETIME"), FieldKind::Date},
+        {QStringLiteral("TIME"), FieldKind::Time},     {QStringLiteral("YESNO"), FieldKind::Bool},
+        {QStringLiteral("BIT"), FieldKind::Bool},      {QStringLiteral("LOGICAL"), FieldKind::Bool},
+    };
+    const auto it = kinds.constFind(jetTypeName.toUpper());
+    return it == kinds.constEnd() ? jetTypeName : bareType(it.value());
 }
 
 QString SqlDialect::createTable(const TableDef &table) const
@@ -78,27 +104,26 @@ QString SqlDialect::yearEquals(const QString &operand, int year) const
         .arg(operand, dateLiteral(QDate(year, 1, 1)), dateLiteral(QDate(year + 1, 1, 1)));
 }
 
-QString SqliteDialect::columnType(const FieldDef &field) const
+QString SqliteDialect::bareType(FieldKind kind) const
 {
-    switch (field.kind) {
+    switch (kind) {
     case FieldKind::Key:
         return QStringLiteral("INTEGER NOT NULL PRIMARY KEY");
-    // Numbers not written take 0, as the windows' filters on "no document yet" (= 0) expect.
     case FieldKind::Long:
-        return QStringLiteral("INTEGER DEFAULT 0");
+        return QStringLiteral("INTEGER");
     case FieldKind::Double:
-        return QStringLiteral("REAL DEFAULT 0");
-    case FieldKind::Text:
-    case FieldKind::Memo:
-        return QStringLiteral("TEXT COLLATE ") + textCollation();
+        return QStringLiteral("REAL");
     case FieldKind::Date:
         return QStringLiteral("DATE");
     case FieldKind::Time:
         return QStringLiteral("TIME");
     case FieldKind::Bool:
         return QStringLiteral("BOOLEAN NOT NULL DEFAULT 0");
+    case FieldKind::Text:
+    case FieldKind::Memo:
+        break;
     }
-    return QStringLiteral("TEXT");
+    return QStringLiteral("TEXT COLLATE ") + textCollation();
 }
 
 QString SqliteDialect::dateLiteral(const QDate &date) const
@@ -128,28 +153,6 @@ QString SqliteDialect::prefixRange(const QString &operand, const QString &prefix
     if (!upper.isEmpty())
         range += QLatin1String(" AND ") + operand + QLatin1String(" < ") + textLiteral(upper) + collate;
     return range;
-}
-
-QString SqliteDialect::jetType(const QString &jetTypeName, int width) const
-{
-    Q_UNUSED(width);
-    const QString t = jetTypeName.toUpper();
-    if (t == QLatin1String("LONG") || t == QLatin1String("INTEGER") || t == QLatin1String("SHORT")
-        || t == QLatin1String("COUNTER") || t == QLatin1String("BYTE") || t == QLatin1String("INT"))
-        return QStringLiteral("INTEGER");
-    if (t == QLatin1String("TEXT") || t == QLatin1String("MEMO") || t == QLatin1String("CHAR")
-        || t == QLatin1String("VARCHAR") || t == QLatin1String("LONGTEXT"))
-        return QStringLiteral("TEXT COLLATE ") + textCollation();
-    if (t == QLatin1String("DOUBLE") || t == QLatin1String("SINGLE") || t == QLatin1String("CURRENCY")
-        || t == QLatin1String("FLOAT") || t == QLatin1String("REAL"))
-        return QStringLiteral("REAL");
-    if (t == QLatin1String("DATE") || t == QLatin1String("DATETIME"))
-        return QStringLiteral("DATE");
-    if (t == QLatin1String("TIME"))
-        return QStringLiteral("TIME");
-    if (t == QLatin1String("YESNO") || t == QLatin1String("BIT") || t == QLatin1String("LOGICAL"))
-        return QStringLiteral("BOOLEAN NOT NULL DEFAULT 0");
-    return jetTypeName;
 }
 
 QString SqlDialect::dropTrigger(const TableDef &, const QString &name) const

@@ -17,7 +17,11 @@ public:
     virtual QString name() const = 0;
 
     // Data definition from the schema.
-    virtual QString columnType(const FieldDef &field) const = 0;
+    // The engine's type of a column of this kind, without a default (a key: its column as the key).
+    virtual QString bareType(FieldKind kind) const = 0;
+    // A column of the schema: numbers not written take 0, as the windows' filters on "no document
+    // yet" (= 0) expect.
+    QString columnType(const FieldDef &field) const;
     virtual QString createTable(const TableDef &table) const;
     virtual QString createIndex(const TableDef &table, const IndexDef &index) const;
     // Adds a column an older archive lacks, with the default a new row would take.
@@ -39,8 +43,8 @@ public:
     virtual QString concatOperator() const = 0;                 // &
     // An operand of Jet's &, which reads a null as empty text.
     virtual QString nullAsEmpty(const QString &expression) const;
-    // A Jet type name inside CREATE TABLE (LONG, TEXT(50), MEMO, DATE, YESNO, ...).
-    virtual QString jetType(const QString &jetTypeName, int width) const = 0;
+    // A Jet type name inside CREATE TABLE (LONG, TEXT(50), MEMO, DATE, YESNO, ...); other names as they are.
+    QString jetType(const QString &jetTypeName, int width) const;
     // `operand LIKE 'jetPattern'` (the pattern as written between the quotes, quotes doubled).
     virtual QString like(const QString &operand, const QString &jetPattern) const = 0;
     // A condition true for every text that starts with `prefix` under the archive's comparison, which
@@ -88,13 +92,12 @@ public:
     static constexpr auto Collation = "CLINORA_NOCASE";
 
     QString name() const override { return QStringLiteral("sqlcipher"); }
-    QString columnType(const FieldDef &field) const override;
+    QString bareType(FieldKind kind) const override;
     QString placeholder(int) const override { return QStringLiteral("?"); }
     QString textCollation() const override { return QString::fromLatin1(Collation); }
     QString dateLiteral(const QDate &date) const override;
     QString booleanLiteral(bool value) const override;
     QString concatOperator() const override { return QStringLiteral("||"); }
-    QString jetType(const QString &jetTypeName, int width) const override;
     QString like(const QString &operand, const QString &jetPattern) const override;
     QString prefixRange(const QString &operand, const QString &prefix) const override;
     QString beginWriteTransaction() const override { return QStringLiteral("BEGIN IMMEDIATE"); }

@@ -1,13 +1,16 @@
-// Another workstation of the agenda tests, a process of its own on the test's program folder:
+// Another workstation of the agenda tests, a process of its own, on the test's program folder or on
+// an archive of a database server (then with a temporary program folder of its own):
 //
-//     tst_agenda_workstation <folder> book <collaborator> <patient> <yyyy-MM-dd> <count> [<go file>]
+//     tst_agenda_workstation <where> book <collaborator> <patient> <yyyy-MM-dd> <count> [<go file>]
 //         books times 08.00, 08.01, ... (<count> of them) through the agenda window, answering Yes to
 //         every question, once <go file> exists; prints READY, then one line per time:
 //         OK <time> | DUP <time> <title> | OTHER <time> <text> <title>
-//     tst_agenda_workstation <folder> at <collaborator> <patient> <yyyy-MM-dd> <time>
+//     tst_agenda_workstation <where> at <collaborator> <patient> <yyyy-MM-dd> <time>
 //         books one time the same way
-//     tst_agenda_workstation <folder> move <key> <yyyy-MM-dd>
-//     tst_agenda_workstation <folder> delete <key>
+//     tst_agenda_workstation <where> move <key> <yyyy-MM-dd>
+//     tst_agenda_workstation <where> delete <key>
+//
+// <where> is a program folder, or --server <host> <port> <database> <user>.
 
 #include "agenda/ui/frmAgendaAppuntamenti.h"
 #include "archive/Archive.h"
@@ -18,9 +21,11 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
@@ -33,19 +38,20 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
+// `a`: the command and its arguments.
 int book(const QStringList &a)
 {
-    const int collaborator = a[3].toInt();
-    const int patient = a[4].toInt();
-    const QDate date = QDate::fromString(a[5], Qt::ISODate);
+    const int collaborator = a[1].toInt();
+    const int patient = a[2].toInt();
+    const QDate date = QDate::fromString(a[3], Qt::ISODate);
     QStringList times;
     QString go;
-    if (a[2] == QLatin1String("at")) {
-        times << a[6];
+    if (a[0] == QLatin1String("at")) {
+        times << a[4];
     } else {
-        for (int i = 0; i < a[6].toInt(); ++i)
+        for (int i = 0; i < a[4].toInt(); ++i)
             times << QStringLiteral("%1.%2").arg(8 + i / 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
-        go = a.value(7);
+        go = a.value(5);
     }
 
     ui::ScriptedMessageService boxes;
@@ -90,31 +96,56 @@ int book(const QStringList &a)
     return 0;
 }
 
+int run(const QStringList &a)
+{
+    const QString mode = a.value(0);
+    if ((mode == QLatin1String("book") || mode == QLatin1String("at")) && a.size() >= 5)
+        return book(a);
+    const archive::OpenResult db = archive::openArchive();
+    if (!db.connection)
+        return 1;
+    if (mode == QLatin1String("move") && a.size() >= 3)
+        return db.connection->execute(QStringLiteral("UPDATE [tblAppuntamenti] SET [dtData] = ? WHERE [IDAppuntamento] = ?"),
+                                      {QDate::fromString(a[2], Qt::ISODate), a[1].toInt()})
+                   ? 0
+                   : 1;
+    if (mode == QLatin1String("delete") && a.size() >= 2)
+        return db.connection->execute(QStringLiteral("DELETE FROM [tblAppuntamenti] WHERE [IDAppuntamento] = ?"), {a[1].toInt()})
+                   ? 0
+                   : 1;
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const QStringList a = app.arguments();
-    if (a.size() < 3)
-        return 2;
+    QStringList a = app.arguments();
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    fnLoadPreferences(a[1]);
-    archive::configureFiles(AppSettings.DatabaseFile, AppSettings.PrintDatabaseFile, AppSettings.archivePassword());
-    const QString mode = a[2];
-    if ((mode == QLatin1String("book") && a.size() >= 7) || (mode == QLatin1String("at") && a.size() >= 7))
-        return book(a);
-    const archive::OpenResult db = archive::openArchive();
-    if (!db.connection)
-        return 1;
-    if (mode == QLatin1String("move") && a.size() >= 5)
-        return db.connection->execute(QStringLiteral("UPDATE [tblAppuntamenti] SET [dtData] = ? WHERE [IDAppuntamento] = ?"),
-                                      {QDate::fromString(a[4], Qt::ISODate), a[3].toInt()})
-                   ? 0
-                   : 1;
-    if (mode == QLatin1String("delete") && a.size() >= 4)
-        return db.connection->execute(QStringLiteral("DELETE FROM [tblAppuntamenti] WHERE [IDAppuntamento] = ?"), {a[3].toInt()})
-                   ? 0
-                   : 1;
-    return 2;
+    QTemporaryDir folder;
+    if (a.value(1) == QLatin1String("--server")) {
+        if (a.size() < 7)
+            return 2;
+        QDir(folder.path()).mkpath(QStringLiteral("Data"));
+        QDir(folder.path()).mkpath(QStringLiteral("Language"));
+        fnLoadPreferences(folder.path());
+        archive::ConnectionSettings server;
+        server.engine = QString::fromLatin1(archive::ConnectionSettings::PostgreSql);
+        server.host = a[2];
+        server.port = a[3].toInt();
+        server.database = a[4];
+        server.user = a[5];
+        archive::configure(server, archive::ConnectionSettings::forFile(AppSettings.PrintDatabaseFile, QStringLiteral("stampa")));
+        a = a.mid(6);
+    } else {
+        if (a.size() < 3)
+            return 2;
+        fnLoadPreferences(a[1]);
+        archive::configureFiles(AppSettings.DatabaseFile, AppSettings.PrintDatabaseFile, AppSettings.archivePassword());
+        a = a.mid(2);
+    }
+    const int result = run(a);
+    archive::closeAll();
+    return result;
 }

@@ -73,13 +73,13 @@ void TestAgendaServerWorkstations::sameTimeBookedAtOnce()
     QTemporaryDir dir;
     const QString go = dir.filePath(QStringLiteral("go"));
     const archive::ConnectionSettings &s = a.settings();
-    const QStringList args{s.host, QString::number(s.port), s.database, s.user, "1", "11", day.toString(Qt::ISODate),
-                           QString::number(count), go};
+    const QStringList args{"--server", s.host, QString::number(s.port), s.database, s.user, "book", "1", "11",
+                           day.toString(Qt::ISODate), QString::number(count), go};
     QStringList argsB = args;
-    argsB[5] = QStringLiteral("12");
+    argsB[7] = QStringLiteral("12");
     QProcess wa, wb;
-    wa.start(QStringLiteral(AGENDA_SERVER_WORKSTATION), args);
-    wb.start(QStringLiteral(AGENDA_SERVER_WORKSTATION), argsB);
+    wa.start(QStringLiteral(AGENDA_WORKSTATION), args);
+    wb.start(QStringLiteral(AGENDA_WORKSTATION), argsB);
     QVERIFY(wa.waitForReadyRead(30000));
     QVERIFY(wb.waitForReadyRead(30000));
     QFile(go).open(QIODevice::WriteOnly);
