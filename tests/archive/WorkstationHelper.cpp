@@ -7,7 +7,8 @@
 //
 // <outcome> is ok, Changed, Deleted, Duplicate, Busy or Failed; notes are "-" when empty.
 //
-//     tst_workstation_helper <archive> <password> <name> <saves> <seed rows> <random seed>
+//     tst_workstation_helper <engine> <file|database> <password> <host> <port> <user> <name> <saves>
+//                            <seed rows> <random seed>
 
 #include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
@@ -48,14 +49,21 @@ QString orDash(const QVariant &v)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList a = app.arguments();
-    if (a.size() < 7)
+    const QStringList a = app.arguments().mid(1);
+    if (a.size() < 10)
         return 2;
-    archive::configureFiles(a[1], QString(), a[2]);
-    const QString name = a[3];
-    const int saves = a[4].toInt();
-    const int seedRows = a[5].toInt();
-    QRandomGenerator random(a[6].toUInt());
+    archive::ConnectionSettings s;
+    s.engine = a[0];
+    (s.isFileEngine() ? s.file : s.database) = a[1];
+    s.password = a[2];
+    s.host = a[3];
+    s.port = a[4].toInt();
+    s.user = a[5];
+    archive::configure(s, archive::ConnectionSettings::forFile(QString(), QString()));
+    const QString name = a[6];
+    const int saves = a[7].toInt();
+    const int seedRows = a[8].toInt();
+    QRandomGenerator random(a[9].toUInt());
     const archive::OpenResult r = archive::openArchive();
     if (!r.connection) {
         std::fprintf(stderr, "open: %s\n", qPrintable(r.errorText));

@@ -1,12 +1,15 @@
-#include "ArchiveFixture.h"
+#include "EngineArchive.h"
 
 #include "archive/ArchiveHelpers.h"
+#include "archive/SqlDialect.h"
+#include "archive/Transaction.h"
 
 #include <QProcess>
+#include <QTest>
 
-// Two workstations, two real processes, save at once on one archive file: new rows, edits and deletes
-// racing edits, each as a window saves. Every save reported as done is in the archive, every other
-// one was reported refused, no update is lost and no key is taken twice.
+// Two workstations, two real processes, save at once on one archive, a file or a server database: new
+// rows, edits and deletes racing edits, each as a window saves. Every save reported as done is in the
+// archive, every other one was reported refused, no update is lost and no key is taken twice.
 class TestWorkstations : public QObject
 {
     Q_OBJECT
@@ -21,11 +24,18 @@ class TestWorkstations : public QObject
     };
 
 private slots:
+    void twoProcessesSaveAtOnce_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const char *e : {archive::ConnectionSettings::SqlCipher, archive::ConnectionSettings::PostgreSql})
+            QTest::newRow(e) << QString::fromLatin1(e);
+    }
     void twoProcessesSaveAtOnce()
     {
-        ArchiveFixture fx;
-        QVERIFY(fx.ok());
-        Connection &c = fx.db();
+        QFETCH(QString, engine);
+        EngineArchive shared(engine, QStringLiteral("workstations"));
+        QVERIFY2(shared.ok(), qPrintable(shared.errorText()));
+        Connection &c = shared.db();
         constexpr int seedRows = 100;
         constexpr int saves = 1000;
         QHash<QString, Row> rows; // by description, which tells each row apart for its whole life
@@ -40,7 +50,7 @@ private slots:
         }
 
         QProcess a, b;
-        const QStringList common{AppSettings.DatabaseFile, AppSettings.archivePassword()};
+        const QStringList common = shared.arguments();
         a.start(QStringLiteral(WORKSTATION_HELPER), common + QStringList{QStringLiteral("A"), QString::number(saves), QString::number(seedRows), QStringLiteral("11")});
         b.start(QStringLiteral(WORKSTATION_HELPER), common + QStringList{QStringLiteral("B"), QString::number(saves), QString::number(seedRows), QStringLiteral("22")});
         QVERIFY(a.waitForFinished(50000));
@@ -112,9 +122,9 @@ private slots:
             }
         }
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(DISTINCT [IDDiario]) FROM [tblDiario]")).toInt(), int(stored.rows.size()));
-        QCOMPARE(c.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(c.scalar(c.dialect().quickCheck()).toString(), QStringLiteral("ok"));
         QCOMPARE(qint64(fnNextKey(c, QStringLiteral("tblDiario"))),
-                 c.scalar(QStringLiteral("SELECT MIN([k]) FROM (SELECT 1 AS [k] UNION SELECT [IDDiario] + 1 FROM [tblDiario]) "
+                 c.scalar(QStringLiteral("SELECT MIN([k]) FROM (SELECT 1 AS [k] UNION SELECT [IDDiario] + 1 FROM [tblDiario]) AS [candidates] "
                                          "WHERE [k] NOT IN (SELECT [IDDiario] FROM [tblDiario])")).toLongLong());
     }
 };
