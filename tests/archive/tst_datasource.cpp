@@ -1,8 +1,7 @@
-#include "ArchiveFixture.h"
+#include "EngineArchive.h"
 
 #include "archive/ArchiveHelpers.h"
 #include "archive/DataSource.h"
-#include "archive/SqlCipherConnection.h"
 #include "archive/testing/FaultyConnection.h"
 
 class TestDataSource : public QObject
@@ -43,20 +42,32 @@ class TestDataSource : public QObject
             return {QStringLiteral("unreadable")};
         return contents(fresh);
     }
-    // A second workstation on the same archive file.
-    static std::unique_ptr<SqlCipherConnection> otherWorkstation()
-    {
-        auto other = std::make_unique<SqlCipherConnection>();
-        if (!other->open(AppSettings.DatabaseFile, AppSettings.archivePassword(), OpenMode::ReadWrite))
-            return nullptr;
-        return other;
-    }
     static DataSource::WriteError none() { return DataSource::WriteError::None; }
 
+    static QString engine()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        return engine;
+    }
+    static bool onServer() { return engine() == QLatin1String(archive::ConnectionSettings::PostgreSql); }
+    // A yes as older programs stored it in the file (Jet's -1); the server's yes/no columns take only
+    // yes and no.
+    static QString storedYes() { return onServer() ? QStringLiteral("TRUE") : QStringLiteral("-1"); }
+    // A row the engine skips without an error, as a trigger of another client may make it.
+    static bool skipWrites(Connection &c, const QString &event)
+    {
+        if (!onServer())
+            return c.execute(QStringLiteral("CREATE TRIGGER [skip] BEFORE %1 ON [tblAliquoteIVA] BEGIN SELECT RAISE(IGNORE); END").arg(event));
+        return c.execute(QStringLiteral("CREATE FUNCTION [skip]() RETURNS trigger LANGUAGE plpgsql AS $skip$BEGIN RETURN NULL; END$skip$"))
+               && c.execute(QStringLiteral("CREATE TRIGGER [skip] BEFORE %1 ON [tblAliquoteIVA] FOR EACH ROW EXECUTE FUNCTION [skip]()").arg(event));
+    }
+
 private slots:
+    // Every case on both engines.
+    void initTestCase_data() { EngineFixture::addEngines(); }
     void navigation()
     {
-        ArchiveFixture fx;
+        EngineFixture fx(engine());
         QVERIFY(fx.ok());
         fillRates(fx.db());
         DataSource ds;
@@ -89,7 +100,7 @@ private slots:
 
     void findRecord()
     {
-        ArchiveFixture fx;
+        EngineFixture fx(engine());
         QVERIFY(fx.ok());
         fillRates(fx.db());
         QVERIFY(fx.db().execute(QStringLiteral("UPDATE [tblAliquoteIVA] SET [sDescrizione] = 'X' WHERE [IDAliquotaIVA] IN (2, 4)")));
@@ -110,7 +121,7 @@ private slots:
 
     void addEditDelete()
     {
-        ArchiveFixture fx;
+        EngineFixture fx(engine());
         QVERIFY(fx.ok());
         fillRates(fx.db());
         DataSource ds;
@@ -182,7 +193,7 @@ private slots:
     // too, savepoint or outer, and a nested step that gives up undoes only its own work.
     void rowsFollowTheTransaction()
     {
-        ArchiveFixture fx;
+        EngineFixture fx(engine());
         QVERIFY(fx.ok());
         fillRates(fx.db());
         Connection &c = fx.db();
@@ -243,7 +254,7 @@ private slots:
     // and the record set are as before, and the save works once the fault is gone.
     void brokenSaveLeavesRowsAsRead()
     {
-        ArchiveFixture fx;
+        EngineFixture fx(engine());
         QVERIFY(fx.ok());
         fillRates(fx.db());
         auto faulty = std::make_shared<FaultyConnection>(archive::openArchive().connection);
@@ -298,11 +309,11 @@ private slots:
     // (a yes/no as -1, a time without seconds) stay as they are, and the next edit is not refused.
     void updateWritesOnlyChangedFields()
     {
-        ArchiveFixture fx;
+        EngineFixture fx(engine());
         QVERIFY(fx.ok());
         Connection &c = fx.db();
         QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblPrescrizioniMediche] ([IDPrescrizioneMedica], [bLegaOro], "
-                                         "[tmImpronte], [sLegaAltro]) VALUES (1, -1, '09:30', 'x')")));
+                                         "[tmImpronte], [sLegaAltro]) VALUES (1, %1, '09:30', 'x')").arg(storedYes())));
         DataSource ds;
         QVERIFY(fnSetRecordSource(ds, QStringLiteral("tblPrescrizioniMediche")));
         for (const QString &text : {QStringLiteral("y"), QStringLiteral("z")}) {
@@ -313,7 +324,7 @@ private slots:
             QVERIFY2(ds.update(), qPrintable(ds.lastErrorText()));
         }
         QCOMPARE(c.scalar(QStringLiteral("SELECT [bLegaOro] || '/' || [tmImpronte] || '/' || [sLegaAltro] FROM [tblPrescrizioniMediche]")).toString(),
-                 QStringLiteral("-1/09:30/z"));
+                 onServer() ? QStringLiteral("true/09:30:00/z") : QStringLiteral("-1/09:30/z"));
         QCOMPARE(ds.value(QStringLiteral("sLegaAltro")).toString(), QStringLiteral("z"));
     }
 
@@ -337,12 +348,8 @@ private slots:
         QTest::newRow("delete, row changed") << upd.arg(QStringLiteral("[sNote] = 'nota'")) << true << int(E::Changed) << QStringLiteral("C");
         QTest::newRow("delete, row deleted") << QStringLiteral("DELETE FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3") << true << int(E::Deleted) << QStringLiteral("<none>");
         // The engine skips the row without an error: a write that touched nothing is never a success.
-        QTest::newRow("edit, write skipped")
-            << QStringLiteral("CREATE TRIGGER [skip] BEFORE UPDATE ON [tblAliquoteIVA] BEGIN SELECT RAISE(IGNORE); END")
-            << false << int(E::Deleted) << QStringLiteral("C");
-        QTest::newRow("delete, write skipped")
-            << QStringLiteral("CREATE TRIGGER [skip] BEFORE DELETE ON [tblAliquoteIVA] BEGIN SELECT RAISE(IGNORE); END")
-            << true << int(E::Deleted) << QStringLiteral("C");
+        QTest::newRow("edit, write skipped") << QStringLiteral("skip UPDATE") << false << int(E::Deleted) << QStringLiteral("C");
+        QTest::newRow("delete, write skipped") << QStringLiteral("skip DELETE") << true << int(E::Deleted) << QStringLiteral("C");
     }
     void conflicts()
     {
@@ -350,7 +357,7 @@ private slots:
         QFETCH(bool, weDelete);
         QFETCH(int, expected);
         QFETCH(QString, storedAfter);
-        ArchiveFixture fx;
+        EngineFixture fx(engine());
         QVERIFY(fx.ok());
         fillRates(fx.db());
         DataSource ds;
@@ -361,9 +368,11 @@ private slots:
             ds.setValue(QStringLiteral("sDescrizione"), QStringLiteral("Mia"));
         }
         {
-            auto other = otherWorkstation();
+            const ConnectionPtr other = fx.connect(); // another workstation
             QVERIFY(other);
-            if (!otherSql.isEmpty())
+            if (otherSql.startsWith(QLatin1String("skip ")))
+                QVERIFY2(skipWrites(*other, otherSql.mid(5)), qPrintable(other->lastErrorText()));
+            else if (!otherSql.isEmpty())
                 QVERIFY2(other->execute(otherSql), qPrintable(other->lastErrorText()));
         }
         const bool ok = weDelete ? ds.deleteCurrent() : ds.update();
@@ -388,7 +397,7 @@ private slots:
     // A new row whose key is taken is refused as a duplicate.
     void duplicateKey()
     {
-        ArchiveFixture fx;
+        EngineFixture fx(engine());
         QVERIFY(fx.ok());
         fillRates(fx.db());
         DataSource ds;
@@ -405,12 +414,14 @@ private slots:
     // kind of field; rows rewritten, inserted and removed keep the others intact.
     void compactRowsReadAsTheResult()
     {
-        ArchiveFixture fx;
+        EngineFixture fx(engine());
         QVERIFY(fx.ok());
         Connection &c = fx.db();
         const QString longText = QString(200, QChar(0x00E8)) + QStringLiteral("fine");
         QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblPrescrizioniMediche] ([IDPrescrizioneMedica], [IDPaziente], [dtData], "
-                                         "[bLegaOro], [tmImpronte], [sLegaAltro], [sSiRichiede]) VALUES (1, 3000000000, '2024-02-29', -1, '09:30', 'Èrcole', ?)"),
+                                         "[bLegaOro], [tmImpronte], [sLegaAltro], [sSiRichiede]) VALUES (1, %1, '2024-02-29', %2, '09:30', 'Èrcole', ?)")
+                              // beyond 32 bits in the file, which keeps them; the server keeps 32-bit integers
+                              .arg(onServer() ? QStringLiteral("1000000000") : QStringLiteral("3000000000"), storedYes()),
                           {longText}));
         QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblPrescrizioniMediche] ([IDPrescrizioneMedica]) VALUES (2)")));
         QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblAliquoteIVA] ([IDAliquotaIVA], [dPercentuale]) VALUES (9, 22)")));
@@ -474,7 +485,7 @@ private slots:
 
     void model()
     {
-        ArchiveFixture fx;
+        EngineFixture fx(engine());
         QVERIFY(fx.ok());
         fillRates(fx.db());
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));

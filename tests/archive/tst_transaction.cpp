@@ -1,4 +1,4 @@
-#include "ArchiveFixture.h"
+#include "EngineArchive.h"
 #include "ArchiveSnapshot.h"
 
 #include "archive/testing/FaultyConnection.h"
@@ -49,11 +49,19 @@ class TestTransaction : public QObject
         return tx.commit();
     }
 
+    static QString engine()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        return engine;
+    }
+
 private slots:
+    // Every case on both engines.
+    void initTestCase_data() { EngineFixture::addEngines(); }
     // A nested step that gives up undoes its own work only; the outer save goes on and commits.
     void savepointUndoesOnlyItsOwnWork()
     {
-        ArchiveFixture fx;
+        EngineFixture fx(engine());
         QVERIFY(fx.ok());
         Connection &c = fx.db();
         {
@@ -111,7 +119,7 @@ private slots:
     // undone, also after that level was released into one that is rolled back later.
     void hooksFollowTheLevels()
     {
-        ArchiveFixture fx;
+        EngineFixture fx(engine());
         QVERIFY(fx.ok());
         Connection &c = fx.db();
         QStringList log;
@@ -162,7 +170,7 @@ private slots:
     // any of its statements (the COMMIT included) leaves the archive as it was.
     void faultAtEveryStatement()
     {
-        ArchiveFixture fx;
+        EngineFixture fx(engine());
         QVERIFY(fx.ok());
         QVERIFY(insertNote(fx.db(), 1, QStringLiteral("prima")));
         QVERIFY(fx.db().execute(QStringLiteral("INSERT INTO [tblRighe] ([IDRiga], [IDDocumentoFiscale]) VALUES (1, 1)")));
@@ -211,7 +219,7 @@ private slots:
     // A step whose savepoint the engine refuses to roll back makes the whole save refuse to commit.
     void unrolledSavepointRefusesTheCommit()
     {
-        ArchiveFixture fx;
+        EngineFixture fx(engine());
         QVERIFY(fx.ok());
         auto inner = archive::openArchive().connection;
         FaultyConnection fc(inner);
