@@ -212,9 +212,16 @@ private slots:
     // An archive made before the free keys were kept, or a table made anew (its triggers go with the
     // old table): the next key is still right, computed from the table, and the schema update keeps
     // the free keys again, filled from the gaps already there.
+    void keptAgainAfterUpdate_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &e : engines())
+            QTest::newRow(qPrintable(e)) << e;
+    }
     void keptAgainAfterUpdate()
     {
-        ArchiveFixture fx;
+        QFETCH(QString, engine);
+        EngineFixture fx(engine);
         QVERIFY(fx.ok());
         Connection &c = fx.db();
         run(c, c, QStringLiteral("1..10 -3 -7 +20 =3"));
