@@ -279,7 +279,8 @@ bool PgConnection::open(const archive::ConnectionSettings &settings, OpenMode mo
     v << nullptr;
     PGconn *conn = PQconnectdbParams(k.constData(), v.constData(), 0);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        const QString why = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("memoria insufficiente");
+        // libpq writes its message over several indented lines: one line here.
+        const QString why = conn ? QString::fromUtf8(PQerrorMessage(conn)).simplified() : QStringLiteral("memoria insufficiente");
         const bool refused = why.contains(QLatin1String("authentication"), Qt::CaseInsensitive);
         setError(refused ? ArchiveError::NotAnArchive : ArchiveError::FileMissing,
                  QStringLiteral("Impossibile collegarsi al server dell'archivio %1: %2").arg(m_location, why));
