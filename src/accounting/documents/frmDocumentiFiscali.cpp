@@ -1,5 +1,7 @@
 #include "accounting/documents/frmDocumentiFiscali.h"
 
+#include "accounting/DownPaymentList.h"
+
 #include "accounting/documents/DocumentNumbering.h"
 #include "accounting/documents/DocumentTypes.h"
 #include "accounting/documents/frmCercaDocumenti.h"
@@ -39,7 +41,6 @@ namespace {
 // The columns of the lines list: the ten line values (0 the item key, hidden) and "Fatturato".
 enum LineColumn { LItem, LCode, LDescription, LPrice, LQuantity, LTotal, LBarcode, LUnit, LVat, LNotes, LInvoiced, LineColumns };
 // The columns of the down-payments list.
-enum DownPaymentColumn { AKey, ADate, ATypeKey, AType, AAmount, ADescription, ANotes, DownPaymentColumns };
 
 QString str(const char *text)
 {
@@ -123,6 +124,13 @@ frmDocumentiFiscali::frmDocumentiFiscali(QWidget *parent)
                     fnCalculateTotals();
             });
     // Ctrl+Shift+1 and 2 choose the sections through the framework's section shortcuts.
+}
+
+frmDocumentiFiscali::~frmDocumentiFiscali() = default;
+
+const QList<DownPaymentValues> &frmDocumentiFiscali::downPayments() const
+{
+    return m_downPayments->values();
 }
 
 QComboBox *frmDocumentiFiscali::combo(const char *name) const
@@ -215,18 +223,19 @@ void frmDocumentiFiscali::buildLists()
                         {"Inserisci", "Proprieta", "Rimuovi", "MacroPRE"},
                         {"Inserisci", "Proprieta", "Rimuovi", "Macro"});
     lblSubAcconti = build(SectionDownPayments, "lblSubAcconti", "Sub-Acconti", "Acconti", lvwAcconti, "lvwAcconti",
-                          DownPaymentColumns, {&imgBtnInserisciACC, &imgBtnProprietaACC, &imgBtnRimuoviACC},
+                          accounting::DownPaymentList::ColumnCount, {&imgBtnInserisciACC, &imgBtnProprietaACC, &imgBtnRimuoviACC},
                           {"InserisciACC", "ProprietaACC", "RimuoviACC"},
                           {"Inserisci", "Proprieta", "Rimuovi"});
     for (int c : {LItem, LBarcode, LUnit, LVat, LNotes, LInvoiced})
         lvwMain->setColumnHidden(c, true);
-    for (int c : {AKey, ATypeKey, ANotes})
-        lvwAcconti->setColumnHidden(c, true);
+    m_downPayments = std::make_unique<accounting::DownPaymentList>(lvwAcconti);
     // Widths in characters of the twips the lists were drawn with (1250 twips, about 11 characters).
     const int ch = fontMetrics().averageCharWidth();
     for (const auto &[c, w] : {std::pair{LCode, 11}, {LDescription, 32}, {LPrice, 11}, {LQuantity, 6}, {LTotal, 11}})
         lvwMain->setColumnWidth(c, w * ch + 12);
-    for (const auto &[c, w] : {std::pair{ADate, 11}, {AType, 18}, {AAmount, 11}, {ADescription, 28}})
+    using DownPaymentColumn = accounting::DownPaymentList::Column;
+    for (const auto &[c, w] : {std::pair{DownPaymentColumn::Date, 11}, {DownPaymentColumn::Type, 18}, {DownPaymentColumn::Amount, 11},
+                               {DownPaymentColumn::Description, 28}})
         lvwAcconti->setColumnWidth(c, w * ch + 12);
 
     connect(imgBtnInserisci, &QAbstractButton::clicked, this, [this] { fnInserisci(); });
@@ -250,10 +259,11 @@ void frmDocumentiFiscali::fnInit(const QVariant &argument)
     if (dcAnagrafiche.connection()) {
         m_rates = readVatRates(*dcAnagrafiche.connection());
         ResultSet rs;
-        m_paymentTypes.clear();
+        QHash<qint32, QString> paymentTypes;
         if (dcAnagrafiche.connection()->query(QStringLiteral("SELECT [IDTipoPagamento], [sDescrizione] FROM [tblTipiPagamento]"), rs))
             for (const auto &row : std::as_const(rs.rows))
-                m_paymentTypes.insert(row.value(0).toInt(), row.value(1).toString());
+                paymentTypes.insert(row.value(0).toInt(), row.value(1).toString());
+        m_downPayments->setPaymentTypes(paymentTypes);
     }
     RecordForm::fnInit(argument);
     fnShowSection(SectionLines);
@@ -275,10 +285,8 @@ void frmDocumentiFiscali::languageApplied(const ui::LanguageSection &lang)
                               t("Aliquota IVA", "Aliquota I.V.A."), t("Note", "Note"), t("Fatturato", "Fatturato")});
     for (int c : {LPrice, LQuantity, LTotal})
         lvwMain->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    lvwAcconti->setHeaderLabels({QString(), t("Data", "Data"), QString(), t("Tipo Pagamento", "Tipo Pagamento"),
-                                 t("Importo", "Importo"), t("Descrizione", "Descrizione"), t("Note", "Note")});
-    lvwAcconti->headerItem()->setTextAlignment(ADate, Qt::AlignCenter);
-    lvwAcconti->headerItem()->setTextAlignment(AAmount, Qt::AlignRight | Qt::AlignVCenter);
+    m_downPayments->setHeaderTexts(t("Data", "Data"), t("Tipo Pagamento", "Tipo Pagamento"), t("Importo", "Importo"),
+                                   t("Descrizione", "Descrizione"), t("Note", "Note"));
     m_saveTexts.unload = t("Scarico", "Scarico");
     m_saveTexts.load = t("Carico", "Carico");
     m_invoicedText = t("Fatturato Altrove", "Fatturato da un altro documento");
@@ -317,9 +325,9 @@ void frmDocumentiFiscali::currentRowShown()
         for (const auto &[name, key] : {std::pair{"cmbTipoDocumento", m_lastType}, std::pair{"cmbTipoPagamento", m_lastPayment}})
             combo(name)->setCurrentIndex(qMax(0, fnIndexOfItemData(combo(name), key)));
         m_lines.clear();
-        m_downPayments.clear();
         fillLineView();
-        fillDownPaymentView();
+        m_downPayments->clear();
+        fnSetButtons();
         setFieldText("txtData", values::formatDate(ui::Clock::today()));
         check("chkPerAcconto")->setChecked(false);
         check("chkDefinitivo")->setChecked(false);
@@ -346,19 +354,17 @@ void frmDocumentiFiscali::currentRowShown()
 void frmDocumentiFiscali::fnListItems(qint32 document)
 {
     m_lines.clear();
-    m_downPayments.clear();
+    QList<DownPaymentValues> downPayments;
     if (document > 0 && dcMain.connection()) {
         m_lines = readDocumentLines(*dcMain.connection(), document);
-        m_downPayments = readDocumentDownPayments(*dcMain.connection(), document);
+        downPayments = readDocumentDownPayments(*dcMain.connection(), document);
     }
     lvwMain->clear();
-    lvwAcconti->clear();
     for (DocumentLine &l : m_lines)
         l.values.rowKey = QString();
-    for (DownPaymentValues &d : m_downPayments)
-        d.rowKey = QString();
     fillLineView();
-    fillDownPaymentView();
+    m_downPayments->setValues(downPayments);
+    fnSetButtons();
 }
 
 void frmDocumentiFiscali::fnListPrestazioni(qint32 holder)
@@ -372,11 +378,9 @@ void frmDocumentiFiscali::fnListPrestazioni(qint32 holder)
 
 void frmDocumentiFiscali::fnListAcconti(qint32 holder)
 {
-    m_downPayments.clear();
-    lvwAcconti->clear();
-    if (dcMain.connection())
-        m_downPayments = readOpenDownPayments(*dcMain.connection(), holder, perAcconto());
-    fillDownPaymentView();
+    m_downPayments->setValues(dcMain.connection() ? readOpenDownPayments(*dcMain.connection(), holder, perAcconto())
+                                                  : QList<DownPaymentValues>());
+    fnSetButtons();
 }
 
 void frmDocumentiFiscali::fillLineView()
@@ -409,33 +413,6 @@ void frmDocumentiFiscali::fillLineView()
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
     lvwMain->setUpdatesEnabled(true);
-    fnSetButtons();
-}
-
-void frmDocumentiFiscali::fillDownPaymentView()
-{
-    while (lvwAcconti->topLevelItemCount() > m_downPayments.size())
-        delete lvwAcconti->takeTopLevelItem(lvwAcconti->topLevelItemCount() - 1);
-    for (int i = 0; i < m_downPayments.size(); ++i) {
-        DownPaymentValues &d = m_downPayments[i];
-        QTreeWidgetItem *item = lvwAcconti->topLevelItem(i);
-        if (!item)
-            item = new QTreeWidgetItem(lvwAcconti);
-        if (d.rowKey.isEmpty()) {
-            fnSetItemKey(item, QString());
-            d.rowKey = fnListKey(lvwAcconti, QStringLiteral("ITM"), QStringLiteral("01"), d.key);
-        }
-        fnSetItemKey(item, d.rowKey);
-        item->setText(AKey, QString::number(d.key));
-        item->setText(ADate, values::formatDate(d.date));
-        item->setText(ATypeKey, QString::number(d.paymentTypeKey));
-        item->setText(AType, m_paymentTypes.value(d.paymentTypeKey));
-        item->setText(AAmount, amountText(d.amount));
-        item->setText(ADescription, d.description);
-        item->setText(ANotes, d.notes);
-        item->setTextAlignment(ADate, Qt::AlignCenter);
-        item->setTextAlignment(AAmount, Qt::AlignRight | Qt::AlignVCenter);
-    }
     fnSetButtons();
 }
 
@@ -563,16 +540,9 @@ bool frmDocumentiFiscali::fnAddItem(const LineValues &line)
 
 bool frmDocumentiFiscali::fnAddAcconto(const DownPaymentValues &downPayment)
 {
-    if (downPayment.rowKey.isEmpty()) {
-        m_downPayments.append(downPayment);
-    } else {
-        const auto it = std::find_if(m_downPayments.begin(), m_downPayments.end(),
-                                     [&downPayment](const DownPaymentValues &d) { return d.rowKey == downPayment.rowKey; });
-        if (it == m_downPayments.end())
-            return false;
-        *it = downPayment;
-    }
-    fillDownPaymentView();
+    if (!m_downPayments->take(downPayment))
+        return false;
+    fnSetButtons();
     fnCalculateTotals();
     return true;
 }
@@ -622,20 +592,17 @@ void frmDocumentiFiscali::fnInserisciAcconto()
 
 void frmDocumentiFiscali::fnProprietaAcconto()
 {
-    const int row = lvwAcconti->indexOfTopLevelItem(lvwAcconti->currentItem());
-    if (Operation() == 0 || row < 0 || row >= m_downPayments.size())
+    const int row = m_downPayments->currentRow();
+    if (Operation() == 0 || row < 0)
         return;
-    fnEditRow<frmAcconto>(this, m_downPayments.at(row));
+    fnEditRow<frmAcconto>(this, m_downPayments->values().at(row));
 }
 
 void frmDocumentiFiscali::fnRimuoviAcconto()
 {
-    const int row = lvwAcconti->indexOfTopLevelItem(lvwAcconti->currentItem());
-    if (Operation() == 0 || row < 0 || row >= m_downPayments.size())
+    if (Operation() == 0 || !m_downPayments->removeCurrent())
         return;
-    m_downPayments.removeAt(row);
-    delete lvwAcconti->takeTopLevelItem(row);
-    fillDownPaymentView();
+    fnSetButtons();
     fnCalculateTotals();
 }
 
@@ -672,7 +639,7 @@ DocumentDraft frmDocumentiFiscali::draft() const
     d.stampDuty = toCents(values::parseNumber(fieldText("txtBollo")));
     d.final = check("chkDefinitivo")->isChecked() || d.forDownPayments;
     d.lines = m_lines;
-    d.downPayments = m_downPayments;
+    d.downPayments = m_downPayments->values();
     return d;
 }
 
@@ -752,7 +719,7 @@ bool frmDocumentiFiscali::fnValidate()
         return refuse(msg::FormatoDati, labelText(QStringLiteral("Data")), fieldControl(QStringLiteral("txtData")));
     if (d.forDownPayments) {
         check("chkDefinitivo")->setChecked(true);
-        if (m_downPayments.isEmpty())
+        if (m_downPayments->isEmpty())
             return refuse(omitted, lblSubAcconti->text());
     } else if (m_lines.isEmpty()) {
         return refuse(omitted, lblSubRighe->text());
@@ -865,7 +832,7 @@ void frmDocumentiFiscali::fnCercaDocumenti()
 
 void frmDocumentiFiscali::fnPrint(bool designer)
 {
-    if (!dcMain.hasCurrent() || (m_lines.isEmpty() && m_downPayments.isEmpty()) || !dcMain.connection())
+    if (!dcMain.hasCurrent() || (m_lines.isEmpty() && m_downPayments->isEmpty()) || !dcMain.connection())
         return;
     Connection &c = *dcMain.connection();
     const qint32 key = shownKey();
@@ -875,7 +842,7 @@ void frmDocumentiFiscali::fnPrint(bool designer)
     command.setExtraTable(QString::fromLatin1(reports::printtable::DocumentiFiscali), QStringLiteral("DOC"));
     reports::HeaderValues header;
     header.texts[0] = QLatin1Char(' ') + QString::number(m_lines.size());
-    header.texts[1] = QLatin1Char(' ') + QString::number(m_downPayments.size());
+    header.texts[1] = QLatin1Char(' ') + QString::number(m_downPayments->values().size());
     header.texts[2] = labelText(QStringLiteral("per Acconto"));
     if (!command.begin(header))
         return;

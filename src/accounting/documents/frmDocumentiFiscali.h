@@ -13,6 +13,9 @@
 
 #include <memory>
 
+namespace accounting {
+class DownPaymentList;
+}
 class ImageButton;
 class QCheckBox;
 class QComboBox;
@@ -37,6 +40,7 @@ class frmDocumentiFiscali : public RecordForm, public LineReceiver, public DownP
     Q_OBJECT
 public:
     explicit frmDocumentiFiscali(QWidget *parent = nullptr);
+    ~frmDocumentiFiscali() override;
     static FormSpec spec();
 
     enum Section { SectionLines = 0, SectionDownPayments = 1 };
@@ -70,7 +74,7 @@ public:
     void fnCercaDocumenti();
 
     const QList<accounting::DocumentLine> &lines() const { return m_lines; }
-    const QList<DownPaymentValues> &downPayments() const { return m_downPayments; }
+    const QList<DownPaymentValues> &downPayments() const;
     QTreeWidget *lineList() const { return lvwMain; }
     QTreeWidget *downPaymentList() const { return lvwAcconti; }
     QPlainTextEdit *addressBlock() const { return txtIndirizzo; }
@@ -98,7 +102,6 @@ private:
     void buildLists();
     QTreeWidget *newList(QWidget *panel, const char *name, int columns);
     void fillLineView();
-    void fillDownPaymentView();
     void onTypeChosen();
     void onHolderChosen();
     void onPerAccontoToggled();
@@ -130,9 +133,8 @@ private:
 
     DataSource dcAnagrafiche;
     QList<accounting::DocumentLine> m_lines;
-    QList<DownPaymentValues> m_downPayments;
+    std::unique_ptr<accounting::DownPaymentList> m_downPayments; // over lvwAcconti
     QHash<qint32, double> m_rates;
-    QHash<qint32, QString> m_paymentTypes;
     accounting::DocumentSaveTexts m_saveTexts;
     // The save under way: made by checkBeforeWrite, finished by rowSaved after the commit.
     std::unique_ptr<accounting::DocumentSave> m_save;

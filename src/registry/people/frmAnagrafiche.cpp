@@ -1,5 +1,7 @@
 #include "registry/people/frmAnagrafiche.h"
 
+#include "accounting/DownPaymentList.h"
+
 #include "accounting/PersonDownPayments.h"
 #include "accounting/frmAcconto.h"
 #include "archive/ArchiveHelpers.h"
@@ -29,9 +31,6 @@
 namespace {
 
 enum Section { SectionAnagrafica = 0, SectionContabile = 1, SectionLista = 2 };
-
-// The columns of the down-payment list.
-enum Column { ColKey, ColDate, ColTypeKey, ColType, ColAmount, ColDescription, ColNotes, ColumnCount };
 
 QString str(const char *text)
 {
@@ -141,6 +140,13 @@ frmAnagrafiche::frmAnagrafiche(QWidget *parent)
     buildListSection();
 }
 
+frmAnagrafiche::~frmAnagrafiche() = default;
+
+const QList<DownPaymentValues> &frmAnagrafiche::downPayments() const
+{
+    return m_downPayments->values();
+}
+
 void frmAnagrafiche::buildAccountSection()
 {
     auto *column = static_cast<QVBoxLayout *>(sectionPanel(SectionContabile)->layout());
@@ -163,11 +169,7 @@ void frmAnagrafiche::buildAccountSection()
 
     lvwAcconti = new QTreeWidget(panel);
     lvwAcconti->setObjectName(QStringLiteral("lvwAcconti"));
-    lvwAcconti->setRootIsDecorated(false);
-    lvwAcconti->setColumnCount(ColumnCount);
-    lvwAcconti->setSelectionMode(QAbstractItemView::SingleSelection);
-    for (int c : {ColKey, ColTypeKey, ColNotes})
-        lvwAcconti->setColumnHidden(c, true);
+    m_downPayments = std::make_unique<accounting::DownPaymentList>(lvwAcconti);
     column->insertWidget(column->count() - 1, lvwAcconti, 1);
 
     auto *totals = new QGridLayout;
@@ -235,12 +237,13 @@ void frmAnagrafiche::fnInit(const QVariant &argument)
         fnFillCombo(cmbOrdCategoria, categories, QStringLiteral("IDCategoria"), QStringLiteral("sDescrizione"));
     if (cmbOrdCategoria->count() > 0)
         cmbOrdCategoria->setCurrentIndex(0);
-    m_paymentTypes.clear();
+    QHash<qint32, QString> paymentTypes;
     DataSource types;
     if (fnSetRecordSource(types, QStringLiteral("SELECT * FROM [tblTipiPagamento]")))
         for (int r = 0; r < types.recordCount(); ++r)
-            m_paymentTypes.insert(types.rowValue(r, QStringLiteral("IDTipoPagamento")).toInt(),
-                                  types.rowValue(r, QStringLiteral("sDescrizione")).toString());
+            paymentTypes.insert(types.rowValue(r, QStringLiteral("IDTipoPagamento")).toInt(),
+                                types.rowValue(r, QStringLiteral("sDescrizione")).toString());
+    m_downPayments->setPaymentTypes(paymentTypes);
     cmbAcconti->setCurrentIndex(Invoiced);
     m_editingList = false;
     RecordForm::fnInit(argument);
@@ -263,12 +266,10 @@ void frmAnagrafiche::languageApplied(const ui::LanguageSection &lang)
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) / 2 + 16);
     cmbAcconti->setItemText(Invoiced, lang.text(QStringLiteral("Fatturati"), QStringLiteral("Fatturati")));
     cmbAcconti->setItemText(ToInvoice, lang.text(QStringLiteral("Da Fatturate"), QStringLiteral("Da Fatturare")));
-    lvwAcconti->setHeaderLabels({QString(), lang.text(QStringLiteral("Data"), QStringLiteral("Data")), QString(),
-                                 lang.text(QStringLiteral("Tipo Pagamento"), QStringLiteral("Tipo Pagamento")),
-                                 lang.text(QStringLiteral("Importo"), QStringLiteral("Importo")),
-                                 lang.text(QStringLiteral("Descrizione"), QStringLiteral("Descrizione")), QString()});
-    lvwAcconti->headerItem()->setTextAlignment(ColDate, Qt::AlignCenter);
-    lvwAcconti->headerItem()->setTextAlignment(ColAmount, Qt::AlignRight | Qt::AlignVCenter);
+    m_downPayments->setHeaderTexts(lang.text(QStringLiteral("Data"), QStringLiteral("Data")),
+                                   lang.text(QStringLiteral("Tipo Pagamento"), QStringLiteral("Tipo Pagamento")),
+                                   lang.text(QStringLiteral("Importo"), QStringLiteral("Importo")),
+                                   lang.text(QStringLiteral("Descrizione"), QStringLiteral("Descrizione")));
     // The search buttons say "Cerca [label]", the list print "Stampa".
     const QString search = fnButtonText(QStringLiteral("Cerca"));
     const QList<std::pair<const char *, const char *>> searches{
@@ -411,7 +412,7 @@ bool frmAnagrafiche::fnValidate()
 
 bool frmAnagrafiche::writeDetails(Connection &connection, qint32 key)
 {
-    if (!accounting::rewriteOpenDownPayments(connection, key, m_downPayments))
+    if (!accounting::rewriteOpenDownPayments(connection, key, m_downPayments->values()))
         return false;
     const qint32 before = m_categoryBefore;
     const qint32 now = chosenKey(QStringLiteral("cmbCategoria"));
@@ -441,60 +442,18 @@ bool frmAnagrafiche::deleteDetails(Connection &connection, qint32 key)
 
 void frmAnagrafiche::fnListItems(qint32 person)
 {
-    m_downPayments.clear();
+    QList<DownPaymentValues> downPayments;
     if (person > 0 && dcMain.connection())
-        m_downPayments = accounting::readPersonDownPayments(*dcMain.connection(), person,
-                                                            cmbAcconti->currentIndex() == Invoiced);
-    lvwAcconti->clear();
-    for (DownPaymentValues &d : m_downPayments) {
-        d.rowKey = fnListKey(lvwAcconti, QStringLiteral("ITM"), QStringLiteral("01"), d.key);
-        auto *item = new QTreeWidgetItem(lvwAcconti);
-        fnSetItemKey(item, d.rowKey);
-    }
-    fillDownPaymentView();
-}
-
-void frmAnagrafiche::fillDownPaymentView()
-{
-    // One item per line of the working copy, in its order; the items keep their keys.
-    while (lvwAcconti->topLevelItemCount() > m_downPayments.size())
-        delete lvwAcconti->takeTopLevelItem(lvwAcconti->topLevelItemCount() - 1);
-    for (int i = 0; i < m_downPayments.size(); ++i) {
-        const DownPaymentValues &d = m_downPayments.at(i);
-        QTreeWidgetItem *item = lvwAcconti->topLevelItem(i);
-        if (!item)
-            item = new QTreeWidgetItem(lvwAcconti);
-        fnSetItemKey(item, d.rowKey);
-        item->setText(ColKey, QString::number(d.key));
-        item->setText(ColDate, values::formatDate(d.date));
-        item->setText(ColTypeKey, QString::number(d.paymentTypeKey));
-        item->setText(ColType, m_paymentTypes.value(d.paymentTypeKey));
-        item->setText(ColAmount, values::formatAmount(d.amount));
-        item->setText(ColDescription, d.description);
-        item->setText(ColNotes, d.notes);
-        item->setTextAlignment(ColDate, Qt::AlignCenter);
-        item->setTextAlignment(ColAmount, Qt::AlignRight | Qt::AlignVCenter);
-    }
+        downPayments = accounting::readPersonDownPayments(*dcMain.connection(), person, cmbAcconti->currentIndex() == Invoiced);
+    m_downPayments->setValues(downPayments);
     fnSetButtons();
 }
 
 bool frmAnagrafiche::fnAddAcconto(const DownPaymentValues &downPayment)
 {
-    DownPaymentValues d = downPayment;
-    if (d.rowKey.isEmpty()) {
-        d.rowKey = fnListKey(lvwAcconti, QStringLiteral("ITM"), QStringLiteral("01"), d.key);
-        if (d.rowKey.isEmpty())
-            return false;
-        m_downPayments.append(d);
-        fnSetItemKey(new QTreeWidgetItem(lvwAcconti), d.rowKey);
-    } else {
-        const auto it = std::find_if(m_downPayments.begin(), m_downPayments.end(),
-                                     [&d](const DownPaymentValues &v) { return v.rowKey == d.rowKey; });
-        if (it == m_downPayments.end())
-            return false;
-        *it = d;
-    }
-    fillDownPaymentView();
+    if (!m_downPayments->take(downPayment))
+        return false;
+    fnSetButtons();
     return true;
 }
 
@@ -507,20 +466,16 @@ void frmAnagrafiche::fnInserisciAcconto()
 
 void frmAnagrafiche::fnProprietaAcconto()
 {
-    const int row = lvwAcconti->indexOfTopLevelItem(lvwAcconti->currentItem());
-    if (Operation() == 0 || row < 0 || row >= m_downPayments.size())
+    const int row = m_downPayments->currentRow();
+    if (Operation() == 0 || row < 0)
         return;
-    fnEditRow<frmAcconto>(this, m_downPayments.at(row));
+    fnEditRow<frmAcconto>(this, m_downPayments->values().at(row));
 }
 
 void frmAnagrafiche::fnRimuoviAcconto()
 {
-    const int row = lvwAcconti->indexOfTopLevelItem(lvwAcconti->currentItem());
-    if (Operation() == 0 || row < 0 || row >= m_downPayments.size())
-        return;
-    m_downPayments.removeAt(row);
-    delete lvwAcconti->takeTopLevelItem(row);
-    fillDownPaymentView();
+    if (Operation() != 0 && m_downPayments->removeCurrent())
+        fnSetButtons();
 }
 
 // ---- look-ups and searches -----------------------------------------------------------------------

@@ -8,6 +8,11 @@
 #include <QHash>
 #include <QList>
 
+#include <memory>
+
+namespace accounting {
+class DownPaymentList;
+}
 class ImageButton;
 class QComboBox;
 class QLabel;
@@ -27,6 +32,7 @@ class frmAnagrafiche : public RecordForm, public DownPaymentReceiver
     Q_OBJECT
 public:
     explicit frmAnagrafiche(QWidget *parent = nullptr);
+    ~frmAnagrafiche() override;
     static FormSpec spec();
 
     enum Category { Patient = 1, Collaborator = 4, Technician = 5 };
@@ -49,7 +55,7 @@ public:
     void fnStampaLista(bool designer);
 
     // The working copy, in list order (row keys are the lines' keys).
-    const QList<DownPaymentValues> &downPayments() const { return m_downPayments; }
+    const QList<DownPaymentValues> &downPayments() const;
     QTreeWidget *downPaymentList() const { return lvwAcconti; }
     QComboBox *downPaymentFilter() const { return cmbAcconti; }
     QComboBox *categoryFilter() const { return cmbOrdCategoria; }
@@ -77,7 +83,6 @@ private:
     void setOwnButtons();
     void buildAccountSection();
     void buildListSection();
-    void fillDownPaymentView();
     void showTotals(qint32 person);
     void fnSearch(const QString &field, int valueType);
     QString text(const QString &control) const;
@@ -99,8 +104,7 @@ private:
     QLabel *txtSituazione = nullptr;
 
     registry::PersonFieldActions m_actions{*this};
-    QList<DownPaymentValues> m_downPayments;
-    QHash<qint32, QString> m_paymentTypes; // key -> description
+    std::unique_ptr<accounting::DownPaymentList> m_downPayments; // over lvwAcconti
     accounting::AccountTotals m_totals;
     bool m_editingList = false;  // the list is the working copy of a pending new or edit
     qint32 m_categoryBefore = 0; // the category stored before the edit
