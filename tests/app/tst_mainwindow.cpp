@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QScreen>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -290,10 +291,19 @@ private slots:
         window.show();
         window.resize(640, 480);
         QCoreApplication::processEvents();
-        QCOMPARE(window.size(), QSize(800, 600));
+        QCOMPARE(window.frameGeometry().size(), QSize(800, 600)); // the whole window, its frame included
         window.resize(900, 700);
         QCoreApplication::processEvents();
         QCOMPARE(window.size(), QSize(900, 700));
+        // Larger than the screen and partly off it: brought within the screen's free area.
+        const QRect free = window.screen()->availableGeometry();
+        window.move(free.left() + 300, free.top() + 200);
+        window.resize(free.width() + 100, free.height() + 50);
+        QCoreApplication::processEvents();
+        app::fnFitOnScreen(&window);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.frameGeometry(), free);
+        window.resize(900, 700);
 
         auto *dock = window.findChild<QDockWidget *>("tlbLeft");
         QVERIFY(dock);
@@ -381,8 +391,12 @@ private slots:
         QVERIFY(main->todayPanel());
         for (QAction *action : main->commandActions("mnuHLLiveUpdate"))
             QVERIFY(action->isVisible() && action->isEnabled());
+        // The whole window within the screen; centred: as much room on either side (to the pixel).
+        const QRect outer = main->frameGeometry();
+        QVERIFY(QRect(QPoint(0, 0), screen).contains(outer));
         if (centred) {
-            QCOMPARE(main->pos(), QPoint((screen.width() - main->width()) / 2, (screen.height() - main->height()) / 2));
+            QVERIFY(qAbs(outer.left() - (screen.width() - 1 - outer.right())) <= 1);
+            QVERIFY(qAbs(outer.top() - (screen.height() - 1 - outer.bottom())) <= 1);
         }
         fx.boxes.enqueue(ui::AnswerYes);
         main->close();

@@ -1,4 +1,6 @@
 #include "app/mainwindow/mdiMain.h"
+#include "app/startup/StartupWindows.h"
+
 
 #include "app/liveupdate/LiveUpdateCommand.h"
 #include "app/mainwindow/Commands.h"
@@ -48,9 +50,13 @@ void fnMinimumSize(QWidget *window, int width, int height)
 {
     if (!window || (window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
+    // The minimum is the whole window's, the frame the window manager draws included, so that an
+    // 800 x 600 window fits an 800 x 600 screen.
+    const QSize frame = window->frameGeometry().size() - window->size();
     const QSize size = window->size();
-    if (size.width() < width || size.height() < height)
-        window->resize(qMax(size.width(), width), qMax(size.height(), height));
+    const QSize least(width - frame.width(), height - frame.height());
+    if (size.width() < least.width() || size.height() < least.height())
+        window->resize(size.expandedTo(least));
 }
 
 } // namespace app
@@ -291,6 +297,19 @@ void mdiMain::closeEvent(QCloseEvent *event)
     }
     WindowManager::instance().fnUnloadAll(this);
     event->accept();
+}
+
+void mdiMain::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // The window manager's frame is known once it has framed the window: then the whole window is
+    // brought within the screen, and centred again with its frame when it was centred, once.
+    if (!m_fittedOnScreen && frameGeometry().size() != size()) {
+        m_fittedOnScreen = true;
+        app::fnFitOnScreen(this);
+        if (m_centred)
+            app::fnCenterForm(this);
+    }
 }
 
 void mdiMain::resizeEvent(QResizeEvent *event)

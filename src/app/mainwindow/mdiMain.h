@@ -47,8 +47,12 @@ public:
     // notice.
     static QString windowTitleFor(int major, int minor, int revision, const QString &betaText);
 
+    // The start-up centred the window (fnCenterForm): centred again once the window manager has framed it.
+    void setCentred(bool centred) { m_centred = centred; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -65,6 +69,8 @@ private:
     QMultiHash<QString, QAction *> m_commands;  // by command name, menu and toolbar entries
     QVector<QIcon> m_imlMain;
     int m_toolbarTextWidth = 0; // the toolbar's width with captions beside the icons
+    bool m_fittedOnScreen = false; // brought within the screen once its frame was known
+    bool m_centred = false;
 };
 
 namespace app {

@@ -38,6 +38,22 @@ int fnScreenWidth()
     return screenSize().width();
 }
 
+void fnFitOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen || (window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect free = screenOverride().isValid() ? QRect(QPoint(0, 0), screenOverride()) : screen->availableGeometry();
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize fits = window->size().boundedTo(free.size() - frame);
+    if (fits != window->size())
+        window->resize(fits);
+    const QRect outer = window->frameGeometry();
+    if (!free.contains(outer))
+        window->move(qBound(free.left(), outer.left(), qMax(free.left(), free.right() - outer.width() + 1)),
+                     qBound(free.top(), outer.top(), qMax(free.top(), free.bottom() - outer.height() + 1)));
+}
+
 void setScreenSizeOverride(const QSize &size)
 {
     screenOverride() = size;
@@ -117,6 +133,7 @@ StartupWindows::Outcome StartupWindows::run()
     m_main->resize(qMin(PreferredSize.width(), screen.width()), qMin(PreferredSize.height(), screen.height()));
     if (screenWidth > MinimumScreenWidth) {
         app::fnCenterForm(m_main.get());
+        m_main->setCentred(true);
         m_centred = true;
     }
     m_main->fnInit();

@@ -62,6 +62,9 @@ QSize screenSize();
 int fnScreenWidth();
 void setScreenSizeOverride(const QSize &size);
 
+// Brings the whole window, the frame the window manager draws included, within the screen's free area
+// (made smaller, then moved), unless it is minimised or maximised.
+void fnFitOnScreen(QWidget *window);
 // Places `window` in the middle of the screen: ((screen - window) / 2, in whole pixels).
 void fnCenterForm(QWidget *window);
 }
