@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineArguments.h"
 #include "PgCluster.h"
 
 #include "archive/Archive.h"
@@ -58,23 +59,8 @@ public:
         return c;
     }
 
-    // The settings as program arguments: engine, file or database, password, host, port, user.
-    QStringList arguments() const
-    {
-        return {m_settings.engine, m_settings.isFileEngine() ? m_settings.file : m_settings.database, m_settings.password,
-                m_settings.host, QString::number(m_settings.port), m_settings.user};
-    }
-    static archive::ConnectionSettings fromArguments(const QStringList &a)
-    {
-        archive::ConnectionSettings s;
-        s.engine = a.value(0);
-        (s.isFileEngine() ? s.file : s.database) = a.value(1);
-        s.password = a.value(2);
-        s.host = a.value(3);
-        s.port = a.value(4).toInt();
-        s.user = a.value(5);
-        return s;
-    }
+    // The settings as a helper process's arguments (EngineArguments.h).
+    QStringList arguments() const { return enginearguments::of(m_settings); }
 
 private:
     QTemporaryDir m_dir;

@@ -3,6 +3,8 @@
 //
 //     tst_engine_key_helper <engine> <file|database> <password> <host> <port> <user> <name> <saves>
 
+#include "EngineArguments.h"
+
 #include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
 
@@ -16,13 +18,7 @@ int main(int argc, char *argv[])
     const QStringList a = app.arguments().mid(1);
     if (a.size() < 8)
         return 2;
-    archive::ConnectionSettings s;
-    s.engine = a[0];
-    (s.isFileEngine() ? s.file : s.database) = a[1];
-    s.password = a[2];
-    s.host = a[3];
-    s.port = a[4].toInt();
-    s.user = a[5];
+    const archive::ConnectionSettings s = enginearguments::settings(a);
     const QString name = a[6];
     const int saves = a[7].toInt();
     ConnectionPtr c = archive::createConnection(s);

@@ -10,6 +10,8 @@
 //     tst_workstation_helper <engine> <file|database> <password> <host> <port> <user> <name> <saves>
 //                            <seed rows> <random seed>
 
+#include "EngineArguments.h"
+
 #include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
 #include "archive/DataSource.h"
@@ -52,13 +54,7 @@ int main(int argc, char *argv[])
     const QStringList a = app.arguments().mid(1);
     if (a.size() < 10)
         return 2;
-    archive::ConnectionSettings s;
-    s.engine = a[0];
-    (s.isFileEngine() ? s.file : s.database) = a[1];
-    s.password = a[2];
-    s.host = a[3];
-    s.port = a[4].toInt();
-    s.user = a[5];
+    const archive::ConnectionSettings s = enginearguments::settings(a);
     archive::configure(s, archive::ConnectionSettings::forFile(QString(), QString()));
     const QString name = a[6];
     const int saves = a[7].toInt();
