@@ -3,6 +3,7 @@
 #include "app/startup/Startup.h"
 
 #include "app/preferences/frmPrfPercorsi.h"
+#include "archive/Archive.h"
 #include "base/IniFile.h"
 #include "ui/system/SystemServices.h"
 
@@ -131,6 +132,34 @@ private slots:
         frmPrfPercorsi again;
         again.fnInit();
         QCOMPARE(field(again, 0)->text(), moved);
+    }
+
+    // An archive on a server is named by its settings: the row shows the server and cannot be changed,
+    // and confirming writes the templates only, whatever file the row would name.
+    void serverArchiveRow()
+    {
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        archive::ConnectionSettings server;
+        server.engine = QString::fromLatin1(archive::ConnectionSettings::PostgreSql);
+        server.host = QStringLiteral("127.0.0.1");
+        server.port = 1; // nothing listens: the document types cannot be read either
+        server.database = QStringLiteral("studio");
+        server.user = QStringLiteral("clinora");
+        archive::configure(server, archive::ConnectionSettings::forFile(AppSettings.PrintDatabaseFile, AppSettings.archivePassword()));
+        frmPrfPercorsi window;
+        window.fnInit();
+        window.show();
+        QCOMPARE(field(window, 0)->text(), server.location());
+        QVERIFY(field(window, 0)->isReadOnly());
+        QVERIFY(!window.findChild<QWidget *>("imgBtnFile_0")->isEnabled());
+        fx.boxes.enqueue(ui::AnswerYes);
+        window.findChild<QPushButton *>("cmdOK")->click();
+        QCOMPARE(fx.boxes.count(), 2);
+        QCOMPARE(fx.boxes.requests().at(0).text, QStringLiteral("Confermi l'operazione?"));
+        QVERIFY(!window.isVisible());
+        QCOMPARE(fnReadIni("PERCORSI", "Database", "-", AppSettings.IniFile), QStringLiteral("-"));
+        QCOMPARE(fnReadIni("PERCORSI", "Archivio", "-", AppSettings.IniFile), QStringLiteral("-"));
     }
 
     // A file that does not exist or is not an archive is refused with a message before anything is written.

@@ -90,8 +90,12 @@ void frmPrfPercorsi::fnInit(const QVariant &)
             w->setVisible(shown);
     }
 
-    // The archive row shows the file the start-up opened.
-    txtFile[0]->setText(AppSettings.DatabaseFile);
+    // The archive row shows the file the start-up opened; an archive on a server is named by its
+    // settings ([ARCHIVIO]), which this window does not change.
+    const bool onServer = !archive::practiceSettings().isFileEngine();
+    txtFile[0]->setText(onServer ? archive::practiceSettings().location() : AppSettings.DatabaseFile);
+    txtFile[0]->setReadOnly(onServer);
+    imgBtnFile[0]->setEnabled(!onServer);
     for (int row = 1; row < RowCount; ++row) {
         if (!lblFile[row]->text().isEmpty())
             txtFile[row]->setText(fnReadIni(Section, lblFile[row]->text(), app::defaultDocumentTemplate(), AppSettings.IniFile));
@@ -130,35 +134,41 @@ void frmPrfPercorsi::onOk()
 {
     for (QLineEdit *field : std::as_const(txtFile))
         field->setText(field->text().trimmed());
+    const bool onServer = !archive::practiceSettings().isFileEngine();
     // The archive row names the file the next start opens: it must be an archive of the practice.
     const QString archiveFile = QDir::fromNativeSeparators(txtFile[0]->text());
-    if (archiveFile.isEmpty()) {
+    if (onServer) {
+        // nothing to check: the server stays as the settings name it
+    } else if (archiveFile.isEmpty()) {
         fnMessage(QLatin1String(msg::CampoOmesso), lblFile[0]->text(), this);
         txtFile[0]->setFocus();
         return;
     }
-    const app::ArchiveCheck check = app::checkArchive(archiveFile, AppSettings.archivePassword());
-    if (check.state == app::ArchiveState::Missing) {
-        fnMessage(QLatin1String(msg::FileNonTrovato), archiveFile, this);
-        txtFile[0]->setFocus();
-        return;
-    }
-    if (check.state != app::ArchiveState::Ready) {
-        ui::showMessageBox(QLatin1String(settings::AppTitle), check.message, ui::MessageIcon::Critical,
-                           ui::MessageButtons::Ok, this);
-        txtFile[0]->setFocus();
-        return;
+    if (!onServer) {
+        const app::ArchiveCheck check = app::checkArchive(archiveFile, AppSettings.archivePassword());
+        if (check.state == app::ArchiveState::Missing) {
+            fnMessage(QLatin1String(msg::FileNonTrovato), archiveFile, this);
+            txtFile[0]->setFocus();
+            return;
+        }
+        if (check.state != app::ArchiveState::Ready) {
+            ui::showMessageBox(QLatin1String(settings::AppTitle), check.message, ui::MessageIcon::Critical,
+                               ui::MessageButtons::Ok, this);
+            txtFile[0]->setFocus();
+            return;
+        }
     }
     if (fnMessage(QLatin1String(msg::Confermi), fnButtonText(QStringLiteral("Salva")), this) != 6)
         return;
-    for (int row = 0; row < RowCount; ++row) {
+    for (int row = onServer ? 1 : 0; row < RowCount; ++row) {
         const QString key = lblFile[row]->text();
         if (key.isEmpty())
             continue; // a document type that is not in the archive has no row
         fnWriteIni(Section, key, txtFile[row]->text(), AppSettings.IniFile);
     }
     // The start-up opens the file under "Database", whatever its name.
-    fnWriteIni(Section, DatabaseKey, QFileInfo(archiveFile).absoluteFilePath(), AppSettings.IniFile);
+    if (!onServer)
+        fnWriteIni(Section, DatabaseKey, QFileInfo(archiveFile).absoluteFilePath(), AppSettings.IniFile);
     fnMessage(QLatin1String(msg::Riavviare), QString(), this);
     fnCallUnload();
 }
