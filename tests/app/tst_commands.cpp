@@ -219,6 +219,15 @@ private slots:
         QCOMPARE(folder.run(command, "NUOVA'#*1\nNUOVA'#*1\n", &errors), 1); // the same password again
         QCOMPARE(folder.run(command, "NUOVA'#*1\nTERZA\n", &errors), 0);
         QVERIFY(completeArchive(folder.archive(), QStringLiteral("TERZA"), municipalityCount()));
+
+        // An archive on a server has no archive password: refused, naming the server, nothing changed.
+        fnWriteIni(QStringLiteral("ARCHIVIO"), QStringLiteral("Motore"), QStringLiteral("postgresql"), folder.ini());
+        fnWriteIni(QStringLiteral("ARCHIVIO"), QStringLiteral("Server"), QStringLiteral("db.studio.lan"), folder.ini());
+        fnWriteIni(QStringLiteral("ARCHIVIO"), QStringLiteral("Database"), QStringLiteral("clinora"), folder.ini());
+        QCOMPARE(folder.run(command, "TERZA\nQUARTA\n", &errors), 1);
+        QVERIFY2(errors.contains("sul server db.studio.lan"), errors.constData());
+        QVERIFY(completeArchive(folder.archive(), QStringLiteral("TERZA"), municipalityCount()));
+        QCOMPARE(fnReadIni(QStringLiteral("ARCHIVIO"), QStringLiteral("Password"), QString(), folder.ini()), QStringLiteral("TERZA"));
     }
 };
 

@@ -166,7 +166,7 @@ bool frmLogin::fnCheckCredentials()
                            texts.text(QStringLiteral("Archivio Illeggibile"),
                                       QStringLiteral("Impossibile leggere l'archivio %1: l'accesso non può essere "
                                                      "verificato. Chiudere il programma e controllare l'archivio."))
-                               .arg(AppSettings.DatabaseFile),
+                               .arg(archive::practiceSettings().location()),
                            ui::MessageIcon::Critical, ui::MessageButtons::Ok, this);
         return false;
     }

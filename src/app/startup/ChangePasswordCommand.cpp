@@ -1,5 +1,6 @@
 #include "app/startup/ChangePasswordCommand.h"
 
+#include "app/startup/ArchiveSettings.h"
 #include "app/startup/PasswordPrompt.h"
 #include "app/startup/Startup.h"
 #include "archive/Archive.h"
@@ -31,6 +32,13 @@ int run(const QStringList &arguments, const QString &programFolder)
         return 1;
     }
     fnLoadPreferences(programFolder);
+    if (const archive::ConnectionSettings practice = app::practiceArchiveSettings(); !practice.isFileEngine()) {
+        err << "L'archivio è sul server " << practice.location()
+            << ": il suo accesso è quello dell'utente del database (file delle password di libpq), "
+               "non si cambia con questo comando. Nulla è stato cambiato."
+            << Qt::endl;
+        return 1;
+    }
     if (!qEnvironmentVariableIsEmpty(settings::ArchivePasswordVariable)) {
         err << "La password dell'archivio è data dalla variabile " << settings::ArchivePasswordVariable
             << ": toglierla prima di cambiare la password." << Qt::endl;
