@@ -66,6 +66,9 @@ bool fillNewArchive(Connection &c, const archive::NewArchive &spec, QString &err
     c.setSchema(&schema::archiveTables());
     Transaction tx(c);
     bool ok = tx.isActive() && archive::createSchema(c, schema::archiveTables());
+    // The free keys are kept from the first row on, so the keys the imports below take are read from
+    // them (and not searched in the table row by row).
+    ok = ok && freekeys::install(c, schema::archiveTables());
     for (const SeedRows &seed : schema::seedRows()) {
         for (const QVariantList &row : seed.rows)
             ok = ok && insertRow(c, seed.table, seed.fields, row);
@@ -79,7 +82,6 @@ bool fillNewArchive(Connection &c, const archive::NewArchive &spec, QString &err
         ok = archive::importMunicipalities(c, spec.municipalitiesFile, &error) >= 0;
     if (ok && !spec.municipalitiesFile.isEmpty())
         ok = foreignstates::importAll(c, &error) >= 0; // places of birth abroad, beside the municipalities
-    ok = ok && freekeys::install(c, schema::archiveTables());
     if (!ok && error.isEmpty())
         error = c.lastErrorText();
     ok = ok && tx.commit();
