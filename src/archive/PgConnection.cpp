@@ -326,9 +326,36 @@ bool PgConnection::open(const archive::ConnectionSettings &settings, OpenMode mo
         setError(e, t);
         return false;
     }
+    listen();
+    return true;
+}
+
+void PgConnection::listen()
+{
     // Heard whatever the mode: a reading workstation refreshes too.
-    const QByteArray listen = QByteArray("LISTEN ") + PostgresDialect::ChangeChannel;
-    PQclear(PQexec(m_conn, listen.constData()));
+    const QByteArray sql = QByteArray("LISTEN ") + PostgresDialect::ChangeChannel;
+    PQclear(PQexec(m_conn, sql.constData()));
+}
+
+bool PgConnection::reconnect()
+{
+    // A server restarted, a network cut, a connection ended by the administrator: the connection is
+    // made again with the same settings. What the lost session held is gone with it (its prepared
+    // statements, an open transaction, which the server rolled back) and whatever other workstations
+    // committed meanwhile was not heard, so the watchers are told of a change.
+    if (!m_conn || PQstatus(m_conn) == CONNECTION_OK)
+        return m_conn != nullptr;
+    m_statementsLost = true;
+    clearStatements();
+    m_statementsLost = false;
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        return false;
+    PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    if (m_readOnly && !runControl("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"))
+        return false;
+    listen();
+    ++m_changesHeard;
     return true;
 }
 
@@ -378,7 +405,7 @@ void PgConnection::close()
 void PgConnection::releaseStatement(void *statement)
 {
     auto *p = static_cast<Prepared *>(statement);
-    if (m_conn && PQtransactionStatus(m_conn) != PQTRANS_INERROR) {
+    if (m_conn && !m_statementsLost && PQtransactionStatus(m_conn) != PQTRANS_INERROR) {
         const QByteArray sql = "DEALLOCATE " + p->name;
         PQclear(PQexec(m_conn, sql.constData()));
     }
@@ -512,6 +539,26 @@ PGresult *PgConnection::run(const QString &sql, const QVariantList &params, bool
         setError(ArchiveError::Statement, QStringLiteral("archive not open"));
         return nullptr;
     }
+    // A connection lost since the last statement is made again first.
+    if (PQstatus(m_conn) != CONNECTION_OK && !reconnect()) {
+        setServerError(nullptr);
+        return nullptr;
+    }
+    // A reading statement lost while it ran outside a transaction runs again once on a new connection.
+    // A write is not: it may have been done before the connection broke. Inside a transaction the
+    // statement fails, and the server has rolled the transaction back.
+    const bool again = PQtransactionStatus(m_conn) == PQTRANS_IDLE
+                       && (startsWithWord(sql, QLatin1String("SELECT")) || startsWithWord(sql, QLatin1String("WITH")));
+    PGresult *r = runStatement(sql, params, cacheable);
+    if (!r && again && PQstatus(m_conn) != CONNECTION_OK && reconnect()) {
+        clearError();
+        r = runStatement(sql, params, cacheable);
+    }
+    return r;
+}
+
+PGresult *PgConnection::runStatement(const QString &sql, const QVariantList &params, bool cacheable)
+{
     // As on the embedded engine, a failed statement inside a transaction undoes only itself.
     const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
     auto *known = cacheable ? static_cast<Prepared *>(cachedStatement(sql)) : nullptr;
@@ -699,6 +746,10 @@ bool PgConnection::beginTransaction()
     // One write transaction at a time on the archive, as on the embedded engine: what a save reads to
     // check a row stays what it read until it commits. Waited for as long as the embedded engine
     // waits, then refused as busy.
+    if (PQstatus(m_conn) != CONNECTION_OK && !reconnect()) {
+        setServerError(nullptr);
+        return false;
+    }
     // In one round trip: the statements of one message run in order, and the first failure stops the rest.
     const QByteArray begin = "BEGIN; SET LOCAL lock_timeout = '" + QByteArray::number(LockTimeoutMs) + "ms'; SELECT pg_advisory_xact_lock("
                              + QByteArray::number(WriteLockKey) + "); SET LOCAL lock_timeout = 0";

@@ -64,8 +64,12 @@ private:
     // A statement inside a transaction, under a savepoint of its own, in one round trip; `prepared`
     // null runs `sql` unprepared.
     PGresult *runGuarded(const QString &sql, const QVariantList &params, Prepared *prepared);
+    PGresult *runStatement(const QString &sql, const QVariantList &params, bool cacheable);
     PGresult *runOnce(const QString &sql, const QVariantList &params, bool cacheable, Prepared **used);
     bool runControl(const char *sql);
+    void listen();
+    // Makes a lost connection again; false when the server cannot be reached.
+    bool reconnect();
     void setServerError(PGresult *result);
     // The column names as the archive's SQL wrote them (the server gives them in lower case).
     QString columnName(const char *serverName, const QString &jetSql) const;
@@ -81,5 +85,6 @@ private:
     int m_changed = -1;
     quint64 m_statementSerial = 0;
     qint64 m_changesHeard = 0;
+    bool m_statementsLost = false; // the prepared statements went with a lost connection
     QHash<QString, QString> m_serverSql; // Jet SQL -> server SQL
 };

@@ -3,10 +3,12 @@
 #include "archive/ArchiveHelpers.h"
 #include "archive/ChangeWatcher.h"
 #include "archive/SchemaUpdate.h"
+#include "archive/SqlDialect.h"
 #include "archive/testing/FaultyConnection.h"
 #include "archive/TextOrder.h"
 
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
 
 // The archive's behaviour on both engines from one table of cases: the embedded file and a database of
@@ -475,6 +477,63 @@ private slots:
         QVERIFY(!archive::createServerArchive(a.settings(), spec, &error));
         QVERIFY2(error.contains(QStringLiteral("non è vuoto")), qPrintable(error));
         QCOMPARE(firstColumn(a.db(), QStringLiteral("SELECT [sUsername] FROM [tblAzienda]")), QStringLiteral("DEMO"));
+    }
+
+    // The server ends the connection (a restart, the administrator, a network cut): the next statement
+    // connects again. A read in flight runs again; a write outside a transaction is not repeated (it may
+    // have been done) and is reported; a transaction that lost its connection is rolled back whole. The
+    // watchers are told of a change, what other workstations committed meanwhile having gone unheard.
+    void lostConnection()
+    {
+        EngineArchive a(QString::fromLatin1(archive::ConnectionSettings::PostgreSql), QStringLiteral("lost"));
+        QVERIFY2(a.ok(), qPrintable(a.errorText()));
+        Connection &c = a.db();
+        QVERIFY(addPeople(c));
+        ConnectionPtr admin = a.connect();
+        QVERIFY(admin);
+        auto cut = [&] {
+            const int pid = c.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+            QVERIFY(pid > 0);
+            QVERIFY(admin->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool());
+            for (int i = 0; i < 200 && admin->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {pid}).toInt() > 0; ++i)
+                QThread::msleep(10);
+        };
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM [tblAnagrafiche]");
+        const QString insert = QStringLiteral("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [sCognomeRS]) VALUES (?, ?)");
+        const int people = c.scalar(count).toInt();
+        const qint64 heard = c.scalar(c.dialect().changeCounter()).toLongLong();
+
+        cut();
+        QCOMPARE(c.scalar(count).toInt(), people); // the same prepared statement, on a new connection
+        QCOMPARE(c.lastError(), ArchiveError::None);
+        QVERIFY(c.scalar(c.dialect().changeCounter()).toLongLong() > heard);
+        // Listening again: another workstation's commit is heard on the new connection.
+        const qint64 afterReconnect = c.scalar(c.dialect().changeCounter()).toLongLong();
+        QVERIFY(admin->execute(insert, {100, QStringLiteral("Altra postazione")}));
+        QTRY_VERIFY_WITH_TIMEOUT(c.scalar(c.dialect().changeCounter()).toLongLong() > afterReconnect, 1000);
+
+        cut();
+        QVERIFY(!c.execute(insert, {101, QStringLiteral("Persa")}));
+        QCOMPARE(c.lastError(), ArchiveError::FileMissing);
+        QVERIFY(c.execute(insert, {102, QStringLiteral("Dopo")}));
+
+        {
+            Transaction tx(c);
+            QVERIFY(tx.isActive());
+            QVERIFY(c.execute(insert, {103, QStringLiteral("Nella transazione")}));
+            cut();
+            QVERIFY(!c.execute(insert, {104, QStringLiteral("Nella transazione")}));
+            QVERIFY(!tx.commit());
+        }
+        QVERIFY(!c.inTransaction());
+        {
+            Transaction tx(c);
+            QVERIFY(tx.isActive());
+            QVERIFY(c.execute(insert, {105, QStringLiteral("Nuova transazione")}));
+            QVERIFY(tx.commit());
+        }
+        QCOMPARE(rows(c, QStringLiteral("tblAnagrafiche"), QStringLiteral("IDAnagrafica")).split(QLatin1Char(',')).mid(people),
+                 QStringList({QStringLiteral("100"), QStringLiteral("102"), QStringLiteral("105")}));
     }
 };
 
