@@ -19,4 +19,10 @@ QString LanguageSection::title(const QString &defaultTitle) const
     return text(QString::fromUtf8(lang::WindowTitleKey), defaultTitle);
 }
 
+QString LanguageSection::text(const char *key, const char *defaultText) const
+{
+    const QString k = QString::fromUtf8(key);
+    return text(k, defaultText ? QString::fromUtf8(defaultText) : k);
+}
+
 } // namespace ui

@@ -12,13 +12,16 @@ namespace ui {
 //
 //     const ui::LanguageSection lang(objectName(), AppSettings.LanguageFile);
 //     setWindowTitle(lang.title(QStringLiteral("Aliquote I.V.A.")));
-//     lblDescrizione->setText(lang.text(QStringLiteral("Descrizione"), QStringLiteral("Descrizione")));
+//     lblDescrizione->setText(lang.text("Descrizione", "Descrizione"));
 class LanguageSection
 {
 public:
     LanguageSection(const QString &section, const QString &languageFile);
 
     QString text(const QString &key, const QString &defaultText) const;
+    // The same with the key and the default written in the source (UTF-8); without a default the key
+    // is its own default.
+    QString text(const char *key, const char *defaultText = nullptr) const;
     // The "Titolo Finestra" text.
     QString title(const QString &defaultTitle) const;
 

@@ -335,6 +335,10 @@ void tst_Messages::languageSection()
     QCOMPARE(section.text(QStringLiteral("Percentuale"), QStringLiteral("Percentuale")), QStringLiteral("%"));
     QCOMPARE(section.text(QStringLiteral("Note"), QStringLiteral("Note")), QString()); // present but empty
     QCOMPARE(section.text(QStringLiteral("Codice"), QStringLiteral("Codice")), QStringLiteral("Codice"));
+    // Keys and defaults as written in the source: UTF-8, the key its own default when none is given.
+    QCOMPARE(section.text("Percentuale"), QStringLiteral("%"));
+    QCOMPARE(section.text("Quantita", "Q.tà"), QStringLiteral("Q.tà"));
+    QCOMPARE(section.text("Unità"), QStringLiteral("Unità"));
 
     // The single-key reader answers the same way.
     QCOMPARE(fnReadIni(QStringLiteral("frmaliquoteiva"), QStringLiteral("Percentuale"), QString(), file),

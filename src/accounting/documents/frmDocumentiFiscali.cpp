@@ -278,18 +278,17 @@ void frmDocumentiFiscali::fillHolders()
 
 void frmDocumentiFiscali::languageApplied(const ui::LanguageSection &lang)
 {
-    auto t = [&lang](const char *key, const char *def) { return lang.text(str(key), str(def)); };
-    lvwMain->setHeaderLabels({QString(), t("Codice Interno", "Codice Interno"), t("Descrizione", "Descrizione"),
-                              t("Prezzo Unitario", "Prezzo"), t("Quantita", "Q.tà"), t("Totale Riga", "Totale"),
-                              t("Codice a Barre", "Codice a Barre"), t("Unita di Misura", "Unità di Misura"),
-                              t("Aliquota IVA", "Aliquota I.V.A."), t("Note", "Note"), t("Fatturato", "Fatturato")});
+    lvwMain->setHeaderLabels({QString(), lang.text("Codice Interno", "Codice Interno"), lang.text("Descrizione", "Descrizione"),
+                              lang.text("Prezzo Unitario", "Prezzo"), lang.text("Quantita", "Q.tà"), lang.text("Totale Riga", "Totale"),
+                              lang.text("Codice a Barre", "Codice a Barre"), lang.text("Unita di Misura", "Unità di Misura"),
+                              lang.text("Aliquota IVA", "Aliquota I.V.A."), lang.text("Note", "Note"), lang.text("Fatturato", "Fatturato")});
     for (int c : {LPrice, LQuantity, LTotal})
         lvwMain->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    m_downPayments->setHeaderTexts(t("Data", "Data"), t("Tipo Pagamento", "Tipo Pagamento"), t("Importo", "Importo"),
-                                   t("Descrizione", "Descrizione"), t("Note", "Note"));
-    m_saveTexts.unload = t("Scarico", "Scarico");
-    m_saveTexts.load = t("Carico", "Carico");
-    m_invoicedText = t("Fatturato Altrove", "Fatturato da un altro documento");
+    m_downPayments->setHeaderTexts(lang.text("Data", "Data"), lang.text("Tipo Pagamento", "Tipo Pagamento"), lang.text("Importo", "Importo"),
+                                   lang.text("Descrizione", "Descrizione"), lang.text("Note", "Note"));
+    m_saveTexts.unload = lang.text("Scarico", "Scarico");
+    m_saveTexts.load = lang.text("Carico", "Carico");
+    m_invoicedText = lang.text("Fatturato Altrove", "Fatturato da un altro documento");
     m_stampDutyLabel = labelText(QStringLiteral("Bollo"));
     m_saveTexts.stampDutyKey = m_stampDutyLabel;
     const QList<std::pair<ImageButton *, const char *>> tips{{imgBtnInserisci, "Inserisci"},   {imgBtnProprieta, "Proprieta"},

@@ -570,18 +570,15 @@ void frmCartellaClinica::languageApplied(const ui::LanguageSection &lang)
 {
     cmbPrestazioni->setItemText(Invoiced, lang.text(QStringLiteral("Fatturate"), QStringLiteral("Fatturate")));
     cmbPrestazioni->setItemText(ToInvoice, lang.text(QStringLiteral("Da Fatturate"), QStringLiteral("Da Fatturare")));
-    auto text = [&lang](const char *key, const char *fallback = nullptr) {
-        return lang.text(str(key), fallback ? str(fallback) : str(key));
-    };
-    lvwPrestazioni->setHeaderLabels({QString(), text("Codice Interno"), text("Descrizione"), text("Prezzo Unitario", "Prezzo"),
-                                     text("Quantita", "Q.tà"), text("Totale Riga", "Totale"), text("Codice a Barre"),
-                                     text("Unita di Misura", "Unità di Misura"), text("Aliquota IVA", "Aliquota I.V.A."),
-                                     text("Note"), text("Fatturato")});
+    lvwPrestazioni->setHeaderLabels({QString(), lang.text("Codice Interno"), lang.text("Descrizione"), lang.text("Prezzo Unitario", "Prezzo"),
+                                     lang.text("Quantita", "Q.tà"), lang.text("Totale Riga", "Totale"), lang.text("Codice a Barre"),
+                                     lang.text("Unita di Misura", "Unità di Misura"), lang.text("Aliquota IVA", "Aliquota I.V.A."),
+                                     lang.text("Note"), lang.text("Fatturato")});
     for (int c : {TrPrice, TrQuantity, TrTotal})
         lvwPrestazioni->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    lvwLastre->setHeaderLabels({text("Codice"), text("Numero Lastra", "N. Lastra"), text("Descrizione"), text("Note"),
-                                text("Immagine"), text("Data")});
-    lvwDiario->setHeaderLabels({QString(), text("Descrizione"), text("Note"), text("Data")});
+    lvwLastre->setHeaderLabels({lang.text("Codice"), lang.text("Numero Lastra", "N. Lastra"), lang.text("Descrizione"), lang.text("Note"),
+                                lang.text("Immagine"), lang.text("Data")});
+    lvwDiario->setHeaderLabels({QString(), lang.text("Descrizione"), lang.text("Note"), lang.text("Data")});
     lvwDiario->headerItem()->setTextAlignment(DiDate, Qt::AlignCenter);
     // A heading is never cut: a column is at least as wide as its text.
     for (QTreeWidget *list : {lvwPrestazioni, lvwLastre, lvwDiario}) {
@@ -590,8 +587,8 @@ void frmCartellaClinica::languageApplied(const ui::LanguageSection &lang)
             if (!list->isColumnHidden(c))
                 list->setColumnWidth(c, qMax(list->columnWidth(c), metrics.horizontalAdvance(list->headerItem()->text(c)) + 16));
     }
-    m_yesText = text("Fatturato Si", "Sì");
-    m_noText = text("Fatturato No", "No");
+    m_yesText = lang.text("Fatturato Si", "Sì");
+    m_noText = lang.text("Fatturato No", "No");
     // The question texts live beside their boxes.
     for (int q = 0; q < clinical::kQuestions; ++q) {
         if (auto *box = qobject_cast<QCheckBox *>(fieldControl(indexed(QStringLiteral("chkQuestionario"), q)))) {

@@ -243,22 +243,19 @@ void frmRiga::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
     const ui::LanguageSection lang(objectName(), languageFile);
-    auto text = [&lang](const char *key, const char *fallback) {
-        return lang.text(QString::fromUtf8(key), QString::fromUtf8(fallback));
-    };
-    lblCodice->setText(text("Codice", "Codice"));
-    lblCodiceInterno->setText(text("Codice Interno", "Codice Interno"));
-    lblCodiceABarre->setText(text("Codice a Barre", "Codice a Barre"));
-    lblClasse->setText(text("Classe", "Classe"));
-    lblPrezzo->setText(text("Prezzo", "Prezzo"));
-    lblQuantita->setText(text("Quantita", "Q.tà"));
-    lblTotale->setText(text("Totale", "Totale"));
-    lblAliquotaIVA->setText(text("Aliquota IVA", "Aliquota I.V.A."));
-    lblDescrizione->setText(text("Descrizione", "Descrizione"));
-    lblUnitaDiMisura->setText(text("Unita di Misura", "Unità di Misura"));
-    lblNote->setText(text("Note", "Note"));
-    lblSubLista->setText(text("Sub Lista", "Lista"));
-    cmdSlega->setText(text("Slega", "Slega"));
+    lblCodice->setText(lang.text("Codice", "Codice"));
+    lblCodiceInterno->setText(lang.text("Codice Interno", "Codice Interno"));
+    lblCodiceABarre->setText(lang.text("Codice a Barre", "Codice a Barre"));
+    lblClasse->setText(lang.text("Classe", "Classe"));
+    lblPrezzo->setText(lang.text("Prezzo", "Prezzo"));
+    lblQuantita->setText(lang.text("Quantita", "Q.tà"));
+    lblTotale->setText(lang.text("Totale", "Totale"));
+    lblAliquotaIVA->setText(lang.text("Aliquota IVA", "Aliquota I.V.A."));
+    lblDescrizione->setText(lang.text("Descrizione", "Descrizione"));
+    lblUnitaDiMisura->setText(lang.text("Unita di Misura", "Unità di Misura"));
+    lblNote->setText(lang.text("Note", "Note"));
+    lblSubLista->setText(lang.text("Sub Lista", "Lista"));
+    cmdSlega->setText(lang.text("Slega", "Slega"));
     m_itemsModel->setColumns({QStringLiteral("IDVoceDiListino"), QStringLiteral("sCodiceInterno"), QStringLiteral("sDescrizione"),
                               QStringLiteral("dPrezzo")},
                              {lblCodice->text(), lblCodiceInterno->text(), lblDescrizione->text(), lblPrezzo->text()});

@@ -115,19 +115,16 @@ void frmSelezioneMacro::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
     const ui::LanguageSection lang(objectName(), languageFile);
-    auto text = [&lang](const char *key, const char *fallback) {
-        return lang.text(QString::fromUtf8(key), QString::fromUtf8(fallback));
-    };
-    lblID->setText(text("Codice", "Codice"));
-    lblCodiceInterno->setText(text("Codice Interno", "Codice Interno"));
-    lblCodiceABarre->setText(text("Codice a Barre", "Codice a Barre"));
-    lblDescrizione->setText(text("Descrizione", "Descrizione"));
-    lblQuantita->setText(text("Quantita", "Q.tà"));
-    lblSubLista->setText(text("Sub Lista", "Voci Associate"));
+    lblID->setText(lang.text("Codice", "Codice"));
+    lblCodiceInterno->setText(lang.text("Codice Interno", "Codice Interno"));
+    lblCodiceABarre->setText(lang.text("Codice a Barre", "Codice a Barre"));
+    lblDescrizione->setText(lang.text("Descrizione", "Descrizione"));
+    lblQuantita->setText(lang.text("Quantita", "Q.tà"));
+    lblSubLista->setText(lang.text("Sub Lista", "Voci Associate"));
     // The first column shows the line's price-list item.
     m_linesModel->setColumns({QStringLiteral("IDVoceDiListino"), QStringLiteral("sCodiceInterno"), QStringLiteral("sDescrizione"),
                               QStringLiteral("dPrezzo")},
-                             {lblID->text(), lblCodiceInterno->text(), lblDescrizione->text(), text("Prezzo", "Prezzo")});
+                             {lblID->text(), lblCodiceInterno->text(), lblDescrizione->text(), lang.text("Prezzo", "Prezzo")});
 }
 
 qint32 frmSelezioneMacro::macroKey() const

@@ -202,23 +202,20 @@ void frmCaricoScarico::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
     const ui::LanguageSection lang(objectName(), languageFile);
-    auto text = [&lang](const char *key, const char *fallback) {
-        return lang.text(QString::fromUtf8(key), QString::fromUtf8(fallback));
-    };
-    lblOperazione->setText(text("Operazione", "Operazione"));
-    lblID->setText(text("Codice", "Codice"));
-    lblCodiceInterno->setText(text("Codice Interno", "Codice Interno"));
-    lblCodiceABarre->setText(text("Codice a Barre", "Codice a Barre"));
-    lblDescrizione->setText(text("Descrizione", "Descrizione"));
-    lblPrezzo->setText(text("Prezzo", "Prezzo"));
-    lblQuantita->setText(text("Quantita", "Q.tà"));
-    lblTotale->setText(text("Totale", "Totale"));
-    lblUnitaDiMisura->setText(text("Unita di Misura", "Unità di Misura"));
-    lblAliquotaIVA->setText(text("Aliquota IVA", "Aliquota I.V.A."));
-    lblSubMovimenti->setText(text("Sub Movimenti", "Movimenti"));
-    m_texts.warehouse = text("Magazzino", "Magazzino");
-    m_texts.load = text("Carico", "Carico");
-    m_texts.unload = text("Scarico", "Scarico");
+    lblOperazione->setText(lang.text("Operazione", "Operazione"));
+    lblID->setText(lang.text("Codice", "Codice"));
+    lblCodiceInterno->setText(lang.text("Codice Interno", "Codice Interno"));
+    lblCodiceABarre->setText(lang.text("Codice a Barre", "Codice a Barre"));
+    lblDescrizione->setText(lang.text("Descrizione", "Descrizione"));
+    lblPrezzo->setText(lang.text("Prezzo", "Prezzo"));
+    lblQuantita->setText(lang.text("Quantita", "Q.tà"));
+    lblTotale->setText(lang.text("Totale", "Totale"));
+    lblUnitaDiMisura->setText(lang.text("Unita di Misura", "Unità di Misura"));
+    lblAliquotaIVA->setText(lang.text("Aliquota IVA", "Aliquota I.V.A."));
+    lblSubMovimenti->setText(lang.text("Sub Movimenti", "Movimenti"));
+    m_texts.warehouse = lang.text("Magazzino", "Magazzino");
+    m_texts.load = lang.text("Carico", "Carico");
+    m_texts.unload = lang.text("Scarico", "Scarico");
     lblMagazzino->setText(m_texts.warehouse);
     const int operation = std::max(0, cmbOperazione->currentIndex());
     cmbOperazione->clear();
@@ -226,8 +223,8 @@ void frmCaricoScarico::fnApplyLanguage(const QString &languageFile)
     cmbOperazione->setCurrentIndex(operation);
     m_movementsModel->setColumns({QStringLiteral("dtData"), QStringLiteral("sDescrizione"), QStringLiteral("dQuantitaIN"),
                                   QStringLiteral("dQuantitaOUT")},
-                                 {text("Data", "Data"), text("Descrizione", "Descrizione"), text("Quantita In", "Entrate"),
-                                  text("Quantita Out", "Uscite")});
+                                 {lang.text("Data", "Data"), lang.text("Descrizione", "Descrizione"), lang.text("Quantita In", "Entrate"),
+                                  lang.text("Quantita Out", "Uscite")});
     cmdAnnulla->setText(fnButtonText(QStringLiteral("Chiudi")));
 }
 

@@ -91,16 +91,13 @@ void frmSottoscorta::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
     const ui::LanguageSection lang(objectName(), languageFile);
-    auto text = [&lang](const char *key, const char *fallback) {
-        return lang.text(QString::fromUtf8(key), QString::fromUtf8(fallback));
-    };
-    const QString stock = text("Scorta", "Scorta");
+    const QString stock = lang.text("Scorta", "Scorta");
     QStringList fields;
     for (const Column &c : Columns)
         fields << QString::fromLatin1(c.field);
-    m_model->setColumns(fields, {text("Codice", "Codice"), text("Codice Interno", "Codice Interno"),
-                                 text("Descrizione", "Descrizione"), stock + QStringLiteral(" 1"), stock + QStringLiteral(" 2"),
-                                 stock + QStringLiteral(" 3"), text("Minima", "Minima"), text("Situazione", "Situazione")});
+    m_model->setColumns(fields, {lang.text("Codice", "Codice"), lang.text("Codice Interno", "Codice Interno"),
+                                 lang.text("Descrizione", "Descrizione"), stock + QStringLiteral(" 1"), stock + QStringLiteral(" 2"),
+                                 stock + QStringLiteral(" 3"), lang.text("Minima", "Minima"), lang.text("Situazione", "Situazione")});
     cmdOK->setText(fnButtonText(QStringLiteral("Seleziona")));
     cmdAnnulla->setText(fnButtonText(QStringLiteral("Chiudi")));
     cmdStampa->setText(fnButtonText(QStringLiteral("Stampa")));
