@@ -10,6 +10,7 @@
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/pickers/frmCalendar.h"
+#include "ui/ValueHelpers.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -54,14 +55,7 @@ frmAcconto::frmAcconto(QWidget *parent)
     txtNote->setObjectName(QStringLiteral("txtNote"));
     txtNote->setTabChangesFocus(true);
     txtNote->setFixedHeight(txtNote->fontMetrics().lineSpacing() * 4 + 14);
-    connect(txtNote, &QPlainTextEdit::textChanged, txtNote, [this] {
-        const QString text = txtNote->toPlainText();
-        if (text.size() > NoteLength) {
-            const QSignalBlocker block(txtNote);
-            txtNote->setPlainText(text.left(NoteLength));
-            txtNote->moveCursor(QTextCursor::End);
-        }
-    });
+    fnLimitLength(txtNote, NoteLength);
     txtID = newField("txtID", "Integer", 10);
     txtID->setVisible(false);
     for (auto [l, f] : {std::pair<QLabel *, QWidget *>{lblData, txtData}, {lblTipoPagamento, cmbTipoPagamento},

@@ -1,5 +1,9 @@
 #include "ui/ValueHelpers.h"
 
+#include <QSignalBlocker>
+
+#include <QPlainTextEdit>
+
 #include "base/Values.h"
 #include "ui/Clock.h"
 
@@ -116,4 +120,16 @@ void fnTimeUp(QLineEdit *field)
 void fnTimeDown(QLineEdit *field)
 {
     spin(field, -1);
+}
+
+void fnLimitLength(QPlainTextEdit *edit, int maxLength)
+{
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, maxLength] {
+        const QString text = edit->toPlainText();
+        if (text.size() <= maxLength)
+            return;
+        const QSignalBlocker block(edit);
+        edit->setPlainText(text.left(maxLength));
+        edit->moveCursor(QTextCursor::End);
+    });
 }

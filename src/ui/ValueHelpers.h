@@ -3,6 +3,7 @@
 #include <QString>
 
 class QLineEdit;
+class QPlainTextEdit;
 
 // Number and time helpers shared by the windows. None of them fails: a text that cannot be read gives a
 // neutral value.
@@ -30,3 +31,7 @@ bool fnIsTime(const QString &text);
 // changed part selected. A field that does not hold a time gets the current time (ui::Clock).
 void fnTimeUp(QLineEdit *field);
 void fnTimeDown(QLineEdit *field);
+
+// A notes field keeps at most `maxLength` characters: what is typed or pasted beyond them is cut off at
+// the end, the cursor left there.
+void fnLimitLength(QPlainTextEdit *edit, int maxLength);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 class tst_ValueHelpers : public QObject
@@ -24,6 +25,7 @@ private slots:
     void spinner_data();
     void spinner();
     void spinnerResetsBadTime();
+    void notesKeepTheirLength();
 };
 
 void tst_ValueHelpers::toNumber_data()
@@ -163,6 +165,24 @@ void tst_ValueHelpers::spinnerResetsBadTime()
     field.clear();
     fnTimeDown(&field);
     QCOMPARE(field.text(), QStringLiteral("07.05"));
+}
+
+// Typed or pasted beyond the length: cut off at the end, the cursor there; within it nothing changes.
+void tst_ValueHelpers::notesKeepTheirLength()
+{
+    QPlainTextEdit notes;
+    fnLimitLength(&notes, 10);
+    int changes = 0;
+    connect(&notes, &QPlainTextEdit::textChanged, &notes, [&changes] { ++changes; });
+    notes.setPlainText(QStringLiteral("àèìòù àèìò"));
+    QCOMPARE(notes.toPlainText(), QStringLiteral("àèìòù àèìò"));
+    notes.moveCursor(QTextCursor::End);
+    notes.insertPlainText(QStringLiteral("ù e oltre"));
+    QCOMPARE(notes.toPlainText(), QStringLiteral("àèìòù àèìò"));
+    QCOMPARE(notes.textCursor().position(), 10);
+    notes.setPlainText(QString(300, QLatin1Char('x')));
+    QCOMPARE(notes.toPlainText(), QString(10, QLatin1Char('x')));
+    QCOMPARE(changes, 3); // one change seen per edit, with the text already cut
 }
 
 QTEST_MAIN(tst_ValueHelpers)

@@ -10,6 +10,7 @@
 #include "ui/pickers/frmCalendar.h"
 #include "ui/system/SystemServices.h"
 #include "ui/system/SystemUtilities.h"
+#include "ui/ValueHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -125,14 +126,7 @@ frmLastra::frmLastra(QWidget *parent)
     connect(txtImmagine, &QLineEdit::textChanged, imgLastra, [this](const QString &text) {
         imgLastra->setImagePath(text.trimmed());
     });
-    connect(txtNote, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = txtNote->toPlainText();
-        if (text.size() <= NoteLength)
-            return;
-        const QSignalBlocker block(txtNote);
-        txtNote->setPlainText(text.left(NoteLength));
-        txtNote->moveCursor(QTextCursor::End);
-    });
+    fnLimitLength(txtNote, NoteLength);
 }
 
 QString frmLastra::imageFilter()

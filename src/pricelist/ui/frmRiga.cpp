@@ -7,6 +7,7 @@
 #include "ui/LanguageSection.h"
 #include "ui/Messages.h"
 #include "ui/pickers/ListHelpers.h"
+#include "ui/ValueHelpers.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -180,16 +181,10 @@ frmRiga::frmRiga(QWidget *parent)
         if (m_entry && !m_showing)
             m_entry->setVatKey(key);
     });
+    fnLimitLength(txtNote, NoteLength);
     connect(txtNote, &QPlainTextEdit::textChanged, this, [this] {
-        QString text = txtNote->toPlainText();
-        if (text.size() > NoteLength) {
-            text.truncate(NoteLength);
-            const QSignalBlocker block(txtNote);
-            txtNote->setPlainText(text);
-            txtNote->moveCursor(QTextCursor::End);
-        }
         if (m_entry && !m_showing)
-            m_entry->setNotes(text);
+            m_entry->setNotes(txtNote->toPlainText());
     });
     connect(cmbClasse, &QComboBox::activated, this, &frmRiga::filterByClass);
     connect(grdMain, &QAbstractItemView::clicked, this, &frmRiga::chooseRow);

@@ -406,17 +406,8 @@ void RecordForm::buildFields()
             edit->setTabChangesFocus(true);
             edit->setFixedHeight(edit->fontMetrics().lineSpacing() * 4 + 14);
             edit->setMinimumWidth(charsWidth(edit, 50));
-            if (spec.maxLength > 0) {
-                const int limit = spec.maxLength;
-                connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit] {
-                    const QString text = edit->toPlainText();
-                    if (text.size() > limit) {
-                        QSignalBlocker block(edit);
-                        edit->setPlainText(text.left(limit));
-                        edit->moveCursor(QTextCursor::End);
-                    }
-                });
-            }
+            if (spec.maxLength > 0)
+                fnLimitLength(edit, spec.maxLength);
             control = edit;
             break;
         }
