@@ -32,6 +32,27 @@ QString loginText(const QString &text)
     return cKeyValidator::convertCase(LoginFieldTag, text);
 }
 
+int readAccountAndPlaces(const QString &user, const QString &municipalities, archive::NewArchive &spec, QTextStream &err)
+{
+    spec.userName = loginText(user);
+    const QString password = app::readPassword(QStringLiteral("Password di accesso per %1: ").arg(spec.userName));
+    if (const QString problem = loginTextProblem(QStringLiteral("Password di accesso"), password); !problem.isEmpty()) {
+        err << problem << Qt::endl;
+        return 2;
+    }
+    // The login window writes what is typed in capitals: the account is stored as it will be typed.
+    spec.userPassword = loginText(password);
+    if (spec.userPassword != password)
+        err << "Nota: la finestra di accesso scrive in maiuscolo; la password è registrata come "
+               "\"" << spec.userPassword << "\"." << Qt::endl;
+    spec.municipalitiesFile = municipalities.isEmpty() ? AppSettings.DataFolder + QLatin1String("comuni.json") : municipalities;
+    if (!QFileInfo::exists(spec.municipalitiesFile)) {
+        err << "Elenco dei comuni non trovato: " << spec.municipalitiesFile << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
 bool handles(const QStringList &arguments)
 {
     return arguments.contains(QLatin1String("--create-archive"));
@@ -63,24 +84,8 @@ int run(const QStringList &arguments, const QString &programFolder)
     archive::NewArchive spec;
     spec.file = file;
     spec.archivePassword = AppSettings.archivePassword();
-    spec.userName = loginText(user);
-    const QString password = app::readPassword(QStringLiteral("Password di accesso per %1: ").arg(spec.userName));
-    if (const QString problem = loginTextProblem(QStringLiteral("Password di accesso"), password); !problem.isEmpty()) {
-        err << problem << Qt::endl;
-        return 2;
-    }
-    // The login window writes what is typed in capitals: the account is stored as it will be typed.
-    spec.userPassword = loginText(password);
-    if (spec.userPassword != password)
-        err << "Nota: la finestra di accesso scrive in maiuscolo; la password è registrata come "
-               "\"" << spec.userPassword << "\"." << Qt::endl;
-    spec.municipalitiesFile = parser.isSet(QStringLiteral("municipalities"))
-                                  ? parser.value(QStringLiteral("municipalities"))
-                                  : AppSettings.DataFolder + QLatin1String("comuni.json");
-    if (!QFileInfo::exists(spec.municipalitiesFile)) {
-        err << "Elenco dei comuni non trovato: " << spec.municipalitiesFile << Qt::endl;
-        return 1;
-    }
+    if (const int refused = readAccountAndPlaces(user, parser.value(QStringLiteral("municipalities")), spec, err))
+        return refused;
     QString error;
     if (!archive::createArchive(spec, &error)) {
         err << error << Qt::endl;

@@ -2,6 +2,12 @@
 
 #include <QStringList>
 
+class QTextStream;
+
+namespace archive {
+struct NewArchive;
+}
+
 // "Odonix5 --create-archive FILE --user NAME [--municipalities FILE]": makes a fresh archive. The login
 // password is read from standard input (asked for without echo on a terminal), never from the command
 // line; the archive password is the installation's setting. A user name or password that the login
@@ -17,6 +23,11 @@ inline constexpr auto LoginFieldTag = "CodFisc";
 QString loginTextProblem(const QString &label, const QString &text);
 // `text` as the login field turns it while it is typed (small letters in capitals).
 QString loginText(const QString &text);
+
+// For the commands that make a new archive: the login of `user` with its password read from standard
+// input, and the municipalities file (`municipalities`, or the one shipped in the data folder), into
+// `spec`. 0 when they can be used, else the exit code, the reason written to `err`.
+int readAccountAndPlaces(const QString &user, const QString &municipalities, archive::NewArchive &spec, QTextStream &err);
 
 bool handles(const QStringList &arguments);
 // Returns the process exit code.

@@ -47,24 +47,8 @@ int run(const QStringList &arguments, const QString &programFolder)
     }
 
     archive::NewArchive spec;
-    spec.userName = CreateArchiveCommand::loginText(user);
-    const QString password = app::readPassword(QStringLiteral("Password di accesso per %1: ").arg(spec.userName));
-    if (const QString problem = CreateArchiveCommand::loginTextProblem(QStringLiteral("Password di accesso"), password);
-        !problem.isEmpty()) {
-        err << problem << Qt::endl;
-        return 2;
-    }
-    spec.userPassword = CreateArchiveCommand::loginText(password);
-    if (spec.userPassword != password)
-        err << "Nota: la finestra di accesso scrive in maiuscolo; la password è registrata come "
-               "\"" << spec.userPassword << "\"." << Qt::endl;
-    spec.municipalitiesFile = parser.isSet(QStringLiteral("municipalities"))
-                                  ? parser.value(QStringLiteral("municipalities"))
-                                  : AppSettings.DataFolder + QLatin1String("comuni.json");
-    if (!QFileInfo::exists(spec.municipalitiesFile)) {
-        err << "Elenco dei comuni non trovato: " << spec.municipalitiesFile << Qt::endl;
-        return 1;
-    }
+    if (const int refused = CreateArchiveCommand::readAccountAndPlaces(user, parser.value(QStringLiteral("municipalities")), spec, err))
+        return refused;
     QString error;
     if (!archive::createServerArchive(server, spec, &error)) {
         err << error << Qt::endl;
