@@ -43,10 +43,8 @@ frmAcconto::frmAcconto(QWidget *parent)
     cmbTipoPagamento = new QComboBox(this);
     cmbTipoPagamento->setObjectName(QStringLiteral("cmbTipoPagamento"));
     cmbTipoPagamento->setMinimumContentsLength(24);
-    txtIDTipoPagamento = newField("txtIDTipoPagamento", "Integer", 10);
-    txtIDTipoPagamento->setVisible(false);
-    txtImporto = newField("txtImporto", "Currency", 7);
-    txtImporto->setAlignment(Qt::AlignRight);
+    txtIDTipoPagamento = newKeyField("txtIDTipoPagamento");
+    txtImporto = newNumberField("txtImporto", "Currency", 7);
     txtDescrizione = newField("txtDescrizione", "Standard", 50);
     QFont bold = txtDescrizione->font();
     bold.setBold(true);
@@ -56,8 +54,7 @@ frmAcconto::frmAcconto(QWidget *parent)
     txtNote->setTabChangesFocus(true);
     txtNote->setFixedHeight(txtNote->fontMetrics().lineSpacing() * 4 + 14);
     fnLimitLength(txtNote, NoteLength);
-    txtID = newField("txtID", "Integer", 10);
-    txtID->setVisible(false);
+    txtID = newKeyField("txtID");
     for (auto [l, f] : {std::pair<QLabel *, QWidget *>{lblData, txtData}, {lblTipoPagamento, cmbTipoPagamento},
                         {lblImporto, txtImporto}, {lblDescrizione, txtDescrizione}, {lblNote, txtNote}})
         l->setBuddy(f);

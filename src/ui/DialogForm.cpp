@@ -146,6 +146,28 @@ QLineEdit *DialogForm::newField(const char *name, const char *tag, int maxLength
     return field;
 }
 
+QLineEdit *DialogForm::newKeyField(const char *name)
+{
+    QLineEdit *field = newField(name, "Integer", 10);
+    field->setVisible(false);
+    return field;
+}
+
+QLineEdit *DialogForm::newNumberField(const char *name, const char *tag, int maxLength)
+{
+    QLineEdit *field = newField(name, tag, maxLength);
+    field->setAlignment(Qt::AlignRight);
+    return field;
+}
+
+QLineEdit *DialogForm::newTotalField(const char *name, int maxLength)
+{
+    QLineEdit *field = newNumberField(name, "Locked", maxLength);
+    field->setReadOnly(true);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: #d9d9d9; }"));
+    return field;
+}
+
 QComboBox *DialogForm::newCombo(const char *name)
 {
     auto *combo = new QComboBox(this);

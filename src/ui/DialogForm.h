@@ -79,6 +79,12 @@ protected:
     QLabel *newLabel(const char *name);
     QLineEdit *newField(const char *name, const char *tag, int maxLength);
     QComboBox *newCombo(const char *name);
+    // A hidden field holding a key (of the row shown, of the choice of a combo box).
+    QLineEdit *newKeyField(const char *name);
+    // A number, right-aligned.
+    QLineEdit *newNumberField(const char *name, const char *tag, int maxLength);
+    // A total the dialog computes: right-aligned, not editable, on grey.
+    QLineEdit *newTotalField(const char *name, int maxLength);
 
     void paintEvent(QPaintEvent *event) override;
     // The frame: title, background, texts of the controls that declare a text key, help, link cursor.

@@ -28,8 +28,7 @@ frmDiario::frmDiario(QWidget *parent)
     ui::setTextKey(lblDescrizione, QStringLiteral("Descrizione"), QStringLiteral("Descrizione"));
     ui::setTextKey(lblNote, QStringLiteral("Note"), QStringLiteral("Note"));
 
-    txtID = newField("txtID", "Integer", 10);
-    txtID->setVisible(false);
+    txtID = newKeyField("txtID");
     txtData = newField("txtData", "Date", 10);
     txtData->setAlignment(Qt::AlignCenter);
     txtData->setFixedWidth(txtData->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);

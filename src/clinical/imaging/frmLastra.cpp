@@ -56,8 +56,7 @@ frmLastra::frmLastra(QWidget *parent)
     heading.setBold(true);
     lblSubAnteprima->setFont(heading);
 
-    txtID = newField("txtID", "Integer", 10);
-    txtID->setVisible(false);
+    txtID = newKeyField("txtID");
     txtNumeroLastra = newField("txtNumeroLastra", "Serial", NumberLength);
     txtNumeroLastra->setAlignment(Qt::AlignCenter);
     txtNumeroLastra->setFixedWidth(txtNumeroLastra->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 10 + 12);

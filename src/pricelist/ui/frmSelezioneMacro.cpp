@@ -43,8 +43,7 @@ frmSelezioneMacro::frmSelezioneMacro(QWidget *parent)
     QFont bold = cmbDescrizione->font();
     bold.setBold(true);
     cmbDescrizione->setFont(bold);
-    txtQuantita = newField("txtQuantita", "Integer", 6);
-    txtQuantita->setAlignment(Qt::AlignRight);
+    txtQuantita = newNumberField("txtQuantita", "Integer", 6);
 
     grdMain = new QTableView(this);
     grdMain->setObjectName(QStringLiteral("grdMain"));

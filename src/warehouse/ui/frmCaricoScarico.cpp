@@ -77,20 +77,13 @@ frmCaricoScarico::frmCaricoScarico(QWidget *parent)
     cmbMagazzino = newCombo("cmbMagazzino");
     for (int w = 1; w <= warehouse::WarehouseCount; ++w)
         cmbMagazzino->addItem(QString::number(w), w);
-    txtPrezzo = newField("txtPrezzo", "Currency", 6);
-    txtPrezzo->setAlignment(Qt::AlignRight);
-    txtQuantita = newField("txtQuantita", "Integer", 6);
-    txtQuantita->setAlignment(Qt::AlignRight);
-    txtTotale = newField("txtTotale", "Locked", 9);
-    txtTotale->setAlignment(Qt::AlignRight);
-    txtTotale->setReadOnly(true);
-    txtTotale->setStyleSheet(QStringLiteral("QLineEdit { background: #d9d9d9; }"));
+    txtPrezzo = newNumberField("txtPrezzo", "Currency", 6);
+    txtQuantita = newNumberField("txtQuantita", "Integer", 6);
+    txtTotale = newTotalField("txtTotale", 9);
     cmbUnitaDiMisura = newCombo("cmbUnitaDiMisura");
-    txtIDUnitaDiMisura = newField("txtIDUnitaDiMisura", "Integer", 10);
-    txtIDUnitaDiMisura->setVisible(false);
+    txtIDUnitaDiMisura = newKeyField("txtIDUnitaDiMisura");
     cmbAliquotaIVA = newCombo("cmbAliquotaIVA");
-    txtIDAliquotaIVA = newField("txtIDAliquotaIVA", "Integer", 10);
-    txtIDAliquotaIVA->setVisible(false);
+    txtIDAliquotaIVA = newKeyField("txtIDAliquotaIVA");
 
     grdMovimenti = new QTableView(this);
     grdMovimenti->setObjectName(QStringLiteral("grdMovimenti"));
