@@ -12,6 +12,7 @@
 #include "base/Values.h"
 #include "pricelist/ui/frmRiga.h"
 #include "pricelist/ui/frmSelezioneMacro.h"
+#include "registry/people/PersonLookups.h"
 #include "registry/people/frmAnagraficheModal.h"
 #include "reports/driver/PrintCommand.h"
 #include "reports/driver/PrintStaging.h"
@@ -500,15 +501,7 @@ void frmDocumentiFiscali::fnFindAnagrafica(const QString &field, const QVariant 
     // The list again, so a person stored a moment ago is there.
     dcAnagrafiche.refresh();
     fillHolders();
-    qint32 found = 0;
-    const QString text = value.toString().trimmed();
-    if (!text.isEmpty() && DialogForm::isPlainName(field) && dcMain.connection()) {
-        const QString sql = QStringLiteral("SELECT [IDAnagrafica] FROM [tblAnagrafiche] WHERE [") + field
-                            + (exact ? QStringLiteral("] = ?") : QStringLiteral("] LIKE '") + fnSqlLike(text) + QStringLiteral("*'"))
-                            + QStringLiteral(" ORDER BY [IDAnagrafica]");
-        const QVariantList param = exact ? QVariantList{value} : QVariantList{};
-        found = dcMain.connection()->scalar(sql, param).toInt();
-    }
+    const qint32 found = dcMain.connection() ? registry::findPersonKey(*dcMain.connection(), field, value, exact) : 0;
     QComboBox *holders = combo("cmbIntestatario");
     m_busy = true;
     holders->setCurrentIndex(qMax(0, fnIndexOfItemData(holders, found)));

@@ -8,6 +8,7 @@
 #include "clinical/chart/frmCercaCartelleCliniche.h"
 #include "pricelist/ui/frmRiga.h"
 #include "pricelist/ui/frmSelezioneMacro.h"
+#include "registry/people/PersonLookups.h"
 #include "registry/people/frmAnagraficheModal.h"
 #include "reports/driver/PrintCommand.h"
 #include "reports/driver/PrintStaging.h"
@@ -1144,22 +1145,7 @@ void frmCartellaClinica::fnFindAnagrafica(const QString &field, const QVariant &
         if (fnSetRecordSource(rows, kPatients))
             fnFillCombo(patients, rows, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
     }
-    qint32 found = 0;
-    const QString text = value.toString().trimmed();
-    const TableDef *people = connection->tableDef(QStringLiteral("tblAnagrafiche"));
-    // Only a field of the registry is named in the statement; the value is always bound.
-    const bool known = people && DialogForm::isPlainName(field)
-                       && std::any_of(people->fields.cbegin(), people->fields.cend(),
-                                      [&field](const FieldDef &f) { return f.name.compare(field, Qt::CaseInsensitive) == 0; });
-    if (!text.isEmpty() && known) {
-        ResultSet rs;
-        const QString sql = exact ? QStringLiteral("SELECT [IDAnagrafica] FROM [tblAnagrafiche] WHERE [%1] = ? ORDER BY [IDAnagrafica]")
-                                  : QStringLiteral("SELECT [IDAnagrafica] FROM [tblAnagrafiche] WHERE [%1] LIKE '%2*' ORDER BY [IDAnagrafica]");
-        const bool ok = exact ? connection->query(sql.arg(field), rs, {value})
-                              : connection->query(sql.arg(field, fnSqlLike(text)), rs);
-        if (ok && !rs.rows.isEmpty())
-            found = rs.rows[0].value(0).toInt();
-    }
+    const qint32 found = registry::findPersonKey(*connection, field, value, exact);
     patients->setCurrentIndex(found > 0 ? fnIndexOfItemData(patients, found) : 0);
     showPatient(found);
 }

@@ -6,6 +6,7 @@
 #include "base/AppSettings.h"
 #include "base/Values.h"
 #include "clinical/prescriptions/PrescriptionPrint.h"
+#include "registry/people/PersonLookups.h"
 #include "registry/people/frmAnagraficheModal.h"
 #include "reports/driver/PrintCommand.h"
 #include "ui/Clock.h"
@@ -610,23 +611,7 @@ void frmPrescrizioneMedica::fnFindAnagrafica(const QString &field, const QVarian
         if (fnSetRecordSource(rows, kPatients))
             fnFillCombo(patients, rows, QStringLiteral("IDAnagrafica"), kPersonDisplay);
     }
-    qint32 found = 0;
-    const QString text = value.toString().trimmed();
-    const TableDef *people = connection->tableDef(QStringLiteral("tblAnagrafiche"));
-    // Only a field of the registry is named in the statement; the value is always bound or quoted.
-    const bool known = people && DialogForm::isPlainName(field)
-                       && std::any_of(people->fields.cbegin(), people->fields.cend(),
-                                      [&field](const FieldDef &f) { return f.name.compare(field, Qt::CaseInsensitive) == 0; });
-    if (!text.isEmpty() && known) {
-        ResultSet rs;
-        const QString where = exact ? QStringLiteral("[%1] = ?").arg(field)
-                                    : QStringLiteral("[%1] LIKE '%2*'").arg(field, fnSqlLike(text));
-        const QString sql = QStringLiteral("SELECT [IDAnagrafica] FROM [tblAnagrafiche] WHERE ") + where
-                            + QStringLiteral(" AND [IDCategoria] = 1 ORDER BY [IDAnagrafica]");
-        const bool ok = exact ? connection->query(sql, rs, {value}) : connection->query(sql, rs);
-        if (ok && !rs.rows.isEmpty())
-            found = rs.rows[0].value(0).toInt();
-    }
+    const qint32 found = registry::findPersonKey(*connection, field, value, exact, 1); // among the patients
     const int index = found > 0 ? fnIndexOfItemData(patients, found) : 0;
     patients->setCurrentIndex(index >= 0 ? index : 0);
 }

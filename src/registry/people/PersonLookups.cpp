@@ -1,6 +1,9 @@
 #include "registry/people/PersonLookups.h"
 
+#include "archive/ArchiveHelpers.h"
 #include "archive/Connection.h"
+
+#include <algorithm>
 
 namespace registry {
 
@@ -37,6 +40,25 @@ std::optional<Municipality> findMunicipality(Connection &c, const QString &name)
         return std::nullopt;
     const QVector<QVariant> &r = rs.rows.first();
     return Municipality{r.value(0), r.value(1), r.value(2), r.value(3), r.value(4), r.value(5)};
+}
+
+qint32 findPersonKey(Connection &connection, const QString &field, const QVariant &value, bool exact, qint32 category)
+{
+    const QString text = value.toString().trimmed();
+    const TableDef *people = connection.tableDef(QStringLiteral("tblAnagrafiche"));
+    const auto declared = [&](const FieldDef &f) { return f.name.compare(field, Qt::CaseInsensitive) == 0; };
+    if (text.isEmpty() || !people || std::none_of(people->fields.cbegin(), people->fields.cend(), declared))
+        return 0;
+    QString sql = QStringLiteral("SELECT [IDAnagrafica] FROM [tblAnagrafiche] WHERE ")
+                  + (exact ? QStringLiteral("[%1] = ?").arg(field) : QStringLiteral("[%1] LIKE '%2*'").arg(field, fnSqlLike(text)));
+    QVariantList params;
+    if (exact)
+        params << value;
+    if (category != 0) {
+        sql += QStringLiteral(" AND [IDCategoria] = ?");
+        params << category;
+    }
+    return connection.scalar(sql + QStringLiteral(" ORDER BY [IDAnagrafica]"), params).toInt();
 }
 
 } // namespace registry

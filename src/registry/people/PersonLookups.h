@@ -45,4 +45,10 @@ struct Municipality
 // cannot be read.
 std::optional<Municipality> findMunicipality(Connection &connection, const QString &name);
 
+// The first person (by key) whose registry field `field` equals `value` (`exact`) or begins with it, in
+// `category` when it is not 0; 0 when there is none, when `value` is empty, or when `field` is not a
+// field of the registry (only a declared field name is written into the statement; the value is bound or
+// quoted).
+qint32 findPersonKey(Connection &connection, const QString &field, const QVariant &value, bool exact, qint32 category = 0);
+
 } // namespace registry
