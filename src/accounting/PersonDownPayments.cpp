@@ -8,15 +8,14 @@
 
 namespace accounting {
 
-QList<DownPaymentValues> readPersonDownPayments(Connection &c, qint32 person, bool invoiced)
+QList<DownPaymentValues> readDownPayments(Connection &c, const QString &where, const QVariantList &params, const QString &orderBy)
 {
     QList<DownPaymentValues> out;
     ResultSet rs;
     if (!c.query(QStringLiteral("SELECT [IDAcconto], [dtData], [IDTipoPagamento], [dImporto], [sDescrizione], [sNote] "
-                                "FROM [tblAcconti] WHERE [IDAnagrafica] = ? AND [bFatturato] = %1 "
-                                "ORDER BY [dtData], [IDAcconto]")
-                     .arg(invoiced ? QLatin1String("True") : QLatin1String("False")),
-                 rs, {person}))
+                                "FROM [tblAcconti] WHERE ")
+                     + where + QStringLiteral(" ORDER BY ") + orderBy,
+                 rs, params))
         return out;
     out.reserve(rs.rows.size());
     for (const QVector<QVariant> &row : std::as_const(rs.rows)) {
@@ -30,6 +29,12 @@ QList<DownPaymentValues> readPersonDownPayments(Connection &c, qint32 person, bo
         out << d;
     }
     return out;
+}
+
+QList<DownPaymentValues> readPersonDownPayments(Connection &c, qint32 person, bool invoiced)
+{
+    return readDownPayments(c, QStringLiteral("[IDAnagrafica] = ? AND [bFatturato] = %1").arg(invoiced ? QLatin1String("True") : QLatin1String("False")),
+                            {person}, QStringLiteral("[dtData], [IDAcconto]"));
 }
 
 bool rewriteOpenDownPayments(Connection &c, qint32 person, const QList<DownPaymentValues> &downPayments)

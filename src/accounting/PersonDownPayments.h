@@ -3,11 +3,17 @@
 #include "accounting/DownPaymentValues.h"
 
 #include <QList>
+#include <QVariant>
 
 class Connection;
 
 // The down payments recorded on a person, as the registry window lists and saves them.
 namespace accounting {
+
+// The down payments of tblAcconti that the condition `where` (with its bound `params`) selects, in the
+// order `orderBy`; row keys are left empty. Empty when they cannot be read.
+QList<DownPaymentValues> readDownPayments(Connection &connection, const QString &where, const QVariantList &params,
+                                          const QString &orderBy);
 
 // The person's down payments already invoiced (`invoiced`) or still to invoice, by date and then key;
 // row keys are left empty. Empty when they cannot be read.

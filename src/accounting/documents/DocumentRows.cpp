@@ -1,5 +1,6 @@
 #include "accounting/documents/DocumentRows.h"
 
+#include "accounting/PersonDownPayments.h"
 #include "archive/Connection.h"
 
 namespace accounting {
@@ -26,27 +27,6 @@ LineValues lineFrom(const QVector<QVariant> &row)
     return l;
 }
 
-QList<DownPaymentValues> downPayments(Connection &c, const QString &where, const QVariantList &params)
-{
-    QList<DownPaymentValues> out;
-    ResultSet rs;
-    if (!c.query(QStringLiteral("SELECT [IDAcconto], [dtData], [IDTipoPagamento], [dImporto], [sDescrizione], [sNote] "
-                                "FROM [tblAcconti] WHERE ") + where + QStringLiteral(" ORDER BY [IDAcconto]"),
-                 rs, params))
-        return out;
-    for (const QVector<QVariant> &row : std::as_const(rs.rows)) {
-        DownPaymentValues d;
-        d.key = row.value(0).toInt();
-        d.date = row.value(1).toDate();
-        d.paymentTypeKey = row.value(2).toInt();
-        d.amount = row.value(3).toDouble();
-        d.description = row.value(4).toString();
-        d.notes = row.value(5).toString();
-        out << d;
-    }
-    return out;
-}
-
 } // namespace
 
 QList<DocumentLine> readDocumentLines(Connection &c, qint32 document)
@@ -67,7 +47,7 @@ QList<DownPaymentValues> readDocumentDownPayments(Connection &c, qint32 document
 {
     if (document <= 0)
         return {};
-    return downPayments(c, QStringLiteral("[IDDocumentoFiscale] = ?"), {document});
+    return readDownPayments(c, QStringLiteral("[IDDocumentoFiscale] = ?"), {document}, QStringLiteral("[IDAcconto]"));
 }
 
 QList<DocumentLine> readOpenTreatments(Connection &c, qint32 holder)
@@ -92,7 +72,7 @@ QList<DownPaymentValues> readOpenDownPayments(Connection &c, qint32 holder, bool
     QString where = QStringLiteral("[IDAnagrafica] = ? AND [bFatturato] = False");
     if (forDownPaymentDocument)
         where += QStringLiteral(" AND ([IDPerAcconto] = 0 OR [IDPerAcconto] IS NULL)");
-    return downPayments(c, where, {holder});
+    return readDownPayments(c, where, {holder}, QStringLiteral("[IDAcconto]"));
 }
 
 QHash<qint32, double> readVatRates(Connection &c, bool *ok)
