@@ -356,6 +356,7 @@ bool PgConnection::reconnect()
         return false;
     listen();
     ++m_changesHeard;
+    m_lastReconnect.invalidate(); // a later loss is tried at once again
     return true;
 }
 
@@ -383,7 +384,18 @@ qint64 PgConnection::changesHeard()
 {
     if (!m_conn)
         return m_changesHeard;
-    PQconsumeInput(m_conn);
+    // A window that only watches (the agenda, the today panel) runs no other statement: a connection
+    // lost meanwhile is made again from here, tried every few seconds while the server is away.
+    const bool read = PQconsumeInput(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        if (!m_lastReconnect.isValid() || m_lastReconnect.hasExpired(ReconnectIntervalMs)) {
+            m_lastReconnect.start();
+            reconnect();
+        }
+        return m_changesHeard;
+    }
+    if (!read)
+        return m_changesHeard;
     const int self = PQbackendPID(m_conn);
     while (PGnotify *n = PQnotifies(m_conn)) {
         if (n->be_pid != self)

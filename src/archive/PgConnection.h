@@ -3,6 +3,7 @@
 #include "archive/EngineConnection.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 
 typedef struct pg_conn PGconn;
@@ -22,6 +23,8 @@ public:
     // The archive's write lock: a transaction-level advisory lock every transaction takes at its start.
     static constexpr qint64 WriteLockKey = 0x436C696E6F7261; // "Clinora"
     static constexpr int LockTimeoutMs = 5000;
+    // While the server is away, the change watch tries to connect again this often.
+    static constexpr int ReconnectIntervalMs = 3000;
 
     PgConnection();
     ~PgConnection() override;
@@ -86,5 +89,6 @@ private:
     quint64 m_statementSerial = 0;
     qint64 m_changesHeard = 0;
     bool m_statementsLost = false; // the prepared statements went with a lost connection
+    QElapsedTimer m_lastReconnect; // the change watch's last try
     QHash<QString, QString> m_serverSql; // Jet SQL -> server SQL
 };

@@ -526,6 +526,14 @@ private slots:
             QVERIFY(!tx.commit());
         }
         QVERIFY(!c.inTransaction());
+
+        // A workstation that only watches for changes connects again too, and hears the others again.
+        const qint64 beforeCut = c.scalar(c.dialect().changeCounter()).toLongLong();
+        cut();
+        QTRY_VERIFY_WITH_TIMEOUT(c.scalar(c.dialect().changeCounter()).toLongLong() > beforeCut, 5000);
+        const qint64 watching = c.scalar(c.dialect().changeCounter()).toLongLong();
+        QVERIFY(admin->execute(insert, {106, QStringLiteral("Vista da chi guarda")}));
+        QTRY_VERIFY_WITH_TIMEOUT(c.scalar(c.dialect().changeCounter()).toLongLong() > watching, 1000);
         {
             Transaction tx(c);
             QVERIFY(tx.isActive());
@@ -533,7 +541,7 @@ private slots:
             QVERIFY(tx.commit());
         }
         QCOMPARE(rows(c, QStringLiteral("tblAnagrafiche"), QStringLiteral("IDAnagrafica")).split(QLatin1Char(',')).mid(people),
-                 QStringList({QStringLiteral("100"), QStringLiteral("102"), QStringLiteral("105")}));
+                 QStringList({QStringLiteral("100"), QStringLiteral("102"), QStringLiteral("105"), QStringLiteral("106")}));
     }
 };
 
