@@ -71,6 +71,7 @@ private slots:
     void groupsHaveTheirHeaderAndTotal();
     void shippedMunicipalityListWrapsLongNames();
     void shippedInvoiceTotalsOnTheLastPageOnly();
+    void titleReadsThePrintsValues();
 
 private:
     QString writePart(const QString &name = QStringLiteral("parti/intestazione.json"),
@@ -385,6 +386,18 @@ void TestDocumentReports::shippedInvoiceTotalsOnTheLastPageOnly()
         QVERIFY(texts.contains("Studio Dentistico Rossi"));
     }
     QVERIFY(pageTexts(doc, doc.pageCount() - 1).contains("1.234,50 €"));
+}
+
+// The title (the preview's caption, the PDF's title, the printer's document name) may name the print's
+// values: it reads them as the first page does.
+void TestDocumentReports::titleReadsThePrintsValues()
+{
+    QJsonObject tpl = listTemplate(10);
+    tpl["title"] = QStringLiteral("{INT_AppTitle} - {INT_CognomeRS}");
+    const QString file = writeTemplate("titolo.lst", tpl);
+    ReportEngine e;
+    QCOMPARE(printList(e, file, vatRows(2), LL_PRINT_PREVIEW).end, LL_OK);
+    QCOMPARE(e.document()->title, QStringLiteral("Clinora 5 - Studio Dentistico Rossi"));
 }
 
 QTEST_MAIN(TestDocumentReports)

@@ -338,6 +338,9 @@ void ReportLayouter::beginPage(const ValueScope &scope)
     m_pageOpen = true;
     m_rowsOnPage = 0;
     m_ctx.page = int(m_doc->pages.size());
+    // The title may name the print's values ("{DOC_TipoDocumento}"): read with those of the first page.
+    if (m_ctx.page == 1)
+        m_doc->title = Expression(m_tpl.title).evaluate(scope, m_ctx);
 
     addBand(m_headerObjects, m_headerExprs, m_tpl.margins.top(), scope);
     addBand(m_footerObjects, m_footerExprs, m_tpl.tableBottom(), scope);
