@@ -337,20 +337,16 @@ void PgConnection::listen()
     PQclear(PQexec(m_conn, sql.constData()));
 }
 
-bool PgConnection::reconnect()
+void PgConnection::dropLostSession()
 {
-    // A server restarted, a network cut, a connection ended by the administrator: the connection is
-    // made again with the same settings. What the lost session held is gone with it (its prepared
-    // statements, an open transaction, which the server rolled back) and whatever other workstations
-    // committed meanwhile was not heard, so the watchers are told of a change.
-    if (!m_conn || PQstatus(m_conn) == CONNECTION_OK)
-        return m_conn != nullptr;
+    // The prepared statements went with the session: forgotten without asking the server.
     m_statementsLost = true;
     clearStatements();
     m_statementsLost = false;
-    PQreset(m_conn);
-    if (PQstatus(m_conn) != CONNECTION_OK)
-        return false;
+}
+
+bool PgConnection::resumeSession()
+{
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
     if (m_readOnly && !runControl("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"))
         return false;
@@ -358,6 +354,51 @@ bool PgConnection::reconnect()
     ++m_changesHeard;
     m_lastReconnect.invalidate(); // a later loss is tried at once again
     return true;
+}
+
+bool PgConnection::reconnect()
+{
+    // A server restarted, a network cut, a connection ended by the administrator: the connection is
+    // made again with the same settings. What the lost session held is gone with it (its prepared
+    // statements, an open transaction, which the server rolled back) and whatever other workstations
+    // committed meanwhile was not heard, so the watchers are told of a change.
+    if (!m_conn || (PQstatus(m_conn) == CONNECTION_OK && !m_resetting))
+        return m_conn != nullptr;
+    m_resetting = false;
+    dropLostSession();
+    PQreset(m_conn);
+    return PQstatus(m_conn) == CONNECTION_OK && resumeSession();
+}
+
+void PgConnection::reconnectInBackground()
+{
+    // From the change watch, which must never hold the window up: the new connection is made step by
+    // step, one step a look, each without waiting for the server (an unreachable host would otherwise
+    // hold the window for the whole connection timeout). Started again every few seconds while the
+    // server is away.
+    if (!m_resetting) {
+        if (m_lastReconnect.isValid() && !m_lastReconnect.hasExpired(ReconnectIntervalMs))
+            return;
+        m_lastReconnect.start();
+        dropLostSession();
+        if (!PQresetStart(m_conn))
+            return;
+        m_resetting = true;
+        m_resetStarted.start();
+    }
+    switch (PQresetPoll(m_conn)) {
+    case PGRES_POLLING_OK:
+        m_resetting = false;
+        resumeSession();
+        break;
+    case PGRES_POLLING_FAILED:
+        m_resetting = false;
+        break;
+    default:
+        if (m_resetStarted.hasExpired(qint64(ConnectTimeoutSeconds) * 1000))
+            m_resetting = false; // the next try starts afresh
+        break;
+    }
 }
 
 bool PgConnection::installNotifications()
@@ -386,12 +427,13 @@ qint64 PgConnection::changesHeard()
         return m_changesHeard;
     // A window that only watches (the agenda, the today panel) runs no other statement: a connection
     // lost meanwhile is made again from here, tried every few seconds while the server is away.
+    if (m_resetting) {
+        reconnectInBackground();
+        return m_changesHeard;
+    }
     const bool read = PQconsumeInput(m_conn);
     if (PQstatus(m_conn) != CONNECTION_OK) {
-        if (!m_lastReconnect.isValid() || m_lastReconnect.hasExpired(ReconnectIntervalMs)) {
-            m_lastReconnect.start();
-            reconnect();
-        }
+        reconnectInBackground();
         return m_changesHeard;
     }
     if (!read)

@@ -73,6 +73,10 @@ private:
     void listen();
     // Makes a lost connection again; false when the server cannot be reached.
     bool reconnect();
+    // The same without waiting for the server, one step a call (the change watch).
+    void reconnectInBackground();
+    void dropLostSession();
+    bool resumeSession();
     void setServerError(PGresult *result);
     // The column names as the archive's SQL wrote them (the server gives them in lower case).
     QString columnName(const char *serverName, const QString &jetSql) const;
@@ -90,5 +94,7 @@ private:
     qint64 m_changesHeard = 0;
     bool m_statementsLost = false; // the prepared statements went with a lost connection
     QElapsedTimer m_lastReconnect; // the change watch's last try
+    QElapsedTimer m_resetStarted;
+    bool m_resetting = false; // a background reconnection under way
     QHash<QString, QString> m_serverSql; // Jet SQL -> server SQL
 };
