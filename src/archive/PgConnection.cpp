@@ -268,6 +268,14 @@ bool PgConnection::open(const archive::ConnectionSettings &settings, OpenMode mo
     add("sslmode", settings.sslMode);
     add("application_name", QStringLiteral("Clinora5"));
     add("connect_timeout", QString::number(ConnectTimeoutSeconds));
+    // Over the network a server that went away without a word (a cable pulled, a switch off) is noticed
+    // within about a minute and a half, not the system's two hours, and a statement sent to it fails
+    // after half a minute instead of hanging; the local socket ignores these.
+    add("keepalives", QStringLiteral("1"));
+    add("keepalives_idle", QStringLiteral("60"));
+    add("keepalives_interval", QStringLiteral("10"));
+    add("keepalives_count", QStringLiteral("3"));
+    add("tcp_user_timeout", QStringLiteral("30000"));
     add("client_encoding", QStringLiteral("UTF8"));
     add("options", QStringLiteral("-c datestyle=ISO,YMD"));
     QVector<const char *> k, v;
