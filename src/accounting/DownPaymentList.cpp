@@ -30,22 +30,27 @@ void DownPaymentList::setValues(const QList<DownPaymentValues> &values)
 {
     m_values = values;
     m_view->clear();
-    for (DownPaymentValues &d : m_values) {
-        d.rowKey = fnListKey(m_view, QStringLiteral("ITM"), QStringLiteral("01"), d.key);
-        fnSetItemKey(new QTreeWidgetItem(m_view), d.rowKey);
-    }
+    for (DownPaymentValues &d : m_values)
+        addItem(d);
     refresh();
+}
+
+bool DownPaymentList::addItem(DownPaymentValues &d)
+{
+    d.rowKey = fnListKey(m_view, QStringLiteral("ITM"), QStringLiteral("01"), d.key);
+    if (d.rowKey.isEmpty())
+        return false;
+    fnSetItemKey(new QTreeWidgetItem(m_view), d.rowKey);
+    return true;
 }
 
 bool DownPaymentList::take(const DownPaymentValues &values)
 {
     DownPaymentValues d = values;
     if (d.rowKey.isEmpty()) {
-        d.rowKey = fnListKey(m_view, QStringLiteral("ITM"), QStringLiteral("01"), d.key);
-        if (d.rowKey.isEmpty())
+        if (!addItem(d))
             return false;
         m_values.append(d);
-        fnSetItemKey(new QTreeWidgetItem(m_view), d.rowKey);
     } else {
         const auto it = std::find_if(m_values.begin(), m_values.end(), [&d](const DownPaymentValues &v) { return v.rowKey == d.rowKey; });
         if (it == m_values.end())

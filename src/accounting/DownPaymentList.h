@@ -47,6 +47,9 @@ public:
     void refresh();
 
 private:
+    // An item for `d` at the end of the list, `d` given its list key; false when no key is left.
+    bool addItem(DownPaymentValues &d);
+
     QTreeWidget *m_view;
     QList<DownPaymentValues> m_values;
     QHash<qint32, QString> m_paymentTypes;

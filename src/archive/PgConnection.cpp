@@ -435,12 +435,8 @@ qint64 PgConnection::changesHeard()
         return m_changesHeard;
     // A window that only watches (the agenda, the today panel) runs no other statement: a connection
     // lost meanwhile is made again from here, tried every few seconds while the server is away.
-    if (m_resetting) {
-        reconnectInBackground();
-        return m_changesHeard;
-    }
-    const bool read = PQconsumeInput(m_conn);
-    if (PQstatus(m_conn) != CONNECTION_OK) {
+    const bool read = !m_resetting && PQconsumeInput(m_conn);
+    if (m_resetting || PQstatus(m_conn) != CONNECTION_OK) {
         reconnectInBackground();
         return m_changesHeard;
     }
@@ -585,12 +581,25 @@ PGresult *PgConnection::runGuarded(const QString &sql, const QVariantList &param
     // The first failure names the fault; the statement's own work is undone, the transaction kept.
     const PGresult *failed = !ok(results[0]) ? results[0].get() : !ok(results[1]) ? results[1].get() : results[2].get();
     setServerError(const_cast<PGresult *>(failed));
+    if (ok(results[0]))
+        undoStatement();
+    return nullptr;
+}
+
+void PgConnection::undoStatement()
+{
+    // Back to the statement's savepoint; the error reported stays the statement's.
     const ArchiveError e = lastError();
     const QString t = lastErrorText();
-    if (ok(results[0]))
-        runControl("ROLLBACK TO SAVEPOINT clinora_statement; RELEASE SAVEPOINT clinora_statement");
+    runControl("ROLLBACK TO SAVEPOINT clinora_statement; RELEASE SAVEPOINT clinora_statement");
     setError(e, t);
-    return nullptr;
+}
+
+PGresult *PgConnection::succeeded(PGresult *result)
+{
+    const char *tuples = PQcmdTuples(result);
+    m_changed = tuples && *tuples ? QByteArray(tuples).toInt() : 0;
+    return result;
 }
 
 PGresult *PgConnection::run(const QString &sql, const QVariantList &params, bool cacheable, const QString &)
@@ -625,12 +634,8 @@ PGresult *PgConnection::runStatement(const QString &sql, const QVariantList &par
     const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
     auto *known = cacheable ? static_cast<Prepared *>(cachedStatement(sql)) : nullptr;
     if (guarded && (!cacheable || (known && known->parameters == int(params.size())))) {
-        Result r(runGuarded(sql, params, known));
-        if (!r)
-            return nullptr;
-        const char *tuples = PQcmdTuples(r.get());
-        m_changed = tuples && *tuples ? QByteArray(tuples).toInt() : 0;
-        return r.release();
+        PGresult *r = runGuarded(sql, params, known);
+        return r ? succeeded(r) : nullptr;
     }
     if (guarded && !runControl("SAVEPOINT clinora_statement"))
         return nullptr;
@@ -643,19 +648,13 @@ PGresult *PgConnection::runStatement(const QString &sql, const QVariantList &par
             setError(ArchiveError::Statement, QStringLiteral("wrong number of parameters"));
         else
             setServerError(r.get());
-        if (guarded) {
-            const ArchiveError e = lastError();
-            const QString t = lastErrorText();
-            runControl("ROLLBACK TO SAVEPOINT clinora_statement; RELEASE SAVEPOINT clinora_statement");
-            setError(e, t);
-        }
+        if (guarded)
+            undoStatement();
         return nullptr;
     }
     if (guarded && !runControl("RELEASE SAVEPOINT clinora_statement"))
         return nullptr;
-    const char *tuples = PQcmdTuples(r.get());
-    m_changed = tuples && *tuples ? QByteArray(tuples).toInt() : 0;
-    return r.release();
+    return succeeded(r.release());
 }
 
 bool PgConnection::execute(const QString &sql, const QVariantList &params)

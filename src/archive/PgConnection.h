@@ -68,6 +68,10 @@ private:
     // null runs `sql` unprepared.
     PGresult *runGuarded(const QString &sql, const QVariantList &params, Prepared *prepared);
     PGresult *runStatement(const QString &sql, const QVariantList &params, bool cacheable);
+    // Back to the statement's own savepoint after it failed, keeping its error.
+    void undoStatement();
+    // `result` of a statement that succeeded, its count of changed rows kept; returned.
+    PGresult *succeeded(PGresult *result);
     PGresult *runOnce(const QString &sql, const QVariantList &params, bool cacheable, Prepared **used);
     bool runControl(const char *sql);
     void listen();

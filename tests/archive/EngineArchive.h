@@ -20,6 +20,18 @@ class EngineArchive
 public:
     static constexpr auto Password = "chiave-di-prova";
 
+    // The engines the archive's suites run on, and the same as a table of cases (a column "engine").
+    static QStringList engines()
+    {
+        return {QString::fromLatin1(archive::ConnectionSettings::SqlCipher), QString::fromLatin1(archive::ConnectionSettings::PostgreSql)};
+    }
+    static void addEngineRows()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString &e : engines())
+            QTest::newRow(qPrintable(e)) << e;
+    }
+
     EngineArchive(const QString &engine, const QString &name)
     {
         archive::NewArchive spec;
@@ -71,38 +83,23 @@ private:
 };
 
 // The program's own archive (archive::openArchive) on one engine, for the suites that go through it:
-// the settings of a temporary program folder, the archive a file there or a database of the test
-// cluster. Suites take the engine from a global table of cases (initTestCase_data).
+// the settings of a temporary program folder, the archive an EngineArchive. Suites take the engine from a
+// global table of cases (initTestCase_data with EngineArchive::addEngineRows).
 class EngineFixture
 {
 public:
-    explicit EngineFixture(const QString &engine)
+    explicit EngineFixture(const QString &engine) : m_archive(engine, QStringLiteral("fixture"))
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("Data"));
         fnLoadPreferences(m_dir.path());
-        if (engine == QLatin1String(archive::ConnectionSettings::PostgreSql)) {
-            m_server = std::make_unique<EngineArchive>(engine, QStringLiteral("fixture"));
-            m_ok = m_server->ok();
-            if (!m_ok)
-                qWarning("%s", qPrintable(m_server->errorText()));
-            m_settings = m_server->settings();
-        } else {
-            archive::NewArchive spec;
-            spec.file = AppSettings.DatabaseFile;
-            spec.archivePassword = AppSettings.archivePassword();
-            spec.userName = QStringLiteral("demo");
-            spec.userPassword = QStringLiteral("SEGRETA");
-            QString error;
-            m_ok = archive::createArchive(spec, &error);
-            if (!m_ok)
-                qWarning("%s", qPrintable(error));
-            m_settings = archive::ConnectionSettings::forFile(AppSettings.DatabaseFile, AppSettings.archivePassword());
-        }
-        archive::configure(m_settings, archive::ConnectionSettings::forFile(AppSettings.PrintDatabaseFile, AppSettings.archivePassword()));
+        if (!m_archive.ok())
+            qWarning("%s", qPrintable(m_archive.errorText()));
+        archive::configure(m_archive.settings(),
+                           archive::ConnectionSettings::forFile(AppSettings.PrintDatabaseFile, AppSettings.archivePassword()));
     }
     ~EngineFixture() { archive::closeAll(); }
 
-    bool ok() const { return m_ok; }
+    bool ok() const { return m_archive.ok(); }
     Connection &db()
     {
         if (!m_connection)
@@ -110,27 +107,10 @@ public:
         return *m_connection;
     }
     // Another workstation on the same archive.
-    ConnectionPtr connect() const
-    {
-        ConnectionPtr c = archive::createConnection(m_settings);
-        if (!c || !c->open(m_settings, OpenMode::ReadWrite))
-            return nullptr;
-        c->setSchema(&schema::archiveTables());
-        return c;
-    }
-
-    // The engines, as a global table of cases.
-    static void addEngines()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const char *e : {archive::ConnectionSettings::SqlCipher, archive::ConnectionSettings::PostgreSql})
-            QTest::newRow(e) << QString::fromLatin1(e);
-    }
+    ConnectionPtr connect() { return m_archive.connect(); }
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<EngineArchive> m_server;
-    archive::ConnectionSettings m_settings;
-    bool m_ok = false;
+    EngineArchive m_archive;
     ConnectionPtr m_connection;
 };

@@ -64,7 +64,7 @@ class TestDataSource : public QObject
 
 private slots:
     // Every case on both engines.
-    void initTestCase_data() { EngineFixture::addEngines(); }
+    void initTestCase_data() { EngineArchive::addEngineRows(); }
     void navigation()
     {
         EngineFixture fx(engine());

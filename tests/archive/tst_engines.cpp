@@ -17,11 +17,6 @@ class TestEngines : public QObject
 {
     Q_OBJECT
 
-    static QStringList engines()
-    {
-        return {QString::fromLatin1(archive::ConnectionSettings::SqlCipher), QString::fromLatin1(archive::ConnectionSettings::PostgreSql)};
-    }
-
     // People whose names differ only by letter case or accents, a null surname, dates, yes/no.
     static bool addPeople(Connection &c)
     {
@@ -127,7 +122,7 @@ private slots:
             {"unquoted names", "SELECT IDAnagrafica FROM tblAnagrafiche WHERE IDAnagrafica = 4", {}, "4"},
             {"ucase", "SELECT UCASE([sNome]) FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 5", {}, "CARLA"},
         };
-        for (const QString &engine : engines())
+        for (const QString &engine : EngineArchive::engines())
             for (const Case &c : cases)
                 QTest::addRow("%s: %s", qPrintable(engine), c.name) << engine << c.sql << c.params << c.expected;
     }
@@ -150,12 +145,7 @@ private slots:
     }
 
     // Values come back typed alike, under the names the statement wrote.
-    void valuesAndNames_data()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &e : engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
+    void valuesAndNames_data() { EngineArchive::addEngineRows(); }
     void valuesAndNames()
     {
         QFETCH(QString, engine);

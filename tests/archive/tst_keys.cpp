@@ -15,10 +15,6 @@ class TestKeys : public QObject
 {
     Q_OBJECT
 
-    static QStringList engines()
-    {
-        return {QString::fromLatin1(archive::ConnectionSettings::SqlCipher), QString::fromLatin1(archive::ConnectionSettings::PostgreSql)};
-    }
     // One archive per engine for the whole run, its diary emptied before each case.
     std::map<QString, std::unique_ptr<EngineArchive>> m_archives;
     EngineArchive *archiveFor(const QString &engine)
@@ -126,7 +122,7 @@ private slots:
             {"many rows deleted at once", "1*10 -3..6 =3 3*6 =11 -8..10 =8"},
             {"many keys changed at once", "1*5 1..5>>10 =1 1..3>>2 =1 +1 =2 14..15>>-10 =2"},
         };
-        for (const QString &engine : engines())
+        for (const QString &engine : EngineArchive::engines())
             for (const auto &[name, script] : scripts)
                 QTest::addRow("%s: %s", qPrintable(engine), name) << engine << QString::fromLatin1(script);
     }
@@ -143,12 +139,7 @@ private slots:
 
     // Random inserts, deletes and key changes, written by the program and by another workstation that
     // writes plain SQL: the archive keeps the free keys for both.
-    void randomChangesFromTwoWriters_data()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &e : engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
+    void randomChangesFromTwoWriters_data() { EngineArchive::addEngineRows(); }
     void randomChangesFromTwoWriters()
     {
         QFETCH(QString, engine);
@@ -212,12 +203,7 @@ private slots:
     // An archive made before the free keys were kept, or a table made anew (its triggers go with the
     // old table): the next key is still right, computed from the table, and the schema update keeps
     // the free keys again, filled from the gaps already there.
-    void keptAgainAfterUpdate_data()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const QString &e : engines())
-            QTest::newRow(qPrintable(e)) << e;
-    }
+    void keptAgainAfterUpdate_data() { EngineArchive::addEngineRows(); }
     void keptAgainAfterUpdate()
     {
         QFETCH(QString, engine);

@@ -57,7 +57,7 @@ class TestTransaction : public QObject
 
 private slots:
     // Every case on both engines.
-    void initTestCase_data() { EngineFixture::addEngines(); }
+    void initTestCase_data() { EngineArchive::addEngineRows(); }
     // A nested step that gives up undoes its own work only; the outer save goes on and commits.
     void savepointUndoesOnlyItsOwnWork()
     {

@@ -24,12 +24,7 @@ class TestWorkstations : public QObject
     };
 
 private slots:
-    void twoProcessesSaveAtOnce_data()
-    {
-        QTest::addColumn<QString>("engine");
-        for (const char *e : {archive::ConnectionSettings::SqlCipher, archive::ConnectionSettings::PostgreSql})
-            QTest::newRow(e) << QString::fromLatin1(e);
-    }
+    void twoProcessesSaveAtOnce_data() { EngineArchive::addEngineRows(); }
     void twoProcessesSaveAtOnce()
     {
         QFETCH(QString, engine);

@@ -130,33 +130,36 @@ void frmPrfPercorsi::browse(int row)
         txtFile[row]->setText(chosen);
 }
 
+bool frmPrfPercorsi::archiveFileAccepted(const QString &archiveFile)
+{
+    // The archive row names the file the next start opens.
+    if (archiveFile.isEmpty()) {
+        fnMessage(QLatin1String(msg::CampoOmesso), lblFile[0]->text(), this);
+        return false;
+    }
+    const app::ArchiveCheck check = app::checkArchive(archiveFile, AppSettings.archivePassword());
+    if (check.state == app::ArchiveState::Missing) {
+        fnMessage(QLatin1String(msg::FileNonTrovato), archiveFile, this);
+        return false;
+    }
+    if (check.state != app::ArchiveState::Ready) {
+        ui::showMessageBox(QLatin1String(settings::AppTitle), check.message, ui::MessageIcon::Critical, ui::MessageButtons::Ok,
+                           this);
+        return false;
+    }
+    return true;
+}
+
 void frmPrfPercorsi::onOk()
 {
     for (QLineEdit *field : std::as_const(txtFile))
         field->setText(field->text().trimmed());
+    // An archive on a server stays as the settings name it; a file must be an archive of the practice.
     const bool onServer = !archive::practiceSettings().isFileEngine();
-    // The archive row names the file the next start opens: it must be an archive of the practice.
     const QString archiveFile = QDir::fromNativeSeparators(txtFile[0]->text());
-    if (onServer) {
-        // nothing to check: the server stays as the settings name it
-    } else if (archiveFile.isEmpty()) {
-        fnMessage(QLatin1String(msg::CampoOmesso), lblFile[0]->text(), this);
+    if (!onServer && !archiveFileAccepted(archiveFile)) {
         txtFile[0]->setFocus();
         return;
-    }
-    if (!onServer) {
-        const app::ArchiveCheck check = app::checkArchive(archiveFile, AppSettings.archivePassword());
-        if (check.state == app::ArchiveState::Missing) {
-            fnMessage(QLatin1String(msg::FileNonTrovato), archiveFile, this);
-            txtFile[0]->setFocus();
-            return;
-        }
-        if (check.state != app::ArchiveState::Ready) {
-            ui::showMessageBox(QLatin1String(settings::AppTitle), check.message, ui::MessageIcon::Critical,
-                               ui::MessageButtons::Ok, this);
-            txtFile[0]->setFocus();
-            return;
-        }
     }
     if (fnMessage(QLatin1String(msg::Confermi), fnButtonText(QStringLiteral("Salva")), this) != 6)
         return;

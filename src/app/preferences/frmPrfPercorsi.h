@@ -30,6 +30,8 @@ protected:
 
 private:
     void browse(int row);
+    // A file for the archive row: an archive of the practice, or a message and false.
+    bool archiveFileAccepted(const QString &archiveFile);
 
     QVector<QLabel *> lblFile;
     QVector<QLineEdit *> txtFile;
