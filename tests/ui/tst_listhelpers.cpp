@@ -69,12 +69,14 @@ private slots:
     void fillComboEmptyTable();
     void fillComboTextKeys();
     void itemDataLookups();
+    void itemDataLookupsFollowChanges();
     void selectText();
     void fillLetters();
     void checkMatching();
 
     void treeKeys();
     void listKeyCountsTopLevelOnly();
+    void keysFollowTheView();
     void keyRoundTrip_data();
     void keyRoundTrip();
     void badKeyArguments_data();
@@ -257,6 +259,49 @@ void tst_ListHelpers::itemDataLookups()
     QCOMPARE(fnSelectedItemData(nullptr), 0);
 }
 
+// The row of a key is looked up in a hash beside the model: it must answer as a search of the model does
+// (the combo's findData) whatever the data's type and however the items change.
+void tst_ListHelpers::itemDataLookupsFollowChanges()
+{
+    QComboBox combo;
+    const QList<QVariant> data{QVariant(), 0, QStringLiteral("12"), 12.0, 12, true, qlonglong(1) << 40, 7, 7.5};
+    for (const QVariant &value : data)
+        combo.addItem(value.toString(), value);
+    const auto agrees = [&combo] {
+        for (const int key : {0, 1, 7, 12, 99})
+            if (fnIndexOfItemData(&combo, key) != combo.findData(key, ui::ItemDataRole, Qt::MatchExactly))
+                return false;
+        return true;
+    };
+    QVERIFY(agrees());
+    QCOMPARE(fnIndexOfItemData(&combo, 12), 2); // the text "12" equals the number, as for the model
+    combo.removeItem(2);
+    QVERIFY(agrees());
+    QCOMPARE(fnIndexOfItemData(&combo, 12), 2); // now 12.0
+    combo.insertItem(0, QStringLiteral("first"), 7);
+    QVERIFY(agrees());
+    QCOMPARE(fnIndexOfItemData(&combo, 7), 0);
+    combo.setItemData(0, 99, ui::ItemDataRole);
+    QVERIFY(agrees());
+    QCOMPARE(fnTextOfItemData(&combo, 99), QStringLiteral("first"));
+    combo.clear();
+    QCOMPARE(fnIndexOfItemData(&combo, 7), -1);
+    combo.addItem(QStringLiteral("again"), 7);
+    QCOMPARE(fnIndexOfItemData(&combo, 7), 0);
+
+    // A list box compares the data converted to a number, the text " 12" included.
+    QListWidget list;
+    for (const QVariant &value : {QVariant(QStringLiteral(" 12")), QVariant(5)}) {
+        auto *item = new QListWidgetItem(value.toString(), &list);
+        item->setData(ui::ItemDataRole, value);
+    }
+    QCOMPARE(fnIndexOfItemData(&list, 12), 0);
+    QCOMPARE(fnIndexOfItemData(&list, 5), 1);
+    delete list.takeItem(0);
+    QCOMPARE(fnIndexOfItemData(&list, 12), -1);
+    QCOMPARE(fnIndexOfItemData(&list, 5), 0);
+}
+
 void tst_ListHelpers::selectText()
 {
     QComboBox combo;
@@ -345,6 +390,59 @@ void tst_ListHelpers::listKeyCountsTopLevelOnly()
     keyedItem(&list, row, QStringLiteral("RIG" "10" "00000005" "00000000" "0002"));
     QCOMPARE(fnListKey(&list, QStringLiteral("RIG"), QStringLiteral("10"), 5, 0).right(4), QStringLiteral("0002"));
     QCOMPARE(fnTreeKey(&list, QStringLiteral("RIG"), QStringLiteral("10"), 5, 0).right(4), QStringLiteral("0003"));
+}
+
+// The keys in use are kept beside the view: every way a view's items change must reach them.
+void tst_ListHelpers::keysFollowTheView()
+{
+    ui::testing::ScriptedMessageService boxes;
+    QTreeWidget tree;
+    const auto next = [&tree](bool wholeTree) {
+        return (wholeTree ? fnTreeKey : fnListKey)(&tree, QStringLiteral("ITM"), QStringLiteral("01"), 3, 3).right(4);
+    };
+    QTreeWidgetItem *a = keyedItem(&tree, nullptr, fnListKey(&tree, QStringLiteral("ITM"), QStringLiteral("01"), 3, 3));
+    QTreeWidgetItem *b = keyedItem(&tree, nullptr, fnListKey(&tree, QStringLiteral("ITM"), QStringLiteral("01"), 3, 3));
+    QCOMPARE(fnItemKey(b).right(4), QStringLiteral("0002"));
+    QCOMPARE(next(false), QStringLiteral("0003"));
+
+    delete a; // a deleted item frees its key
+    QCOMPARE(next(false), QStringLiteral("0001"));
+    QCOMPARE(fnFindItemByKey(&tree, fnItemKey(b)), b);
+
+    // An item keyed before it joins the view, with a child: the child counts for the tree only.
+    auto *c = new QTreeWidgetItem;
+    fnSetItemKey(c, QStringLiteral("ITM0100000003000000030001"));
+    auto *child = new QTreeWidgetItem(c);
+    fnSetItemKey(child, QStringLiteral("ITM0100000003000000030003"));
+    tree.addTopLevelItem(c);
+    QCOMPARE(next(false), QStringLiteral("0003"));
+    QCOMPARE(next(true), QStringLiteral("0004"));
+    QCOMPARE(fnFindItemByKey(&tree, fnItemKey(child)), child);
+
+    // A key changed in place; an item taken out and put back; the view sorted.
+    fnSetItemKey(b, QStringLiteral("ITM0100000003000000030009"));
+    QCOMPARE(next(false), QStringLiteral("0002"));
+    QCOMPARE(fnFindItemByKey(&tree, QStringLiteral("ITM0100000003000000030002")), nullptr);
+    QCOMPARE(fnFindItemByKey(&tree, fnItemKey(b)), b);
+    QTreeWidgetItem *taken = tree.takeTopLevelItem(tree.indexOfTopLevelItem(c));
+    QCOMPARE(next(true), QStringLiteral("0001"));
+    QCOMPARE(fnFindItemByKey(&tree, fnItemKey(child)), nullptr);
+    tree.insertTopLevelItem(0, taken);
+    QCOMPARE(next(true), QStringLiteral("0002"));
+    tree.sortItems(0, Qt::DescendingOrder);
+    QCOMPARE(fnFindItemByKey(&tree, fnItemKey(child)), child);
+
+    // Two nodes with one key: the first in tree order is found.
+    QTreeWidgetItem *twin = keyedItem(&tree, nullptr, fnItemKey(child));
+    QCOMPARE(fnFindItemByKey(&tree, fnItemKey(child)), child);
+    delete child;
+    QCOMPARE(fnFindItemByKey(&tree, fnItemKey(twin)), twin);
+
+    const QString keyOfB = fnItemKey(b);
+    tree.clear();
+    QCOMPARE(next(true), QStringLiteral("0001"));
+    QCOMPARE(fnFindItemByKey(&tree, keyOfB), nullptr);
+    QCOMPARE(boxes.count(), 0);
 }
 
 void tst_ListHelpers::keyRoundTrip_data()

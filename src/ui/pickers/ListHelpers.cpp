@@ -4,12 +4,13 @@
 #include "base/Values.h"
 #include "ui/MessageService.h"
 #include "ui/ValueHelpers.h"
+#include "ui/pickers/ItemDataIndex.h"
+#include "ui/pickers/TreeKeyIndex.h"
 
 #include <QComboBox>
 #include <QDate>
 #include <QListWidget>
 #include <QLocale>
-#include <QSet>
 #include <QStandardItemModel>
 #include <QTime>
 #include <QTreeWidget>
@@ -75,24 +76,7 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
 }
 
-// Visits every node of a tree, depth first; the visitor returns false to stop.
-void forEachNode(QTreeWidgetItem *item, const std::function<bool(QTreeWidgetItem *)> &visit, bool &go)
-{
-    for (int i = 0; go && i < item->childCount(); ++i) {
-        QTreeWidgetItem *child = item->child(i);
-        go = visit(child);
-        if (go)
-            forEachNode(child, visit, go);
-    }
-}
-
-void forEachNode(const QTreeWidget *tree, const std::function<bool(QTreeWidgetItem *)> &visit)
-{
-    bool go = true;
-    forEachNode(tree->invisibleRootItem(), visit, go);
-}
-
-QString makeKey(const QSet<QString> &used, const QString &prefix, const QString &level, qint64 first,
+QString makeKey(const std::function<bool(const QString &)> &used, const QString &prefix, const QString &level, qint64 first,
                 qint64 second)
 {
     constexpr qint64 maxNumber = 99999999;
@@ -106,7 +90,7 @@ QString makeKey(const QSet<QString> &used, const QString &prefix, const QString 
                                               .arg(second, 8, 10, QLatin1Char('0'));
     for (int counter = 1; counter <= 9999; ++counter) {
         const QString key = stem + QStringLiteral("%1").arg(counter, 4, 10, QLatin1Char('0'));
-        if (!used.contains(key))
+        if (!used(key))
             return key;
     }
     showError(ErrOverflow);
@@ -260,12 +244,11 @@ int fnSelectedItemData(QWidget *list)
 int fnIndexOfItemData(QWidget *list, int key)
 {
     if (auto *combo = qobject_cast<QComboBox *>(list))
-        return combo->findData(key, ui::ItemDataRole, Qt::MatchExactly);
-    if (auto *listBox = qobject_cast<QListWidget *>(list)) {
-        for (int i = 0; i < listBox->count(); ++i)
-            if (listBox->item(i)->data(ui::ItemDataRole).toInt() == key)
-                return i;
-    }
+        return ItemDataIndex::of(combo->model(), combo->modelColumn(), ItemDataIndex::Match::Exact,
+                                 combo->rootModelIndex())
+            .row(key);
+    if (auto *listBox = qobject_cast<QListWidget *>(list))
+        return ItemDataIndex::of(listBox->model(), 0, ItemDataIndex::Match::Converted).row(key);
     return -1;
 }
 
@@ -328,25 +311,16 @@ void fnFillLetters(QComboBox *combo, bool withDigits)
 QString fnListKey(QTreeWidget *listView, const QString &prefix, const QString &level, qint64 firstNumber,
                   qint64 secondNumber)
 {
-    QSet<QString> used;
-    if (listView) {
-        used.reserve(listView->topLevelItemCount());
-        for (int i = 0; i < listView->topLevelItemCount(); ++i)
-            used.insert(fnItemKey(listView->topLevelItem(i)));
-    }
-    return makeKey(used, prefix, level, firstNumber, secondNumber);
+    return makeKey(
+        [listView](const QString &key) { return listView && TreeKeyIndex::of(listView).contains(key, true); },
+        prefix, level, firstNumber, secondNumber);
 }
 
 QString fnTreeKey(QTreeWidget *tree, const QString &prefix, const QString &level, qint64 firstNumber,
                   qint64 secondNumber)
 {
-    QSet<QString> used;
-    if (tree)
-        forEachNode(tree, [&used](QTreeWidgetItem *item) {
-            used.insert(fnItemKey(item));
-            return true;
-        });
-    return makeKey(used, prefix, level, firstNumber, secondNumber);
+    return makeKey([tree](const QString &key) { return tree && TreeKeyIndex::of(tree).contains(key, false); },
+                   prefix, level, firstNumber, secondNumber);
 }
 
 QString fnItemKey(const QTreeWidgetItem *item)
@@ -362,14 +336,7 @@ void fnSetItemKey(QTreeWidgetItem *item, const QString &key)
 
 QTreeWidgetItem *fnFindItemByKey(QTreeWidget *tree, const QString &key)
 {
-    QTreeWidgetItem *found = nullptr;
-    if (tree && !key.isEmpty())
-        forEachNode(tree, [&](QTreeWidgetItem *item) {
-            if (fnItemKey(item) == key)
-                found = item;
-            return found == nullptr;
-        });
-    return found;
+    return tree && !key.isEmpty() ? TreeKeyIndex::of(tree).find(key) : nullptr;
 }
 
 bool fnListHasSelection(const QTreeWidget *listView)
