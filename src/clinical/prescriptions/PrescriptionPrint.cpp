@@ -7,6 +7,17 @@
 
 namespace clinical {
 
+int ageOn(const QDate &born, const QDate &day)
+{
+    if (!born.isValid() || !day.isValid() || day < born)
+        return 0;
+    int years = day.year() - born.year();
+    // One year fewer until the birthday of the year has come (29 February counts from 1 March).
+    if (day.month() < born.month() || (day.month() == born.month() && day.day() < born.day()))
+        --years;
+    return years;
+}
+
 PrescriptionPerson readPrescriptionPerson(Connection &connection, qint32 key, const QDate &today)
 {
     PrescriptionPerson person;
@@ -28,7 +39,7 @@ PrescriptionPerson readPrescriptionPerson(Connection &connection, qint32 key, co
     const QVariant birth = rs.value(0, QStringLiteral("dtDataDiNascita"));
     const QDate born = birth.typeId() == QMetaType::QDate ? birth.toDate() : values::parseDate(birth.toString());
     if (born.isValid())
-        person.age = QString::number(today.year() - born.year());
+        person.age = QString::number(ageOn(born, today));
     person.address = text("sIndirizzo");
     person.town = text("sCitta");
     person.province = text("sProvincia");

@@ -18,7 +18,7 @@ struct PrescriptionPerson
     QString code;    // sCodiceInterno, or the key when it has none
     QString taxId;   // sPartitaIVA when given, else sCodiceFiscale
     QString sex;     // sSesso
-    QString age;     // this year minus the year of birth (calendar years only); empty without a birth date
+    QString age;     // the age in whole years on the print's day (ageOn); empty without a birth date
     QString address; // sIndirizzo
     QString town;    // sCitta
     QString province;
@@ -29,7 +29,12 @@ struct PrescriptionPerson
     bool operator==(const PrescriptionPerson &) const = default;
 };
 
-// The person `key` of tblAnagrafiche as the form prints it; `today` gives the year of the age. A key
+// The age in whole years on `day` of a person born on `born`: the birthday of that year counts once it
+// has come (born 23/07/1985: 41 on 04/01/2027, 42 from 23/07/2027; born on 29 February: a year older on
+// 1 March when the year has no 29 February). 0 for a day before the birth or an invalid date.
+int ageOn(const QDate &born, const QDate &day);
+
+// The person `key` of tblAnagrafiche as the form prints it; `today` is the day of the age. A key
 // of 0, a person not found or a failed read give empty values.
 PrescriptionPerson readPrescriptionPerson(Connection &connection, qint32 key, const QDate &today);
 

@@ -3,6 +3,7 @@
 // the locks of the states, and the print down to the PDF text.
 
 #include "archive/ArchiveFixture.h"
+#include "clinical/prescriptions/PrescriptionPrint.h"
 #include "clinical/prescriptions/frmPrescrizioneMedica.h"
 #include "registry/people/frmAnagraficheModal.h"
 #include "reports/PrintArchiveSupport.h"
@@ -55,6 +56,8 @@ private slots:
     void browseLocksAndEditing();
     void print_data();
     void print();
+    void ageOnThePrintsDay_data();
+    void ageOnThePrintsDay();
 
 private:
     void seed();
@@ -387,8 +390,9 @@ void tst_Prescrizione::print_data()
     QTest::addColumn<QString>("technicianTaxId");
     QTest::newRow("tax code, internal code") << 1 << "R01" << "RSSMRA80E10H501X" << "46" << "Rossi Mario" << "Laboratorio Verdi"
                                              << "09876543210";
-    // Born in December of last year: one by calendar years; the VAT number before the tax code.
-    QTest::newRow("VAT number, key as code") << 2 << "2" << "01234567890" << "1" << "Bianchi Anna" << "Neri Paolo"
+    // Born in December of last year, printed in June: not yet one year old; the VAT number before the
+    // tax code.
+    QTest::newRow("VAT number, key as code") << 2 << "2" << "01234567890" << "0" << "Bianchi Anna" << "Neri Paolo"
                                              << "NREPLA70A01F205W";
 }
 
@@ -450,6 +454,34 @@ void tst_Prescrizione::print()
         QVERIFY2(text.contains(shown), qPrintable(shown + "\n" + text));
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(age))), qPrintable(text));
     QCOMPARE(m_form->keyField()->text(), QString::number(prescription));
+}
+
+void tst_Prescrizione::ageOnThePrintsDay_data()
+{
+    QTest::addColumn<QDate>("born");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<int>("age");
+    QTest::newRow("birthday still to come") << QDate(1985, 7, 23) << QDate(2027, 1, 4) << 41;
+    QTest::newRow("day before the birthday") << QDate(1985, 7, 23) << QDate(2027, 7, 22) << 41;
+    QTest::newRow("on the birthday") << QDate(1985, 7, 23) << QDate(2027, 7, 23) << 42;
+    QTest::newRow("later in the month of the birthday") << QDate(1985, 7, 23) << QDate(2027, 7, 30) << 42;
+    QTest::newRow("earlier day, later month") << QDate(1985, 7, 23) << QDate(2027, 8, 1) << 42;
+    QTest::newRow("29 February, 28 February of a common year") << QDate(2000, 2, 29) << QDate(2027, 2, 28) << 26;
+    QTest::newRow("29 February, 1 March of a common year") << QDate(2000, 2, 29) << QDate(2027, 3, 1) << 27;
+    QTest::newRow("29 February, in a leap year") << QDate(2000, 2, 29) << QDate(2028, 2, 29) << 28;
+    QTest::newRow("born the same day") << QDate(2027, 1, 4) << QDate(2027, 1, 4) << 0;
+    QTest::newRow("day before the birth") << QDate(2027, 1, 5) << QDate(2027, 1, 4) << 0;
+}
+
+void tst_Prescrizione::ageOnThePrintsDay()
+{
+    QFETCH(QDate, born);
+    QFETCH(QDate, day);
+    QFETCH(int, age);
+    QCOMPARE(clinical::ageOn(born, day), age);
+    // The print reads the patient's birth date from the registry on the print's day.
+    QVERIFY(m_fixture->db().execute("UPDATE [tblAnagrafiche] SET [dtDataDiNascita] = ? WHERE [IDAnagrafica] = 1", {born}));
+    QCOMPARE(clinical::readPrescriptionPerson(m_fixture->db(), 1, day).age, QString::number(age));
 }
 
 QTEST_MAIN(tst_Prescrizione)
