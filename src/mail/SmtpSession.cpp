@@ -44,6 +44,7 @@ bool SmtpSession::start(const SmtpJob &job)
     m_buffer.clear();
     m_message = MessageText();
     m_replyLines.clear();
+    m_replyBytes = 0;
     m_extensions.clear();
     m_authMechanisms.clear();
     m_extended = false;
@@ -76,12 +77,13 @@ bool SmtpSession::start(const SmtpJob &job)
         tls.addCaCertificates(m_job.trustedCertificates);
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     m_socket->setSslConfiguration(tls);
+    m_socket->setReadBufferSize(MaxReplyBytes);
     connect(m_socket, &QSslSocket::readyRead, this, &SmtpSession::onReadyRead);
     connect(m_socket, &QSslSocket::encrypted, this, &SmtpSession::onEncrypted);
     connect(m_socket, &QSslSocket::errorOccurred, this, &SmtpSession::onSocketError);
     connect(m_socket, &QSslSocket::sslErrors, this, &SmtpSession::onSslErrors);
-    connect(m_socket, &QSslSocket::bytesWritten, this, &SmtpSession::touch);
-    connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &SmtpSession::touch);
+    connect(m_socket, &QSslSocket::bytesWritten, this, &SmtpSession::onBytesWritten);
+    connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &SmtpSession::onBytesWritten);
     connect(m_socket, &QSslSocket::disconnected, this, [this] {
         if (!isRunning())
             return;
@@ -91,7 +93,7 @@ bool SmtpSession::start(const SmtpJob &job)
             fail(SmtpOutcome::ConnectionError, m_texts.closed);
     });
     m_timer.setInterval(qMax(1, m_job.timeoutMs));
-    m_timer.start();
+    startStepTimer();
     m_socket->connectToHost(m_job.host.trimmed(), m_job.port);
     return true;
 }
@@ -102,15 +104,25 @@ void SmtpSession::abort()
         fail(SmtpOutcome::ConnectionError, m_texts.aborted);
 }
 
-void SmtpSession::touch()
+void SmtpSession::startStepTimer()
 {
     if (isRunning())
         m_timer.start();
 }
 
+void SmtpSession::onBytesWritten()
+{
+    // A message of several megabytes takes its time to go out over a slow line: while it moves, the
+    // step's time starts again; once it is all out, the server has the step's whole time to answer.
+    if (m_step == Step::Message)
+        startStepTimer();
+}
+
 void SmtpSession::addLog(const QString &line)
 {
     m_log << line;
+    if (m_log.size() > MaxLogLines)
+        m_log.removeFirst();
     emit logged(line);
 }
 
@@ -120,35 +132,41 @@ void SmtpSession::send(const QByteArray &command, const QString &logText)
         return;
     m_socket->write(command + "\r\n");
     addLog(logText.isNull() ? QString::fromUtf8(command) : logText);
-    m_timer.start();
+    startStepTimer();
 }
 
 void SmtpSession::onReadyRead()
 {
     if (!m_socket || !isRunning())
         return;
-    m_timer.start();
-    m_buffer.append(m_socket->readAll());
-    if (m_buffer.size() > 64 * 1024 && m_buffer.indexOf('\n') < 0) {
-        fail(SmtpOutcome::Refused, m_texts.badReply);
-        return;
-    }
+    // Read no more than a reply may hold: a server that never stops sending is stopped at the limit.
+    const auto tooLong = [this] {
+        fail(SmtpOutcome::Refused, m_texts.longReply.arg(MaxReplyLines).arg(MaxReplyBytes / 1024));
+    };
+    m_buffer.append(m_socket->readAll()); // at most the socket's read buffer
+    if (m_buffer.size() > MaxReplyBytes - m_replyBytes && m_buffer.indexOf('\n') < 0)
+        return tooLong();
     qsizetype end;
     while (isRunning() && (end = m_buffer.indexOf('\n')) >= 0) {
         QByteArray line = m_buffer.left(end);
         m_buffer.remove(0, end + 1);
+        m_replyBytes += end + 1;
         if (line.endsWith('\r'))
             line.chop(1);
         const QString text = QString::fromUtf8(line);
         addLog(text);
         m_replyLines << text;
         // "250-..." continues the reply; "250 ..." (or the bare code) ends it.
-        if (line.size() > 3 && line.at(3) == '-')
+        if (line.size() > 3 && line.at(3) == '-') {
+            if (m_replyLines.size() >= MaxReplyLines || m_replyBytes > MaxReplyBytes)
+                return tooLong();
             continue;
+        }
         bool numeric = false;
         const int code = line.left(3).toInt(&numeric);
         const QStringList lines = m_replyLines;
         m_replyLines.clear();
+        m_replyBytes = 0;
         onReply(numeric && line.size() >= 3 ? code : 0, lines);
         if (m_step == Step::Handshake) {
             // Nothing the server sent before the encryption may be read as if it came after it.
@@ -236,7 +254,7 @@ void SmtpSession::onReply(int code, const QStringList &lines)
         for (const QString &line : std::as_const(m_message.logLines))
             addLog(line);
         m_message = MessageText();
-        m_timer.start();
+        startStepTimer();
         return;
     }
     case Step::Message:

@@ -30,7 +30,10 @@ struct SmtpJob
     bool startTls = true;  // switch to TLS when the server offers STARTTLS
     QString user;          // empty: no login
     QString password;      // never logged
-    int timeoutMs = 60000; // a server that stays silent this long ends the dialogue
+    // A step the server does not complete in this time ends the dialogue: the time runs from the command
+    // (or the connection) to the end of the reply, whatever arrives meanwhile; only the upload of the
+    // message itself, while it moves, starts it again.
+    int timeoutMs = 60000;
     // Certificate authorities trusted besides the system's (a private server's own authority).
     QList<QSslCertificate> trustedCertificates;
 };
@@ -46,6 +49,7 @@ struct SmtpTexts
     QString closed = QStringLiteral("il server ha chiuso la connessione");
     QString aborted = QStringLiteral("invio interrotto");
     QString badReply = QStringLiteral("risposta del server non valida");
+    QString longReply = QStringLiteral("la risposta del server supera %1 righe o %2 KB"); // lines, kilobytes
     QString insecure = QStringLiteral("il server non offre una connessione cifrata (STARTTLS): "
                                       "utente e password non vengono inviati in chiaro");
     QString noLogin = QStringLiteral("il server non offre l'autenticazione PLAIN o LOGIN");
@@ -78,10 +82,18 @@ enum class SmtpOutcome {
 // Credentials are sent only over TLS. A reply other than the one a step expects ends the dialogue with
 // the failure text, ":" and the server's reply. Every line sent and received goes to the log, the
 // password never (written as asterisks), and the log's last line tells the outcome.
+//
+// What a server sends is bounded: a reply of more lines or bytes than the limits below (a server that
+// streams "220-..." without end) ends the dialogue as a fault of the protocol, and the log keeps its last
+// MaxLogLines lines.
 class SmtpSession : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int MaxReplyLines = 300;
+    static constexpr int MaxReplyBytes = 64 * 1024;
+    static constexpr int MaxLogLines = 1000;
+
     explicit SmtpSession(QObject *parent = nullptr);
     ~SmtpSession() override;
 
@@ -124,7 +136,8 @@ private:
     void succeed();
     void fail(SmtpOutcome outcome, const QString &reason);
     void closeSocket();
-    void touch();
+    void onBytesWritten();
+    void startStepTimer();
 
     SmtpJob m_job;
     SmtpTexts m_texts;
@@ -135,6 +148,7 @@ private:
     QByteArray m_buffer;
     MessageText m_message;        // made with MAIL FROM, sent after DATA
     QStringList m_replyLines;
+    qsizetype m_replyBytes = 0;   // the bytes of the reply so far (its lines and what waits for a line end)
     QStringList m_log;
     QSet<QString> m_extensions;   // EHLO keywords in capitals ("STARTTLS", "AUTH")
     QStringList m_authMechanisms; // in capitals

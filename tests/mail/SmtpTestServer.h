@@ -22,7 +22,7 @@ class SmtpTestServer
 public:
     struct Options
     {
-        QString mode = QStringLiteral("store"); // "store", "silent", "drop"
+        QString mode = QStringLiteral("store"); // "store", "silent", "drop", "endless", "trickle"
         bool tls = false;                       // STARTTLS with a certificate made for 127.0.0.1
         QString auth;                           // "user:password": the server checks the login
         QString excludeMechanism;               // "PLAIN": the server offers LOGIN only

@@ -9,6 +9,8 @@ Modes:
           recipient answered with 550 (--reject address); --raw keeps the bytes received only.
   silent  accepts connections and never answers.
   drop    answers up to DATA, then closes the connection after the first bytes of the message.
+  endless greets with "220-" continuation lines as fast as the client takes them, never ending the reply.
+  trickle sends its greeting one byte every 1.5 s.
 
 Prints "PORT <n>" once it listens; runs until its standard input closes or it is terminated.
 """
@@ -154,6 +156,27 @@ async def drop(reader, writer):
         await writer.drain()
 
 
+async def endless(reader, writer):
+    line = b"220-clinora-test " + b"x" * 60 + b"\r\n"
+    try:
+        while True:
+            writer.write(line * 64)
+            await writer.drain()
+    except (ConnectionError, OSError):
+        pass
+
+
+async def trickle(reader, writer):
+    try:
+        for byte in b"220 clinora-test ESMTP\r\n":
+            writer.write(bytes([byte]))
+            await writer.drain()
+            await asyncio.sleep(1.5)
+        await asyncio.sleep(3600)
+    except (ConnectionError, OSError):
+        pass
+
+
 def run_raw(handler, port):
     loop = asyncio.new_event_loop()
     server = loop.run_until_complete(asyncio.start_server(handler, "127.0.0.1", port))
@@ -163,7 +186,7 @@ def run_raw(handler, port):
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("--mode", default="store", choices=["store", "silent", "drop"])
+    p.add_argument("--mode", default="store", choices=["store", "silent", "drop", "endless", "trickle"])
     p.add_argument("--spool", default=".")
     p.add_argument("--cert")
     p.add_argument("--key")
@@ -176,7 +199,7 @@ def main():
     if args.mode == "store":
         run_store(args, port)
     else:
-        run_raw(silent if args.mode == "silent" else drop, port)
+        run_raw({"silent": silent, "drop": drop, "endless": endless, "trickle": trickle}[args.mode], port)
     print("PORT %d" % port, flush=True)
     sys.stdin.read()  # until the test closes our input
     os._exit(0)

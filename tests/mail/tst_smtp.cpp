@@ -67,6 +67,8 @@ private slots:
     void startTlsAndLogin();
     void faults_data();
     void faults();
+    void hostileServers_data();
+    void hostileServers();
 };
 
 void tst_Smtp::uuencode_data()
@@ -324,6 +326,60 @@ void tst_Smtp::faults()
         QCOMPARE(server->messages().size(), 0);
     QVERIFY(!session.isRunning());
     QVERIFY(clock.elapsed() < 10000);
+}
+
+// The most memory the process has held so far (kB).
+qint64 peakMemoryKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+void tst_Smtp::hostileServers_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("lastLine");
+    QTest::addColumn<int>("minMs"); // the dialogue ends no sooner than this (a timer's leeway apart), and soon after
+    QTest::newRow("a greeting that never ends") << "endless" << int(SmtpOutcome::Refused)
+                                                << "Operazione non riuscita!:la risposta del server supera 300 righe o 64 KB" << 0;
+    QTest::newRow("a greeting one byte every 1.5 s") << "trickle" << int(SmtpOutcome::Timeout)
+                                                     << "Operazione non riuscita!:il server non ha risposto entro 3 secondi" << 3000;
+}
+
+// A server that streams its reply without end is stopped at the reply's limit with memory flat; one that
+// trickles its reply a byte at a time does not keep the step's time limit alive.
+void tst_Smtp::hostileServers()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, outcome);
+    QFETCH(QString, lastLine);
+    QFETCH(int, minMs);
+    SmtpTestServer::Options options;
+    options.mode = mode;
+    SmtpTestServer server(options);
+    QVERIFY(server.ok());
+    SmtpJob j = job(server.port(), {{QStringLiteral("Rossi Mario"), QStringLiteral("mario.rossi@example.it")}});
+    j.timeoutMs = 3000;
+    SmtpSession session;
+    int shown = 0;
+    connect(&session, &SmtpSession::logged, this, [&shown] { ++shown; });
+    const qint64 peakBefore = peakMemoryKb();
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(int(run(session, j)), outcome);
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(session.log().last() == lastLine, qPrintable(session.log().last()));
+    QVERIFY2(elapsed >= minMs * 9 / 10 && elapsed < minMs + 2500, qPrintable(QString::number(elapsed)));
+    QVERIFY(session.log().size() <= SmtpSession::MaxLogLines);
+    QVERIFY2(shown <= SmtpSession::MaxReplyLines + 10, qPrintable(QString::number(shown)));
+    QVERIFY2(peakMemoryKb() - peakBefore < 32 * 1024, qPrintable(QString::number(peakMemoryKb() - peakBefore)));
+    QVERIFY(!session.isRunning());
 }
 
 QTEST_GUILESS_MAIN(tst_Smtp)

@@ -67,6 +67,8 @@ frmEMailer::frmEMailer(QWidget *parent)
     buildMessagePanel();
     connect(&m_session, &mail::SmtpSession::logged, this, [this](const QString &line) {
         lstLog->addItem(line);
+        while (lstLog->count() > mail::SmtpSession::MaxLogLines)
+            delete lstLog->takeItem(0);
         lstLog->scrollToBottom();
     });
     connect(&m_session, &mail::SmtpSession::finished, this, &frmEMailer::onSessionFinished);
@@ -308,6 +310,7 @@ mail::SmtpTexts frmEMailer::logTexts() const
     text("Connessione chiusa", t.closed);
     text("Invio interrotto", t.aborted);
     text("Risposta non valida", t.badReply);
+    text("Risposta troppo lunga", t.longReply);
     text("Connessione non cifrata", t.insecure);
     text("Autenticazione non offerta", t.noLogin);
     text("Connessione cifrata", t.encrypted);
