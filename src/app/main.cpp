@@ -5,6 +5,7 @@
 #include "app/startup/CreateServerArchiveCommand.h"
 #include "app/startup/CreateArchiveCommand.h"
 #include "app/mainwindow/AppWindows.h"
+#include "app/startup/ProcessLimits.h"
 #include "app/startup/ProgramLocale.h"
 #include "app/startup/Startup.h"
 #include "app/startup/StartupWindows.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char *argv[])
 {
+    app::keepMemoryOutOfCoreDumps();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

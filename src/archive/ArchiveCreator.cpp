@@ -171,6 +171,30 @@ int importMunicipalities(Connection &c, const QString &jsonFile, QString *errorT
     return added;
 }
 
+namespace {
+
+void removePartialFiles(const QString &partial)
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(partial + suffix);
+}
+
+} // namespace
+
+void clearInterruptedCreation(const QString &file)
+{
+    const QString partial = file + QLatin1String(".partial");
+    const QString lockName = partial + QLatin1String(".lock");
+    if (!QFileInfo::exists(partial) && !QFileInfo::exists(lockName))
+        return;
+    QLockFile lock(lockName);
+    lock.setStaleLockTime(0); // a lock whose process is gone is taken over
+    if (!lock.tryLock(0))
+        return; // a creation is under way
+    removePartialFiles(partial);
+    // Unlocking removes the lock file too.
+}
+
 bool createArchive(const NewArchive &spec, QString *errorText)
 {
     auto fail = [&](const QString &text) {
@@ -194,10 +218,7 @@ bool createArchive(const NewArchive &spec, QString *errorText)
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0))
         return fail(QStringLiteral("Un'altra creazione dell'archivio %1 è in corso.").arg(spec.file));
-    auto removePartial = [&partial] {
-        for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(partial + suffix);
-    };
+    auto removePartial = [&partial] { removePartialFiles(partial); };
     removePartial();
 
     bool ok = false;

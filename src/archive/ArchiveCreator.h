@@ -22,6 +22,10 @@ struct NewArchive
 // there is no file at `file` (a partial file left by a killed process is cleared by the next attempt).
 bool createArchive(const NewArchive &spec, QString *errorText = nullptr);
 
+// Removes what an interrupted creation of `file` left beside it (the `.partial` file, its journal and its
+// lock), unless a creation of `file` is running now. The program's start calls it for its archive.
+void clearInterruptedCreation(const QString &file);
+
 // Makes a fresh archive in an empty database of a server (the settings name it; spec.file and
 // spec.archivePassword are not used): the tables, rows and practice row of a new archive file, in one
 // transaction. A database that holds any table is refused and left as it is.

@@ -14,6 +14,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The program's commands run as the practice runs them: the real executable, its standard input and exit
@@ -40,6 +42,14 @@ public:
     QString archive() const { return m_dir.filePath(QStringLiteral("Data/dbOdonix5.mdb")); }
     QString printArchive() const { return m_dir.filePath(QStringLiteral("Data/dbPrint.mdb")); }
     QString ini() const { return m_dir.filePath(QStringLiteral("Odonix5.ini")); }
+    // The program's environment with its log in the folder.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_STATE_HOME"), m_dir.filePath(QStringLiteral("state")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+        return env;
+    }
 
     // Runs the program with `arguments` and `input` on standard input; the exit code, or -1.
     int run(const QStringList &arguments, const QByteArray &input, QByteArray *errors = nullptr) const
@@ -144,6 +154,93 @@ private slots:
         QVERIFY(completeArchive(folder.archive(), QStringLiteral("QX4172"), expected));
         const QStringList left = QDir(folder.path() + QStringLiteral("/Data")).entryList(QDir::Files);
         QCOMPARE(left, QStringList{QStringLiteral("dbOdonix5.mdb")});
+    }
+
+    // What a creation killed midway left beside the archive (the build, its journal, its lock) is gone
+    // once the program has started again, whatever the start then finds.
+    void interruptedCreationClearedAtStart()
+    {
+        ProgramFolder folder;
+        const QString partial = folder.archive() + QStringLiteral(".partial");
+        QProcess creation;
+        creation.start(folder.program(), {QStringLiteral("--create-archive"), folder.archive(), QStringLiteral("--user"),
+                                          QStringLiteral("DEMO"), QStringLiteral("--municipalities"), Municipalities});
+        QVERIFY(creation.waitForStarted(10000));
+        creation.write("CLINORA5\n");
+        QVERIFY(creation.waitForBytesWritten(5000));
+        creation.closeWriteChannel();
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(partial) && waited.elapsed() < 10000)
+            QThread::usleep(100);
+        QThread::msleep(20);
+        ::kill(pid_t(creation.processId()), SIGKILL);
+        QVERIFY(creation.waitForFinished(10000));
+        QVERIFY2(QFile::exists(partial) && QFile::exists(partial + QStringLiteral(".lock")),
+                 "the creation was not killed midway");
+
+        QProcess start;
+        start.setProcessEnvironment(folder.environment());
+        start.start(folder.program(), QStringList());
+        QVERIFY(start.waitForStarted(10000));
+        waited.restart();
+        auto left = [&folder] { return QDir(folder.path() + QStringLiteral("/Data")).entryList(QDir::Files); };
+        while (!left().isEmpty() && waited.elapsed() < 20000)
+            QThread::msleep(20);
+        start.kill();
+        start.waitForFinished(10000);
+        QCOMPARE(left(), QStringList());
+    }
+
+    // The program holds the archive and mail passwords in memory: whatever its user's core-file limit, it
+    // leaves no core file behind when it crashes.
+    void noCoreDump()
+    {
+        ProgramFolder folder;
+        int input[2];
+        QCOMPARE(::pipe(input), 0);
+        const QByteArray program = QFile::encodeName(folder.program());
+        const QByteArray workDir = QFile::encodeName(folder.path());
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            // The child: every core it may dump allowed, in a folder of the test's own.
+            const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_CORE, &unlimited);
+            ::dup2(input[0], STDIN_FILENO);
+            ::close(input[1]);
+            if (::chdir(workDir.constData()) != 0)
+                ::_exit(127);
+            ::execl(program.constData(), program.constData(), "--change-archive-password", static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        ::close(input[0]);
+        // The command waits for the current password on its standard input; by then its limits are set.
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+        QByteArray coreLine;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            QThread::msleep(20);
+            coreLine.clear();
+            if (limits.open(QIODevice::ReadOnly)) {
+                for (const QByteArray &line : limits.readAll().split('\n'))
+                    if (line.startsWith("Max core file size"))
+                        coreLine = line.simplified();
+                limits.close();
+            }
+            if (coreLine.startsWith("Max core file size 0 0"))
+                break;
+        }
+        ::kill(pid, SIGSEGV);
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        ::close(input[1]);
+        QCOMPARE(coreLine, QByteArray("Max core file size 0 0 bytes"));
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGSEGV);
+        QVERIFY(!WCOREDUMP(status));
+        QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("core*")}, QDir::Files), QStringList());
     }
 
     // Names and passwords the login window cannot type make no archive.

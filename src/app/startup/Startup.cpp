@@ -4,6 +4,7 @@
 #include "app/startup/ArchiveSettings.h"
 #include "app/startup/IntegrityCheck.h"
 #include "archive/Archive.h"
+#include "archive/ArchiveCreator.h"
 #include "archive/ArchiveHelpers.h"
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
@@ -161,6 +162,8 @@ Startup::Outcome Startup::begin()
         return m_begun = Outcome::Ready;
     }
 
+    // A creation of the archive that was interrupted (a kill, a power loss) left its build beside it.
+    archive::clearInterruptedCreation(AppSettings.DatabaseFile);
     // The archive is checked before anything writes to it: a file that is not the practice's archive is
     // never filled with empty tables.
     const app::ArchiveCheck check = app::checkArchiveFile(AppSettings.DatabaseFile, AppSettings.archivePassword());
