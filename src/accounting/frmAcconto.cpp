@@ -2,6 +2,7 @@
 
 #include "accounting/DownPaymentCheck.h"
 #include "archive/ArchiveHelpers.h"
+#include "base/Values.h"
 #include "base/AppSettings.h"
 #include "ui/Clock.h"
 #include "ui/KeyValidator.h"
@@ -44,7 +45,7 @@ frmAcconto::frmAcconto(QWidget *parent)
     cmbTipoPagamento->setObjectName(QStringLiteral("cmbTipoPagamento"));
     cmbTipoPagamento->setMinimumContentsLength(24);
     txtIDTipoPagamento = newKeyField("txtIDTipoPagamento");
-    txtImporto = newNumberField("txtImporto", "Currency", 7);
+    txtImporto = newNumberField("txtImporto", "Currency", values::AmountLength);
     txtDescrizione = newField("txtDescrizione", "Standard", 50);
     QFont bold = txtDescrizione->font();
     bold.setBold(true);

@@ -43,8 +43,13 @@ double noNegativeZero(double value, int decimals)
 double readNumber(QString text, bool *ok)
 {
     text = text.trimmed();
+    // "1250.00": a point before the last two digits, the text's only separator, is the decimal point.
+    static const QRegularExpression pointDecimals(QStringLiteral("^[-+]?\\d+\\.\\d{2}$"));
+    const QLocale l = locale();
+    if (l.decimalPoint() != QLatin1String(".") && pointDecimals.match(text).hasMatch())
+        text.replace(QLatin1Char('.'), l.decimalPoint());
     bool read = false;
-    double number = text.isEmpty() ? 0.0 : locale().toDouble(text, &read);
+    double number = text.isEmpty() ? 0.0 : l.toDouble(text, &read);
     read = read && std::isfinite(number);
     report(ok, read);
     return read ? number : 0.0;
@@ -126,7 +131,11 @@ double parseAmount(const QString &text, bool *ok)
         t.remove(0, 1);
     else if (t.endsWith(QChar(0x20AC)))
         t.chop(1);
-    return readNumber(t, ok);
+    bool read = false;
+    const double amount = readNumber(t, &read);
+    read = read && std::abs(amount) <= MaxAmount;
+    report(ok, read);
+    return read ? amount : 0.0;
 }
 
 QString formatNumber(double number, int decimals)
@@ -163,7 +172,11 @@ double parsePercent(const QString &text, bool *ok)
         t.chop(locale().percent().size());
     else if (t.endsWith(QLatin1Char('%')))
         t.chop(1);
-    return readNumber(t, ok);
+    bool read = false;
+    const double amount = readNumber(t, &read);
+    read = read && std::abs(amount) <= MaxAmount;
+    report(ok, read);
+    return read ? amount : 0.0;
 }
 
 QString display(const QVariant &value, FieldKind kind)

@@ -35,18 +35,26 @@ QTime parseTime(const QString &text, bool *ok = nullptr);
 // dd/MM/yyyy hh.mm; only the date when the time is midnight and `dateOnlyAtMidnight` is set.
 QString formatDateTime(const QDateTime &dateTime, bool dateOnlyAtMidnight = false);
 
+// The largest amount a field takes (9.999.999,99) and the length of its text with the thousands
+// separators ("9.999.999,99", 12 characters). An amount field is limited in value, not in characters.
+inline constexpr double MaxAmount = 9999999.99;
+inline constexpr int AmountLength = 12;
+
 // An amount with `decimals` decimals, the locale's decimal separator and thousands separator:
 // 1234.5 -> "1.234,50". A value that rounds to zero never shows a minus sign.
 QString formatAmount(double amount, int decimals = 2);
-// A number written with the locale's decimal separator, thousands separators allowed where they
-// belong ("1.234,50", "1234,5", "-12"), an optional euro sign before or after. "12.50" is not an
-// amount in Italian (the point groups thousands) and is not read.
+// A number as parseNumber reads it, an optional euro sign before or after, not above MaxAmount in
+// either sign ("1.250,00", "1250,00", "1250.00", "€ 80,00"; "10.000.000,00" is not an amount).
 double parseAmount(const QString &text, bool *ok = nullptr);
 
 // A number as a field holds it: no thousands separator, `decimals` decimals, or as many as it has
 // (up to 10) when `decimals` is negative: 12.5 -> "12,5", 3 -> "3".
 QString formatNumber(double number, int decimals = -1);
-// As parseAmount, without the euro sign.
+// A number written with the locale's decimal separator, thousands separators allowed where they
+// belong ("1.234,50", "1234,5", "-12", "1,5"). A point followed by exactly two digits that end the
+// text, with no other separator, is a decimal point whatever the locale ("1250.00" is 1250, as a
+// practice writes a price); any other point groups thousands in Italian ("1.250" is 1250, "12.5" is
+// no number).
 double parseNumber(const QString &text, bool *ok = nullptr);
 
 // A rate with the per-cent sign, as many decimals as it has up to `maxDecimals`: 22 -> "22%",

@@ -201,12 +201,12 @@ std::optional<LineValues> LineEntry::confirm(Refusal *refusal)
     if (m_link == Link::Missing || m_description.isEmpty())
         return refuse("Campo Omesso", Field::Description);
     bool ok = true;
-    const double price = m_price.isEmpty() ? 0 : values::parseNumber(m_price, &ok);
-    if (!ok || m_price.size() > PriceLength)
+    const double price = m_price.isEmpty() ? 0 : values::parseAmount(m_price, &ok);
+    if (!ok)
         return refuse("Formato Dati", Field::Price);
     if (m_quantity.isEmpty())
         return refuse("Campo Omesso", Field::Quantity);
-    const double quantity = values::parseNumber(m_quantity, &ok);
+    const double quantity = values::parseAmount(m_quantity, &ok);
     if (!ok || quantity == 0)
         return refuse("Formato Dati", Field::Quantity);
 

@@ -41,7 +41,6 @@ public:
         bool operator==(const Refusal &) const = default;
     };
 
-    static constexpr int PriceLength = 6; // the price field's limit
 
     explicit LineEntry(const ItemLookup &lookup);
 

@@ -24,7 +24,7 @@ struct TagRule
 
 const TagRule kRules[] = {
     {"CodFisc", CaseRule::Upper, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", false},
-    {"Currency", CaseRule::None, "0123456789,", false},
+    {"Currency", CaseRule::None, "0123456789,.", false},
     {"Date", CaseRule::None, "0123456789/", false},
     {"Dir", CaseRule::None,
      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyzàèéìòù0123456789@_-+%/=^#\\ .:,;!?'", false},
@@ -114,9 +114,9 @@ int cKeyValidator::validate(const QString &tag, const QString &text, int keyCode
 
     int key = int(convert(*rule, char32_t(keyCode)));
     if (tag == QLatin1String("Currency")) {
-        if (key == '.')
-            key = ',';
-        if (key == ',' && (text.isEmpty() || text.contains(QLatin1Char(','))))
+        // A "," or "." needs a digit before it; the decimals come once, after every thousands point
+        // ("1.250,00"), and a point followed by two digits is read as the decimal point ("1250.00").
+        if ((key == ',' || key == '.') && (text.isEmpty() || text.contains(QLatin1Char(','))))
             return 0;
     } else if (tag == QLatin1String("Time")) {
         if (key == ':')

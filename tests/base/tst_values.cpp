@@ -106,7 +106,21 @@ void TestValues::parses_data()
     QTest::newRow("amount negative") << "amount" << "-7" << true << "-7,00";
     QTest::newRow("amount euro before") << "amount" << "€ 80,00" << true << "80,00";
     QTest::newRow("amount euro after") << "amount" << "80,00 €" << true << "80,00";
-    QTest::newRow("amount point as decimal") << "amount" << "12.50" << false << "0,00";
+    // Prices as a practice writes them, up to 9.999.999,99.
+    QTest::newRow("amount point before two decimals") << "amount" << "1250.00" << true << "1.250,00";
+    QTest::newRow("amount small point decimals") << "amount" << "12.50" << true << "12,50";
+    QTest::newRow("amount thousands and decimals") << "amount" << "1.250,00" << true << "1.250,00";
+    QTest::newRow("amount thousands point only") << "amount" << "1.250" << true << "1.250,00";
+    QTest::newRow("amount plain decimals") << "amount" << "1250,00" << true << "1.250,00";
+    QTest::newRow("amount largest") << "amount" << "9.999.999,99" << true << "9.999.999,99";
+    QTest::newRow("amount largest plain") << "amount" << "9999999.99" << true << "9.999.999,99";
+    QTest::newRow("amount above the largest") << "amount" << "10.000.000,00" << false << "0,00";
+    QTest::newRow("amount below the negative largest") << "amount" << "-10000000" << false << "0,00";
+    QTest::newRow("amount point with one decimal") << "amount" << "12.5" << false << "0,00";
+    QTest::newRow("amount point with three decimals is a group") << "amount" << "12.500" << true << "12.500,00";
+    QTest::newRow("amount two points with decimals") << "amount" << "1.250.00" << false << "0,00";
+    QTest::newRow("amount point after a comma") << "amount" << "1,250.00" << false << "0,00";
+    QTest::newRow("amount quantity with decimals") << "amount" << "1,5" << true << "1,50";
     QTest::newRow("amount two commas") << "amount" << "1,2,3" << false << "0,00";
     QTest::newRow("amount letters") << "amount" << "12a" << false << "0,00";
     QTest::newRow("amount empty") << "amount" << "  " << false << "0,00";
@@ -143,13 +157,17 @@ void TestValues::parses()
 // What the program writes it reads back unchanged, for every kind.
 void TestValues::roundTrips()
 {
-    for (const double amount : {0.0, 0.01, 999.99, 1000.0, -123456.78, 1e9 + 0.25}) {
+    for (const double amount : {0.0, 0.01, 999.99, 1000.0, -123456.78, 9999999.99}) {
         bool ok = false;
         QCOMPARE(values::parseAmount(values::formatAmount(amount), &ok), amount);
         QVERIFY(ok);
         QCOMPARE(values::parseNumber(values::formatNumber(amount), &ok), amount);
         QVERIFY(ok);
     }
+    // A number beyond the amounts still reads as a number.
+    bool ok = false;
+    QCOMPARE(values::parseNumber(values::formatNumber(1e9 + 0.25), &ok), 1e9 + 0.25);
+    QVERIFY(ok);
     for (QDate d(1930, 1, 1); d.year() < 2100; d = d.addDays(97)) {
         bool ok = false;
         QCOMPARE(values::parseDate(values::formatDate(d), &ok), d);

@@ -184,8 +184,10 @@ private slots:
                                         << "refused Campo Omesso quantity";
         QTest::newRow("quantity not a number") << QStringList{"description:x", "quantity:2a"} << "unchosen|0||||x||2a|0"
                                                << "refused Formato Dati quantity";
-        QTest::newRow("a price of seven characters") << QStringList{"description:x", "price:1234567"} << "unchosen|0||||x|1234567|1|1234567"
-                                                     << "refused Formato Dati price";
+        QTest::newRow("a price above 9.999.999,99") << QStringList{"description:x", "price:10000000"}
+                                                    << "unchosen|0||||x|10000000|1|10000000" << "refused Formato Dati price";
+        QTest::newRow("a price of seven figures") << QStringList{"description:x", "price:1.250.000,50"}
+                                                  << "unchosen|0||||x|1.250.000,50|1|1250000,5" << "ok 0 x 1.25e+06 1 1.25e+06 u0 v0";
         QTest::newRow("price not a number") << QStringList{"description:x", "price:12a"} << "unchosen|0||||x|12a|1|0"
                                             << "refused Formato Dati price";
         QTest::newRow("empty price, quantity 2: total 0") << QStringList{"description:x", "quantity:2"} << "unchosen|0||||x||2|0"

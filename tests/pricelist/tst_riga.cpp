@@ -48,6 +48,8 @@ private slots:
     void lookUps();
     void refusals_data();
     void refusals();
+    void pricesAsAPracticeWritesThem_data();
+    void pricesAsAPracticeWritesThem();
     void unknownCodeRefusedUntilSlega();
     void typedLineWithoutLookUpIsFree();
     void unchangedListedLineKeepsItsItem();
@@ -188,8 +190,12 @@ void tst_Riga::refusals_data()
 
     QTest::newRow("quantity 0") << "8001234" << "" << "0" << msg::FormatoDati << "Q.tà" << "txtQuantita";
     QTest::newRow("empty quantity") << "8001234" << "" << "" << msg::CampoOmesso << "Q.tà" << "txtQuantita";
-    QTest::newRow("price of seven characters") << "8001234" << "1234567" << "1" << msg::FormatoDati << "Prezzo"
-                                               << "txtPrezzo";
+    QTest::newRow("price above 9.999.999,99") << "8001234" << "10000000,00" << "1" << msg::FormatoDati << "Prezzo"
+                                              << "txtPrezzo";
+    QTest::newRow("price with a point and one decimal") << "8001234" << "1250.5" << "1" << msg::FormatoDati << "Prezzo"
+                                                        << "txtPrezzo";
+    QTest::newRow("quantity with a point and one decimal") << "8001234" << "" << "1.5" << msg::FormatoDati << "Q.tà"
+                                                           << "txtQuantita";
     QTest::newRow("nothing chosen") << "" << "" << "1" << msg::CampoOmesso << "Descrizione" << "txtDescrizione";
 }
 
@@ -216,6 +222,42 @@ void tst_Riga::refusals()
     QVERIFY(m_dialog->isVisible());
     QVERIFY(m_owner->received.isEmpty());
     QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focused);
+}
+
+// Typed key by key through the field filter: with or without thousands separators, a point before two
+// decimals, up to 9.999.999,99; quantities with decimals.
+void tst_Riga::pricesAsAPracticeWritesThem_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<double>("unitPrice");
+    QTest::addColumn<double>("total");
+    QTest::newRow("1250,00") << "1250,00" << "1" << 1250.0 << 1250.0;
+    QTest::newRow("1.250,00") << "1.250,00" << "1" << 1250.0 << 1250.0;
+    QTest::newRow("1250.00") << "1250.00" << "1" << 1250.0 << 1250.0;
+    QTest::newRow("1.250") << "1.250" << "2" << 1250.0 << 2500.0;
+    QTest::newRow("the largest") << "9.999.999,99" << "1" << 9999999.99 << 9999999.99;
+    QTest::newRow("quantity 1,5") << "80,00" << "1,5" << 80.0 << 120.0;
+    QTest::newRow("quantity 0,25") << "1.000" << "0,25" << 1000.0 << 250.0;
+}
+
+void tst_Riga::pricesAsAPracticeWritesThem()
+{
+    QFETCH(QString, price);
+    QFETCH(QString, quantity);
+    QFETCH(double, unitPrice);
+    QFETCH(double, total);
+    open();
+    type("txtDescrizione", QStringLiteral("Impianto"));
+    type("txtPrezzo", price);
+    QCOMPARE(line("txtPrezzo")->text(), price); // every character taken, none cut off
+    type("txtQuantita", quantity);
+    QCOMPARE(line("txtQuantita")->text(), quantity);
+    clickOk();
+    QCOMPARE(m_boxes->count(), 0);
+    QCOMPARE(m_owner->received.size(), 1);
+    QCOMPARE(m_owner->received.first().price, unitPrice);
+    QCOMPARE(m_owner->received.first().total, total);
 }
 
 void tst_Riga::unknownCodeRefusedUntilSlega()

@@ -106,6 +106,8 @@ private slots:
     void codeTakenMeanwhileIsRefused();
     void newItemStock_data();
     void newItemStock();
+    void pricesTyped_data();
+    void pricesTyped();
     void faultAtEveryStatement();
     void stockPosition_data();
     void stockPosition();
@@ -211,7 +213,7 @@ void tst_VociDiListino::saveChecks_data()
     QTest::newRow("description empty") << "txtDescrizione" << "   " << msg::CampoOmesso << "Descrizione";
     QTest::newRow("class not chosen") << "cmbClasse" << "" << msg::CampoOmesso << "Classe";
     QTest::newRow("price not a number") << "txtPrezzo" << "12a" << msg::FormatoDati << "Prezzo";
-    QTest::newRow("price of seven characters") << "txtPrezzo" << "1234,56" << msg::FormatoDati << "Prezzo";
+    QTest::newRow("price above 9.999.999,99") << "txtPrezzo" << "10.000.000" << msg::FormatoDati << "Prezzo";
     QTest::newRow("internal code of another item") << "txtCodiceInterno" << "GARZE" << msg::RecordDuplicato
                                                    << "Codice Interno - GARZE";
     QTest::newRow("internal code in other letters") << "txtCodiceInterno" << "garze" << msg::RecordDuplicato
@@ -333,6 +335,34 @@ void tst_VociDiListino::newItemStock_data()
                                             << QStringList{};
     QTest::newRow("treatment with stock typed") << 1 << QStringList{"5", "3", "0", "2"} << QStringList{"0", "0", "0", "0"}
                                                 << QStringList{};
+}
+
+// An implant at 1.250,00: the price typed key by key, in every form the practice writes it.
+void tst_VociDiListino::pricesTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("1.250,00") << "1.250,00" << 1250.0;
+    QTest::newRow("1250,00") << "1250,00" << 1250.0;
+    QTest::newRow("1250.00") << "1250.00" << 1250.0;
+    QTest::newRow("9.999.999,99") << "9.999.999,99" << 9999999.99;
+}
+
+void tst_VociDiListino::pricesTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    auto form = openForm();
+    startMaterial(*form, QStringLiteral("Impianto"));
+    QLineEdit *price = field(*form, "txtPrezzo");
+    price->clear();
+    price->setFocus();
+    QTest::keyClicks(price, typed);
+    QCOMPARE(price->text(), typed);
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    QCOMPARE(m_fixture->db().scalar("SELECT [dPrezzo] FROM [tblVociDiListino] WHERE [sDescrizione] = 'Impianto'").toDouble(), stored);
 }
 
 void tst_VociDiListino::newItemStock()

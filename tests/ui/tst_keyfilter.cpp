@@ -75,7 +75,9 @@ void tst_KeyFilter::rules_data()
     };
     row("Currency digit", "Currency", "", '5', '5');
     row("Currency . on empty refused", "Currency", "", '.', 0);
-    row("Currency . becomes ,", "Currency", "1", '.', ',');
+    row("Currency . groups thousands or is the decimal point", "Currency", "1", '.', '.');
+    row("Currency . after the decimals refused", "Currency", "1.250,0", '.', 0);
+    row("Currency , after thousands", "Currency", "1.250", ',', ',');
     row("Currency , on empty refused", "Currency", "", ',', 0);
     row("Currency second , refused", "Currency", "1,5", ',', 0);
     row("Currency letter refused", "Currency", "1", 'a', 0);
@@ -137,7 +139,8 @@ void tst_KeyFilter::paste_data()
     QTest::newRow("Integer 123 accepted") << "Integer" << "123" << 22;
     QTest::newRow("empty clipboard passes") << "Integer" << "" << 22;
     QTest::newRow("CodFisc lower case accepted") << "CodFisc" << "rssmra80" << 22;
-    QTest::newRow("Currency with . refused") << "Currency" << "1.5" << 0;
+    QTest::newRow("Currency with thousands accepted") << "Currency" << "1.250,00" << 22;
+    QTest::newRow("Currency with a letter refused") << "Currency" << "1.25O" << 0;
     QTest::newRow("Locked refused") << "Locked" << "1" << 0;
 }
 
@@ -155,7 +158,10 @@ void tst_KeyFilter::typing_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("result");
     QTest::newRow("Currency . on empty") << "Currency" << "." << "";
-    QTest::newRow("Currency 1.") << "Currency" << "1." << "1,";
+    QTest::newRow("Currency 1.250,00") << "Currency" << "1.250,00" << "1.250,00";
+    QTest::newRow("Currency 1250.00") << "Currency" << "1250.00" << "1250.00";
+    QTest::newRow("Currency 1250,00") << "Currency" << "1250,00" << "1250,00";
+    QTest::newRow("Currency . after the decimals") << "Currency" << "1,5.0" << "1,50";
     QTest::newRow("Currency second ,") << "Currency" << "1,5,0" << "1,50";
     QTest::newRow("CodFisc r") << "CodFisc" << "r" << "R";
     QTest::newRow("CodFisc -") << "CodFisc" << "ab-1" << "AB1";

@@ -71,12 +71,12 @@ FormSpec frmMovimentiCassa::spec()
             .listFrom(QStringLiteral("SELECT [IDTipoPagamento], [sDescrizione] FROM [tblTipiPagamento] ORDER BY [sDescrizione]"),
                       QStringLiteral("IDTipoPagamento"), QStringLiteral("sDescrizione"))
             .at(2, 0),
-        FieldSpec::line(QStringLiteral("txtDare"), QStringLiteral("dDare"), QStringLiteral("Currency"), 8, QStringLiteral("Dare"))
+        FieldSpec::line(QStringLiteral("txtDare"), QStringLiteral("dDare"), QStringLiteral("Currency"), values::AmountLength, QStringLiteral("Dare"))
             .numeric()
             .fixedDecimals(2)
             .chars(10)
             .at(2, 1),
-        FieldSpec::line(QStringLiteral("txtAvere"), QStringLiteral("dAvere"), QStringLiteral("Currency"), 8, QStringLiteral("Avere"))
+        FieldSpec::line(QStringLiteral("txtAvere"), QStringLiteral("dAvere"), QStringLiteral("Currency"), values::AmountLength, QStringLiteral("Avere"))
             .numeric()
             .fixedDecimals(2)
             .chars(10)

@@ -88,8 +88,8 @@ FormSpec frmDocumentiFiscali::spec()
         line("txtTotaleRighe", "dTotaleRighe", "Currency", 12, "Totale Righe", "Totale Righe").displayOnly().fixedDecimals(2).at(3, 0),
         line("txtTotaleIVA", "dTotaleIVA", "Currency", 12, "Totale IVA", "Totale I.V.A.").displayOnly().fixedDecimals(2).at(3, 1),
         line("txtAcconti", "dAcconti", "Currency", 12, "Acconti", "Acconti").displayOnly().fixedDecimals(2).at(3, 2),
-        line("txtSconto", "dSconto", "Currency", 7, "Sconto", "Sconto").at(4, 0),
-        line("txtBollo", "dBollo", "Currency", 5, "Bollo", "Bollo").at(4, 1),
+        line("txtSconto", "dSconto", "Currency", values::AmountLength, "Sconto", "Sconto").at(4, 0),
+        line("txtBollo", "dBollo", "Currency", values::AmountLength, "Bollo", "Bollo").at(4, 1),
         line("txtImportoDovuto", "dImportoDovuto", "Currency", 12, "Importo Dovuto", "Importo Dovuto").displayOnly()
             .fixedDecimals(2).bold().at(4, 2),
         FieldSpec::check(QStringLiteral("chkPerAcconto"), QStringLiteral("bPerAcconto"), QStringLiteral("per Acconto"),
@@ -715,6 +715,15 @@ bool frmDocumentiFiscali::fnValidate()
             return refuse(omitted, lblSubAcconti->text());
     } else if (m_lines.isEmpty()) {
         return refuse(omitted, lblSubRighe->text());
+    }
+    // The typed amounts, limited in value as every amount field.
+    for (const char *field : {"txtSconto", "txtBollo"}) {
+        const QString text = fieldText(field).trimmed();
+        bool ok = true;
+        if (!text.isEmpty())
+            values::parseAmount(text, &ok);
+        if (!ok)
+            return refuse(msg::FormatoDati, labelText(QString::fromLatin1(field + 3)), fieldControl(QString::fromLatin1(field)));
     }
     Connection *c = dcMain.connection().get();
     if (!c)

@@ -61,7 +61,7 @@ frmRiga::frmRiga(QWidget *parent)
     bold.setBold(true);
     txtDescrizione->setFont(bold);
     txtPrezzo = newNumberField("txtPrezzo", "Currency", PriceFieldLength);
-    txtQuantita = newNumberField("txtQuantita", "Integer", 6);
+    txtQuantita = newNumberField("txtQuantita", "Currency", QuantityFieldLength); // 1,5
     txtTotale = newTotalField("txtTotale", 9);
     cmbUnitaDiMisura = newCombo("cmbUnitaDiMisura");
     txtIDUnitaDiMisura = newKeyField("txtIDUnitaDiMisura");

@@ -5,6 +5,7 @@
 #include "pricelist/ItemLookup.h"
 #include "pricelist/LineEntry.h"
 #include "ui/DialogForm.h"
+#include "base/Values.h"
 #include "ui/LineValues.h"
 
 #include <QPointer>
@@ -52,7 +53,8 @@ public:
 
     // The price field takes a few characters more than a price may have, so that a longer one is
     // refused with a message rather than cut short.
-    static constexpr int PriceFieldLength = 12;
+    static constexpr int PriceFieldLength = values::AmountLength;
+    static constexpr int QuantityFieldLength = 10;
 
 protected:
     void onOk() override;

@@ -34,10 +34,9 @@ QString str(const char *text)
 }
 
 constexpr const char *StockFields[] = {"txtScorta1", "txtScorta2", "txtScorta3"};
-constexpr int PriceLength = 6;
 // The price field takes a few characters more than a price may have, so that a longer one is refused
 // with a message rather than cut short.
-constexpr int PriceFieldLength = 12;
+constexpr int PriceFieldLength = values::AmountLength;
 
 // A number typed in a field, empty as 0; nullopt when it is no number.
 std::optional<double> numberIn(const QString &text)
@@ -351,12 +350,6 @@ bool frmVociDiListino::fnValidate()
     // Trimmed, then the description, the class and the numbers in the framework's order.
     if (!RecordForm::fnValidate())
         return false;
-    QLineEdit *price = line("txtPrezzo");
-    if (price->text().size() > PriceLength) {
-        fnMessage(QString::fromLatin1(msg::FormatoDati), labelText(QStringLiteral("Prezzo")), this);
-        price->setFocus();
-        return false;
-    }
     const ConnectionPtr connection = dcMain.connection();
     if (!connection) {
         fnMessage(QString::fromLatin1(msg::NonRiuscita), windowTitle(), this);

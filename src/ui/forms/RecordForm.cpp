@@ -2,6 +2,7 @@
 
 #include "base/AppSettings.h"
 #include "archive/ArchiveHelpers.h"
+#include "base/Values.h"
 #include "ui/forms/FieldText.h"
 #include "ui/KeyFilter.h"
 #include "ui/KeyValidator.h"
@@ -878,7 +879,9 @@ bool RecordForm::fnValidate()
         if (text.isEmpty())
             continue;
         bool ok = true;
-        if (b.spec.isNumeric)
+        if (b.spec.isNumeric && b.spec.tag == QLatin1String("Currency"))
+            values::parseAmount(text, &ok); // an amount field is limited in value
+        else if (b.spec.isNumeric)
             forms::fnFieldValue(FieldKind::Double, text, &ok);
         if (b.spec.isDate && ok)
             forms::fnFieldValue(FieldKind::Date, text, &ok);

@@ -32,7 +32,7 @@ std::optional<double> numberIn(const QString &text)
     if (text.isEmpty())
         return 0.0;
     bool ok = false;
-    const double n = values::parseNumber(text, &ok);
+    const double n = values::parseAmount(text, &ok); // limited in value like every amount
     return ok ? std::optional<double>(n) : std::nullopt;
 }
 
@@ -77,8 +77,8 @@ frmCaricoScarico::frmCaricoScarico(QWidget *parent)
     cmbMagazzino = newCombo("cmbMagazzino");
     for (int w = 1; w <= warehouse::WarehouseCount; ++w)
         cmbMagazzino->addItem(QString::number(w), w);
-    txtPrezzo = newNumberField("txtPrezzo", "Currency", 6);
-    txtQuantita = newNumberField("txtQuantita", "Integer", 6);
+    txtPrezzo = newNumberField("txtPrezzo", "Currency", values::AmountLength);
+    txtQuantita = newNumberField("txtQuantita", "Currency", 10); // 1,5
     txtTotale = newTotalField("txtTotale", 9);
     cmbUnitaDiMisura = newCombo("cmbUnitaDiMisura");
     txtIDUnitaDiMisura = newKeyField("txtIDUnitaDiMisura");
