@@ -50,7 +50,8 @@ int main(int argc, char *argv[])
         break;
     case Startup::Outcome::ArchiveMissing:
     case Startup::Outcome::ArchiveUnusable:
-        return 1; // the user was told which archive and why
+    case Startup::Outcome::SettingsUnreadable:
+        return 1; // the user was told which file and why
     default:
         return 0;
     }

@@ -23,12 +23,49 @@ QStringList splitText(QString text)
     return text.split(QLatin1Char('\n'));
 }
 
+// A file's lines and the form they are stored in, so that a write keeps it.
+struct IniText
+{
+    bool readable = true;
+    QStringList lines;
+    ini::TextEncoding encoding;
+};
+
+IniText readText(const QString &file)
+{
+    IniText text;
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return text;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        text.readable = false;
+        text.encoding.problem = QStringLiteral("permessi");
+        return text;
+    }
+    const QByteArray bytes = f.readAll();
+    text.encoding = ini::encodingOf(bytes);
+    if (!text.encoding.problem.isEmpty()) {
+        text.readable = false;
+        return text;
+    }
+    if (text.encoding.byteOrderMark && text.encoding.encoding != QStringConverter::Utf8) {
+        QStringDecoder decoder(text.encoding.encoding);
+        text.lines = splitText(decoder.decode(bytes));
+        if (decoder.hasError()) {
+            text.readable = false;
+            text.encoding.problem = QStringLiteral("%1 non valido").arg(text.encoding.name());
+            text.lines.clear();
+        }
+        return text;
+    }
+    text.lines = splitText(ini::decodeText(bytes));
+    return text;
+}
+
 QStringList readLines(const QString &file)
 {
-    QFile f(file);
-    if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
-        return {};
-    return splitText(ini::decodeText(f.readAll()));
+    IniText text = readText(file);
+    return text.readable ? text.lines : QStringList();
 }
 
 // "[name]" -> name, else a null string.
@@ -57,17 +94,20 @@ bool splitEntry(const QString &line, QString &key, QString &value)
     return true;
 }
 
-// Replaces the file with `lines` in one step. The file may hold the archive password, so it is readable
-// by its owner only, whatever the umask.
-void writeLines(const QString &file, const QStringList &lines)
+// Replaces the file with `lines` in one step, in the encoding it came in (a file with a byte-order mark
+// keeps its encoding and its mark; any other is written as UTF-8). The file may hold the archive
+// password, so it is readable by its owner only, whatever the umask.
+bool writeLines(const QString &file, const QStringList &lines, const ini::TextEncoding &encoding)
 {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
+        return false;
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    out.write(lines.join(QLatin1String("\r\n")).toUtf8());
-    out.write("\r\n");
-    out.commit();
+    const QString text = lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n");
+    QStringEncoder encoder(encoding.byteOrderMark ? encoding.encoding : QStringConverter::Utf8,
+                           encoding.byteOrderMark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    out.write(encoder.encode(text));
+    return !encoder.hasError() && out.commit();
 }
 
 bool sameName(const QString &a, const QString &b)
@@ -76,6 +116,44 @@ bool sameName(const QString &a, const QString &b)
 }
 
 } // namespace
+
+QString ini::TextEncoding::name() const
+{
+    if (!byteOrderMark)
+        return QStringLiteral("UTF-8");
+    switch (encoding) {
+    case QStringConverter::Utf16LE:
+        return QStringLiteral("UTF-16 LE");
+    case QStringConverter::Utf16BE:
+        return QStringLiteral("UTF-16 BE");
+    case QStringConverter::Utf32LE:
+        return QStringLiteral("UTF-32 LE");
+    case QStringConverter::Utf32BE:
+        return QStringLiteral("UTF-32 BE");
+    default:
+        return QStringLiteral("UTF-8");
+    }
+}
+
+ini::TextEncoding ini::encodingOf(const QByteArray &bytes)
+{
+    TextEncoding found;
+    if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes)) {
+        found.encoding = *marked;
+        found.byteOrderMark = true;
+        return found;
+    }
+    // Text in UTF-16 or UTF-32 without a mark cannot be told from other bytes for certain: NUL bytes,
+    // which no INI text holds, refuse it rather than have it read as nothing and written over.
+    if (bytes.contains('\0'))
+        found.problem = QStringLiteral("codifica non riconosciuta: contiene byte nulli, forse UTF-16 senza BOM");
+    return found;
+}
+
+QString ini::unreadableReason(const QString &file)
+{
+    return readText(file).encoding.problem;
+}
 
 QString ini::decodeText(const QByteArray &bytes)
 {
@@ -149,11 +227,14 @@ QString fnReadIni(const QString &section, const QString &key, const QString &def
     return IniDocument::fromFile(file).value(section, key, defaultValue);
 }
 
-void fnWriteIni(const QString &section, const QString &key, const QString &value, const QString &file)
+bool fnWriteIni(const QString &section, const QString &key, const QString &value, const QString &file)
 {
     if (file.isEmpty())
-        return;
-    QStringList lines = readLines(file);
+        return false;
+    const IniText text = readText(file);
+    if (!text.readable)
+        return false; // never written over: what it holds could not be read
+    QStringList lines = text.lines;
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
     QString clean = value;
@@ -197,12 +278,15 @@ void fnWriteIni(const QString &section, const QString &key, const QString &value
             lines.insert(lastEntry + 1, entry);
     }
 
-    writeLines(file, lines);
+    return writeLines(file, lines, text.encoding);
 }
 
-void fnDeleteIniKey(const QString &section, const QString &key, const QString &file)
+bool fnDeleteIniKey(const QString &section, const QString &key, const QString &file)
 {
-    QStringList lines = readLines(file);
+    const IniText text = readText(file);
+    if (!text.readable)
+        return false;
+    QStringList lines = text.lines;
     bool inSection = false;
     bool removed = false;
     for (int i = 0; i < lines.size();) {
@@ -218,10 +302,10 @@ void fnDeleteIniKey(const QString &section, const QString &key, const QString &f
         ++i;
     }
     if (!removed)
-        return;
+        return true;
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
-    writeLines(file, lines);
+    return writeLines(file, lines, text.encoding);
 }
 
 bool fnFileExists(const QString &path)

@@ -245,6 +245,91 @@ private slots:
         QVERIFY(QFile::exists(fx.folder() + "/Odonix5.ini"));
     }
 
+    // A settings file in UTF-16 or UTF-32 with a byte-order mark, as Windows editors save it: the
+    // archive password and the counters are read from it, and a write keeps its encoding, its mark and
+    // every other line.
+    void settingsFileEncodings_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QByteArray>("mark");
+        QTest::newRow("UTF-16 LE") << int(QStringConverter::Utf16LE) << QByteArray("\xff\xfe");
+        QTest::newRow("UTF-16 BE") << int(QStringConverter::Utf16BE) << QByteArray("\xfe\xff");
+        QTest::newRow("UTF-32 LE") << int(QStringConverter::Utf32LE) << QByteArray("\xff\xfe\x00\x00", 4);
+        QTest::newRow("UTF-8 with mark") << int(QStringConverter::Utf8) << QByteArray("\xef\xbb\xbf");
+    }
+    void settingsFileEncodings()
+    {
+        QFETCH(int, encoding);
+        QFETCH(QByteArray, mark);
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        QVERIFY(fx.db().rekey(QStringLiteral("Però-7")));
+        archive::closeAll();
+        const QString ini = fx.folder() + "/Odonix5.ini";
+        const QString text = QStringLiteral("[ARCHIVIO]\r\nPassword=Però-7\r\n[EMAIL]\r\nIntestazione=Studio Città\r\n"
+                                            "[FISCALI]\r\nFattura=41\r\n");
+        QStringEncoder encoder(QStringConverter::Encoding(encoding), QStringConverter::Flag::WriteBom);
+        const QByteArray bytes = encoder.encode(text);
+        QVERIFY(bytes.startsWith(mark));
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+
+        ui::ScriptedMessageService messages;
+        Startup startup(fx.folder());
+        QCOMPARE(startup.run(), Startup::Outcome::Ready);
+        QVERIFY(messages.requests().isEmpty());
+        QCOMPARE(AppSettings.MailHeader, QStringLiteral("Studio Città"));
+        QCOMPARE(fnReadIni("FISCALI", "Fattura", "0", ini), QStringLiteral("41"));
+        archive::closeAll();
+
+        QVERIFY(fnWriteIni("FISCALI", "Fattura", "42", ini));
+        QVERIFY(fnWriteIni("FISCALI", "Ricevuta", "7", ini));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        QVERIFY(written.startsWith(mark));
+        QStringDecoder decoder{QStringConverter::Encoding(encoding)};
+        const QString back = decoder.decode(written);
+        QVERIFY(!decoder.hasError());
+        QCOMPARE(back.count(QChar(0xFEFF)), 0);
+        QVERIFY(back.contains(QStringLiteral("Password=Però-7\r\n")));
+        QVERIFY(back.contains(QStringLiteral("Intestazione=Studio Città\r\n")));
+        QVERIFY(back.contains(QStringLiteral("Fattura=42\r\nRicevuta=7\r\n")));
+        QCOMPARE(fnReadIni("ARCHIVIO", "Password", "", ini), QStringLiteral("Però-7"));
+    }
+
+    // A settings file the program cannot read as text (UTF-16 without its mark) is refused at start,
+    // naming the file and why, rather than taken for missing: its password would be wrong and the counters
+    // would restart at 1. Nothing writes over it.
+    void unreadableSettingsFile()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        archive::closeAll();
+        const QString ini = fx.folder() + "/Odonix5.ini";
+        QStringEncoder encoder(QStringConverter::Utf16LE);
+        const QByteArray bytes = encoder.encode(QStringLiteral("[FISCALI]\r\nFattura=41\r\n"));
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        ui::ScriptedMessageService messages;
+        Startup startup(fx.folder());
+        QCOMPARE(startup.run(), Startup::Outcome::SettingsUnreadable);
+        QCOMPARE(messages.requests().size(), 1);
+        const QString said = messages.requests().first().text;
+        QVERIFY2(said.contains(ini) && said.contains("UTF-16") && !said.contains("password"), qPrintable(said));
+        QVERIFY(!fnWriteIni("FISCALI", "Fattura", "1", ini));
+        QVERIFY(!fnDeleteIniKey("FISCALI", "Fattura", ini));
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+    }
+
     void readyArchive()
     {
         ArchiveFixture fx;

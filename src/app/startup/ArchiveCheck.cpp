@@ -64,6 +64,18 @@ ArchiveCheck damagedArchive(const QString &file, const QString &faults)
                                          "Il file non è stato modificato.")};
 }
 
+QString unreadableSettings(const QString &iniFile)
+{
+    const QString reason = ini::unreadableReason(iniFile);
+    if (reason.isEmpty())
+        return {};
+    qCWarning(lcApp) << "settings file not readable:" << iniFile << reason;
+    return StartTexts(iniFile)("Impostazioni Illeggibili",
+                               "Impossibile leggere il file delle impostazioni %1 (%2): salvarlo in UTF-8 o in "
+                               "UTF-16 con BOM e controllarne i permessi. Il file non è stato modificato.")
+        .arg(reason);
+}
+
 ArchiveCheck checkArchiveFile(const QString &file, const QString &password)
 {
     const StartTexts text(file);

@@ -39,4 +39,9 @@ QString integrityFaults(Connection &connection);
 // The refusal of a damaged archive, naming `file` (logged with `faults`).
 ArchiveCheck damagedArchive(const QString &file, const QString &faults);
 
+// The refusal of a settings file that exists but cannot be read (its permissions, an encoding it is not
+// read in), naming the file and the reason; empty when it can be read or is not there. The program does
+// not start on the defaults then: the archive password and the counters are in that file.
+QString unreadableSettings(const QString &iniFile);
+
 } // namespace app

@@ -1,5 +1,6 @@
 #include "app/startup/ChangePasswordCommand.h"
 
+#include "app/startup/ArchiveCheck.h"
 #include "app/startup/ArchiveSettings.h"
 #include "app/startup/PasswordPrompt.h"
 #include "app/startup/Startup.h"
@@ -32,6 +33,10 @@ int run(const QStringList &arguments, const QString &programFolder)
         return 1;
     }
     fnLoadPreferences(programFolder);
+    if (const QString unreadable = app::unreadableSettings(AppSettings.IniFile); !unreadable.isEmpty()) {
+        err << unreadable << Qt::endl;
+        return 1;
+    }
     if (const archive::ConnectionSettings practice = app::practiceArchiveSettings(); !practice.isFileEngine()) {
         err << "L'archivio è sul server " << practice.location()
             << ": il suo accesso è quello dell'utente del database (file delle password di libpq), "

@@ -1,5 +1,6 @@
 #include "app/startup/CopyArchiveToServerCommand.h"
 
+#include "app/startup/ArchiveCheck.h"
 #include "app/startup/ArchiveCopy.h"
 #include "app/startup/ArchiveSettings.h"
 #include "archive/Archive.h"
@@ -33,6 +34,10 @@ int run(const QStringList &arguments, const QString &programFolder)
         return 2;
     }
     fnLoadPreferences(programFolder);
+    if (const QString unreadable = app::unreadableSettings(AppSettings.IniFile); !unreadable.isEmpty()) {
+        err << unreadable << Qt::endl;
+        return 1;
+    }
     const archive::ConnectionSettings server = app::practiceArchiveSettings();
     if (server.isFileEngine()) {
         err << "Le impostazioni non indicano un server: in " << AppSettings.IniFile

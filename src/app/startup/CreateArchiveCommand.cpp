@@ -1,5 +1,6 @@
 #include "app/startup/CreateArchiveCommand.h"
 
+#include "app/startup/ArchiveCheck.h"
 #include "base/AppSettings.h"
 #include "app/startup/PasswordPrompt.h"
 #include "archive/ArchiveCreator.h"
@@ -80,6 +81,10 @@ int run(const QStringList &arguments, const QString &programFolder)
         return 2;
     }
     fnLoadPreferences(programFolder);
+    if (const QString unreadable = app::unreadableSettings(AppSettings.IniFile); !unreadable.isEmpty()) {
+        err << unreadable << Qt::endl;
+        return 1;
+    }
 
     archive::NewArchive spec;
     spec.file = file;

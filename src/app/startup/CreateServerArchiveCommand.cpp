@@ -1,5 +1,6 @@
 #include "app/startup/CreateServerArchiveCommand.h"
 
+#include "app/startup/ArchiveCheck.h"
 #include "app/startup/ArchiveSettings.h"
 #include "app/startup/CreateArchiveCommand.h"
 #include "app/startup/PasswordPrompt.h"
@@ -38,6 +39,10 @@ int run(const QStringList &arguments, const QString &programFolder)
         return 2;
     }
     fnLoadPreferences(programFolder);
+    if (const QString unreadable = app::unreadableSettings(AppSettings.IniFile); !unreadable.isEmpty()) {
+        err << unreadable << Qt::endl;
+        return 1;
+    }
     const archive::ConnectionSettings server = app::practiceArchiveSettings();
     if (server.isFileEngine()) {
         err << "Le impostazioni non indicano un server: in " << AppSettings.IniFile

@@ -146,9 +146,14 @@ Startup::Outcome Startup::begin()
     }
 
     fnLoadPreferences(m_programFolder);
+    fnLoadMessages(AppSettings.LanguageFile);
+    // Its defaults would open the archive with the wrong password and number documents from 1 again.
+    if (const QString unreadable = app::unreadableSettings(AppSettings.IniFile); !unreadable.isEmpty()) {
+        ui::showMessageBox(QLatin1String(settings::AppTitle), unreadable, ui::MessageIcon::Critical);
+        return m_begun = Outcome::SettingsUnreadable;
+    }
     app::configureArchive();
     keepSettingsPrivate(AppSettings.IniFile);
-    fnLoadMessages(AppSettings.LanguageFile);
 
     // An archive on a server: it must answer and hold the practice's tables; the settings are kept.
     if (!archive::practiceSettings().isFileEngine()) {

@@ -24,6 +24,7 @@ public:
         ArchiveMissing,  // "File non Trovato" was shown, the archive path forgotten: end
         ArchiveUnusable, // the archive was refused (unreadable, empty, not an archive, damaged, wrong
                          // password): a message named it, the file is untouched: end
+        SettingsUnreadable, // the settings file exists but cannot be read: a message named it: end
     };
 
     // `programFolder` empty: the executable's folder.
