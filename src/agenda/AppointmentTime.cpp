@@ -21,7 +21,10 @@ bool isValid(const QString &text)
 
 QString normalized(const QString &text)
 {
-    const QString t = text.trimmed();
+    QString t = text.trimmed();
+    // A one-digit hour ("9.30") is the hour written with two.
+    if (t.size() == 4 && t.at(0).isDigit())
+        t.prepend(QLatin1Char('0'));
     if (t.size() < 5)
         return {};
     const QChar separator = t.at(2);

@@ -8,8 +8,8 @@ namespace agenda {
 // ("10.30"), whichever separator was typed or pasted, so that the same time always reads the same.
 namespace AppointmentTime {
 
-// A time as the agenda accepts it: at least five characters, the first two a number not above 23, the
-// third "." or ":", the last two a number not above 59 ("10.30", "10:30"; not "7.30").
+// A time as the agenda accepts it: one or two digits of hour not above 23, "." or ":", two digits of
+// minute not above 59 ("10.30", "10:30", "7.30" as 07.30).
 bool isValid(const QString &text);
 
 // The stored form of a valid time ("10:30" -> "10.30"); empty for a text that is not a valid time.

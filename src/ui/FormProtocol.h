@@ -23,6 +23,11 @@ public:
     // Shows the record with this key (asking first when an edit is pending).
     virtual void fnCallFindRecord(const QVariant &key) { Q_UNUSED(key); }
 
+    // Puts the keyboard focus into the window's first field (the window manager calls it once the window
+    // is shown). Windows without their own rule leave it to the manager, which focuses the first control
+    // that takes the focus.
+    virtual bool fnFocusFirstField() { return false; }
+
     // Dialogs: close exactly as the Cancel button does.
     virtual void fnCallUnload() {}
 };

@@ -1,6 +1,8 @@
 #include "ui/KeyFilter.h"
 
 #include "ui/KeyValidator.h"
+#include "ui/ValueHelpers.h"
+#include "base/Values.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -79,6 +81,10 @@ bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
         if (auto *area = qobject_cast<QAbstractScrollArea *>(watched))
             area->viewport()->installEventFilter(this);
         return false;
+    case QEvent::FocusOut:
+        if (auto *edit = qobject_cast<QLineEdit *>(watched))
+            writeTypedValue(edit);
+        return false;
     case QEvent::KeyPress:
     case QEvent::InputMethod:
     case QEvent::ContextMenu:
@@ -113,6 +119,24 @@ bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
     return filterText(control, im->commitString());
 }
 
+void KeyFilter::writeTypedValue(QLineEdit *edit)
+{
+    if (edit->isReadOnly() || cKeyValidator::textControl(edit) != edit)
+        return;
+    const QString tag = cKeyValidator::tagOf(edit);
+    QString written;
+    if (tag == QLatin1String("Time")) {
+        written = fnNormalTime(edit->text());
+    } else if (tag == QLatin1String("Date")) {
+        bool ok = false;
+        const QDate date = values::parseDate(edit->text(), &ok);
+        if (ok)
+            written = values::formatDate(date);
+    }
+    if (!written.isEmpty() && written != edit->text())
+        edit->setText(written);
+}
+
 bool KeyFilter::filterKey(QWidget *control, QKeyEvent *e)
 {
     const cKeyValidator &validator = cKeyValidator::instance();
@@ -122,8 +146,11 @@ bool KeyFilter::filterKey(QWidget *control, QKeyEvent *e)
         return validator.fnValKey(control, cKeyValidator::KeyCopy) == 0;
     if (e->matches(QKeySequence::Cut))
         return validator.fnValKey(control, cKeyValidator::KeyCut) == 0;
-    if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo) || e->matches(QKeySequence::SelectAll))
-        return true;
+    // Select all, undo and redo act on the field's own text: they pass (a Locked field keeps its text).
+    if (e->matches(QKeySequence::SelectAll))
+        return false;
+    if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo))
+        return isLocked(control);
     if (e->key() == Qt::Key_Backspace)
         return validator.fnValKey(control, cKeyValidator::KeyBackspace) == 0;
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
@@ -197,6 +224,18 @@ struct EditOps
         else rich->textCursor().removeSelectedText();
     }
     void selectAll() const { line ? line->selectAll() : plain ? plain->selectAll() : rich->selectAll(); }
+    bool canUndo() const
+    {
+        if (line) return line->isUndoAvailable();
+        return (plain ? plain->document() : rich->document())->isUndoAvailable();
+    }
+    bool canRedo() const
+    {
+        if (line) return line->isRedoAvailable();
+        return (plain ? plain->document() : rich->document())->isRedoAvailable();
+    }
+    void undo() const { line ? line->undo() : plain ? plain->undo() : rich->undo(); }
+    void redo() const { line ? line->redo() : plain ? plain->redo() : rich->redo(); }
 };
 
 } // namespace
@@ -210,14 +249,26 @@ bool KeyFilter::filterContextMenu(QWidget *control, QWidget *target, QEvent *eve
     if (!ops.valid())
         return false;
 
-    // The field's own menu would paste and undo around the filter: a menu of the same commands that
-    // goes through it (no Undo/Redo, as their keys are swallowed too).
+    // The field's own menu would paste around the filter: a menu of the same commands that goes through
+    // it.
     const bool locked = isLocked(control);
     const bool selection = ops.hasSelection();
     const bool clipboardText = QGuiApplication::clipboard() && !QGuiApplication::clipboard()->text().isEmpty();
     QPointer<QWidget> guard(control);
     auto *menu = new QMenu(target);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+
+    QAction *undo = menu->addAction(QStringLiteral("Annulla"), this, [guard, ops] {
+        if (guard) ops.undo();
+    });
+    undo->setObjectName(QStringLiteral("edit-undo"));
+    undo->setEnabled(ops.canUndo() && !locked);
+    QAction *redo = menu->addAction(QStringLiteral("Ripeti"), this, [guard, ops] {
+        if (guard) ops.redo();
+    });
+    redo->setObjectName(QStringLiteral("edit-redo"));
+    redo->setEnabled(ops.canRedo() && !locked);
+    menu->addSeparator();
 
     QAction *cut = menu->addAction(QStringLiteral("Taglia"), this, [guard, ops] {
         if (guard) ops.cut();

@@ -4,6 +4,7 @@
 
 class QWidget;
 class QKeyEvent;
+class QLineEdit;
 
 namespace ui {
 
@@ -16,10 +17,12 @@ namespace ui {
 //   Currency, ":" -> "." in Time) is inserted in its place;
 // - Backspace (8), Enter (13), Copy (3), Cut (24) and Paste (22; the clipboard is checked character by
 //   character, and in the case-converting kinds the pasted text is converted) go through the filter;
-// - Undo, Redo and Select all are swallowed; in a "Locked" field also Delete and the word and line
-//   deletions;
+// - Select all, Undo and Redo pass (in a "Locked" field Undo and Redo are swallowed, with Delete and the
+//   word and line deletions);
 // - Tab and Shift+Tab (focus navigation), Escape (the dialog's Cancel), arrows, Home/End, function keys
 //   and the window's own shortcuts (Ctrl+Shift+letter, Alt+letter) pass untouched.
+// A time or date field that is left holds its value in the one written form: "9.30" and "9:30" become
+// 09.30, "1/2/24" becomes 01/02/2024 (a text that is no time or date stays as typed, for the save's check).
 // Read-only fields are left to themselves. The same check applies to text committed by an input method
 // and to Paste from the field's context menu.
 class KeyFilter : public QObject
@@ -37,6 +40,7 @@ private:
     explicit KeyFilter(QWidget *window);
     void watch(QObject *object);
     bool filterKey(QWidget *control, QKeyEvent *event);
+    void writeTypedValue(QLineEdit *edit);
     bool filterText(QWidget *control, const QString &typed);
     bool filterPaste(QWidget *control);
     bool filterContextMenu(QWidget *control, QWidget *target, QEvent *event);

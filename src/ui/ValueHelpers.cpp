@@ -65,13 +65,19 @@ bool twoDigits(const QString &text, int from, int max, int &value)
     return value <= max;
 }
 
-bool readTime(const QString &text, int &hour, int &minute)
+// A time of one or two digits of hour, "." or ":", and two digits of minute ("9.30", "09:30"); with
+// `hourDigits` the number of digits of its hour.
+bool readTime(const QString &text, int &hour, int &minute, int *hourDigits = nullptr)
 {
-    if (text.size() != 5)
+    const int digits = int(text.size()) - 3;
+    if (digits != 1 && digits != 2)
         return false;
-    if (text.at(2) != QLatin1Char('.') && text.at(2) != QLatin1Char(':'))
+    if (text.at(digits) != QLatin1Char('.') && text.at(digits) != QLatin1Char(':'))
         return false;
-    return twoDigits(text, 0, 23, hour) && twoDigits(text, 3, 59, minute);
+    const QString padded = digits == 1 ? QLatin1Char('0') + text : text;
+    if (hourDigits)
+        *hourDigits = digits;
+    return twoDigits(padded, 0, 23, hour) && twoDigits(padded, 3, 59, minute);
 }
 
 QString timeText(int hour, int minute)
@@ -83,13 +89,16 @@ void spin(QLineEdit *field, int step)
 {
     if (!field)
         return;
-    int hour = 0, minute = 0;
-    if (!readTime(field->text(), hour, minute)) {
+    int hour = 0, minute = 0, hourDigits = 2;
+    if (!readTime(field->text(), hour, minute, &hourDigits)) {
         const QTime now = ui::Clock::now();
         field->setText(timeText(now.hour(), now.minute()));
         return;
     }
-    const int caret = field->cursorPosition();
+    // A one-digit hour ("9.30") counts as written with two.
+    int caret = field->cursorPosition();
+    if (hourDigits == 1 && caret >= 1)
+        ++caret;
     int start;
     if (caret >= 0 && caret <= 2) {
         hour = (hour + step + 24) % 24;
@@ -110,6 +119,12 @@ bool fnIsTime(const QString &text)
 {
     int hour = 0, minute = 0;
     return readTime(text, hour, minute);
+}
+
+QString fnNormalTime(const QString &text)
+{
+    int hour = 0, minute = 0;
+    return readTime(text.trimmed(), hour, minute) ? timeText(hour, minute) : QString();
 }
 
 void fnTimeUp(QLineEdit *field)

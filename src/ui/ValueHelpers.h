@@ -22,9 +22,11 @@ double fnNetOfVat(double grossAmount, double vatRate);
 // reading the value as the decimal number it was written as.
 double fnRoundHalfEven(double value, int decimals = 2);
 
-// True for a time written "hh.mm" or "hh:mm": five characters, two digits of hour not above 23, "." or
-// ":", two digits of minute not above 59.
+// True for a time written "hh.mm" or "hh:mm": one or two digits of hour not above 23 ("9.30" is 09.30),
+// "." or ":", two digits of minute not above 59.
 bool fnIsTime(const QString &text);
+// The time of `text` (as fnIsTime reads it, blanks around allowed) written "hh.mm"; empty when it is none.
+QString fnNormalTime(const QString &text);
 
 // The spinner of a time field: with the caret in positions 0 to 2 the hour, in 3 to 5 the minute goes
 // up (or down) by one, wrapping 23 <-> 0 and 59 <-> 0 without carry; the field then holds "hh.mm" with the

@@ -44,6 +44,20 @@ QString WindowManager::nameOf(const QWidget *window) const
     return QString();
 }
 
+void WindowManager::focusFirstField(QWidget *window)
+{
+    if (!window)
+        return;
+    if (auto *form = dynamic_cast<FormProtocol *>(window); form && form->fnFocusFirstField())
+        return;
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (window->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(window) && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 void WindowManager::showDocument(QWidget *window)
 {
     QWidget *frame = window;
@@ -61,6 +75,7 @@ void WindowManager::showDocument(QWidget *window)
     }
     frame->raise();
     frame->activateWindow();
+    focusFirstField(window);
     window->update();
 }
 
@@ -117,6 +132,7 @@ QWidget *WindowManager::fnOpenForm(const QString &name, bool modal, const QVaria
     emit formOpened(name, window);
 
     if (modal) {
+        focusFirstField(window); // taken when the dialog shows
         if (auto *dialog = qobject_cast<QDialog *>(window)) {
             dialog->exec();
         } else {
@@ -144,6 +160,8 @@ QWidget *WindowManager::fnOpenForm(const QString &name, bool modal, const QVaria
         window->show();
         window->raise();
         window->activateWindow();
+        if (formKind != Kind::Panel)
+            focusFirstField(window);
     }
     return window;
 }

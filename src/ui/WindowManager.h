@@ -51,6 +51,10 @@ public:
     // Every loaded window other than `except`: drop its pending edit and unload it (quit sequence).
     void fnUnloadAll(QWidget *except = nullptr);
 
+    // The keyboard focus into the window's first field (FormProtocol::fnFocusFirstField, else the first
+    // control of its tab order that takes the focus). fnOpenForm does it for every window it shows.
+    static void focusFirstField(QWidget *window);
+
     bool fnIsLoaded(const QString &name) const;
     QWidget *loadedForm(const QString &name) const;
     QWidget *CurrentDocument() const { return m_currentDocument; }

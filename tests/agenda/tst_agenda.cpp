@@ -2,6 +2,7 @@
 
 #include "agenda/AppointmentStore.h"
 #include "agenda/AppointmentTime.h"
+#include "ui/ValueHelpers.h"
 #include "archive/ChangeWatcher.h"
 #include "archive/testing/FaultyConnection.h"
 #include "base/IniFile.h"
@@ -56,7 +57,9 @@ void TestAgenda::timeForms_data()
     QTest::newRow("blanks around") << " 09:05 " << "09.05";
     QTest::newRow("midnight") << "00:00" << "00.00";
     QTest::newRow("last minute") << "23.59" << "23.59";
-    QTest::newRow("one-digit hour") << "7.30" << "";
+    QTest::newRow("one-digit hour") << "7.30" << "07.30";
+    QTest::newRow("one-digit hour, colon") << "9:30" << "09.30";
+    QTest::newRow("one-digit hour, one-digit minute") << "9.3" << "";
     QTest::newRow("hour 24") << "24.00" << "";
     QTest::newRow("minute 60") << "10.60" << "";
     QTest::newRow("other separator") << "10-30" << "";
@@ -95,7 +98,8 @@ void TestAgenda::bookingRules_data()
     QTest::newRow("another day") << 0 << 1 << 1 << 12 << "10.30" << "" << "" << "10.30";
     QTest::newRow("overlapping time") << 0 << 1 << 0 << 12 << "10.15" << "" << "" << "10.15";
     QTest::newRow("colon stored with a point") << 0 << 1 << 0 << 12 << "12:45" << "" << "" << "12.45";
-    QTest::newRow("one-digit hour") << 0 << 1 << 0 << 12 << "7.30" << msg::FormatoDati << "[ Ore ]" << "";
+    QTest::newRow("one-digit hour") << 0 << 1 << 0 << 12 << "7.30" << "" << "" << "07.30";
+    QTest::newRow("no such hour") << 0 << 1 << 0 << 12 << "24.00" << msg::FormatoDati << "[ Ore ]" << "";
     QTest::newRow("no time") << 0 << 1 << 0 << 12 << "" << msg::CampoOmesso << "[ Ore ]" << "";
     QTest::newRow("no patient") << 0 << 1 << 0 << 0 << "12.00" << msg::CampoOmesso << "[ Paziente ]" << "";
     QTest::newRow("edit keeping its time") << 1 << 1 << 0 << 13 << "10.30" << "" << "" << "10.30";
@@ -145,7 +149,8 @@ void TestAgenda::bookingRules()
         QCOMPARE(fx.boxes.last().title, title);
         QCOMPARE(form->Operation(), edit ? 2 : 1);
         QCOMPARE(fx.appointments(), before);
-        QCOMPARE(c.ora->text(), typed); // what was typed stays
+        // What was typed stays, a time written as the field keeps it (10:30 as 10.30).
+        QCOMPARE(c.ora->text(), fnNormalTime(typed).isEmpty() ? typed : fnNormalTime(typed));
         return;
     }
     QCOMPARE(fx.boxes.count(), 1);

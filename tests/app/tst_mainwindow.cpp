@@ -26,6 +26,8 @@
 #include <QtTest>
 
 #include "ui/WindowManager.h"
+#include "ui/forms/ImageButton.h"
+#include "ui/forms/RecordForm.h"
 
 namespace {
 
@@ -218,6 +220,74 @@ private slots:
         QVERIFY(menuAction(window, "mnuPFPercorsi")->isEnabled());
         QVERIFY(menuAction(window, "mnuHLInformazioni")->isEnabled());
         QVERIFY(menuAction(window, "mnuPFAzienda")->isEnabled() == WindowManager::instance().isRegistered("frmAzienda"));
+    }
+
+    // The document window's Ctrl+Shift shortcuts wherever the focus is in the main window: on opening
+    // (the focus is in the first field), after the today panel had the focus, after a click on the
+    // window's own toolbar and on the main toolbar, and after a save locked the fields.
+    void shortcutsWhereverTheFocusIs()
+    {
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        app::registerWindows(WindowManager::instance());
+        mdiMain window;
+        window.fnInit();
+        window.resize(1024, 768);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto chord = Qt::ControlModifier | Qt::ShiftModifier;
+        const auto press = [&](Qt::Key key) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : static_cast<QWidget *>(&window), key, chord);
+        };
+
+        window.fnDispatch("mnuARTitoliAnagrafici");
+        auto *form = qobject_cast<RecordForm *>(WindowManager::instance().loadedForm("frmTitoliAnagrafici"));
+        QVERIFY(form);
+        QWidget *description = form->fieldControl("txtDescrizione");
+        QTRY_COMPARE(QApplication::focusWidget(), description);
+
+        // The today panel takes the focus: Ctrl+Shift+N still starts a new record, in the first field.
+        auto *tree = window.todayPanel()->findChild<QWidget *>("tvwMain");
+        QVERIFY(tree);
+        tree->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), tree);
+        press(Qt::Key_N);
+        QCOMPARE(form->Operation(), 1);
+        QCOMPARE(QApplication::focusWidget(), description);
+        QTest::keyClicks(description, "Cav. Uff.");
+
+        // A save through the shortcut: the fields are locked, and the next shortcut still works.
+        fx.boxes.enqueue(ui::AnswerYes);
+        press(Qt::Key_S);
+        QCOMPARE(form->Operation(), 0);
+        QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM [tblTitoli] WHERE [sDescrizione] = 'Cav. Uff.'").toInt(), 1);
+        press(Qt::Key_M);
+        QCOMPARE(form->Operation(), 2);
+
+        // A click on the window's own toolbar (Annulla), then the shortcut of another button.
+        fx.boxes.enqueue(ui::AnswerYes);
+        QTest::mouseClick(form->button("Annulla"), Qt::LeftButton);
+        QCOMPARE(form->Operation(), 0);
+        press(Qt::Key_N);
+        QCOMPARE(form->Operation(), 1);
+        fx.boxes.enqueue(ui::AnswerYes);
+        press(Qt::Key_A);
+        QCOMPARE(form->Operation(), 0);
+
+        // The main toolbar opens another window: its first field has the focus, its shortcuts work.
+        QAction *registry = toolbarAction(window, "mnuSTRubrica");
+        QVERIFY(registry);
+        auto *toolbar = window.findChild<QToolBar *>();
+        QTest::mouseClick(toolbar->widgetForAction(registry), Qt::LeftButton);
+        QTRY_VERIFY(WindowManager::instance().loadedForm("frmRubrica"));
+        auto *book = qobject_cast<RecordForm *>(WindowManager::instance().loadedForm("frmRubrica"));
+        QVERIFY(book);
+        QTRY_VERIFY(QApplication::focusWidget() && book->isAncestorOf(QApplication::focusWidget()));
+        press(Qt::Key_C);
+        QTRY_VERIFY(!WindowManager::instance().fnIsLoaded("frmRubrica"));
+        WindowManager::instance().fnUnloadAll(&window);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void helpAndPrinterCommands()

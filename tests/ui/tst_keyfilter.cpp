@@ -53,6 +53,10 @@ private slots:
     void pasteIntoField_data();
     void pasteIntoField();
     void editingKeys();
+    void selectAllThenTypingReplaces_data();
+    void selectAllThenTypingReplaces();
+    void leavingATimeOrDateField_data();
+    void leavingATimeOrDateField();
     void lockedRefusesEveryEdit();
     void navigationPasses();
     void readOnlyFieldIsLeftAlone();
@@ -218,15 +222,88 @@ void tst_KeyFilter::editingKeys()
     QTest::keyClick(w.edit, Qt::Key_Return);
     QCOMPARE(returned.count(), 1);
 
-    // Undo and select-all are swallowed in a filtered field; cut and copy pass.
+    // Select all, undo and redo work in a filtered field as in any other; cut and copy pass.
     QTest::keyClick(w.edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.edit->text(), QStringLiteral("12,5"));
+    QTest::keyClick(w.edit, Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(w.edit->text(), QStringLiteral("12,"));
     QTest::keyClick(w.edit, Qt::Key_A, Qt::ControlModifier);
-    QVERIFY(!w.edit->hasSelectedText());
-    w.edit->selectAll();
+    QCOMPARE(w.edit->selectedText(), QStringLiteral("12,"));
     QTest::keyClick(w.edit, Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(w.edit->text(), QString());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("12,"));
+    QTest::keyClick(w.edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.edit->text(), QStringLiteral("12,"));
+    QTest::keyClick(w.edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w.edit, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("12,"));
+}
+
+void tst_KeyFilter::selectAllThenTypingReplaces_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("multiLine");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("Standard") << "Standard" << false << "Nuovo testo" << "Nuovo testo";
+    QTest::newRow("UCase converts") << "UCase" << false << "mi" << "MI";
+    QTest::newRow("Currency") << "Currency" << false << "7,25" << "7,25";
+    QTest::newRow("Date") << "Date" << false << "01/02/2024" << "01/02/2024";
+    QTest::newRow("Standard multi-line") << "Standard" << true << "Altro" << "Altro";
+}
+
+void tst_KeyFilter::selectAllThenTypingReplaces()
+{
+    QFETCH(QString, tag);
+    QFETCH(bool, multiLine);
+    QFETCH(QString, typed);
+    QFETCH(QString, result);
+    Window w;
+    auto *memo = new QPlainTextEdit(&w.widget);
+    w.widget.layout()->addWidget(memo);
+    QWidget *field = multiLine ? static_cast<QWidget *>(memo) : w.edit;
+    cKeyValidator::setTag(field, tag);
+    const QString before = QStringLiteral("12,5");
+    multiLine ? memo->setPlainText(before) : w.edit->setText(before);
+    w.widget.show();
+    QApplication::setActiveWindow(&w.widget);
+    field->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&w.widget));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, typed);
+    QCOMPARE(cKeyValidator::controlText(field), result);
+    // Ctrl+Z takes the typing back.
+    for (int i = 0; i < 20 && cKeyValidator::controlText(field) != before; ++i)
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(cKeyValidator::controlText(field), before);
+}
+
+void tst_KeyFilter::leavingATimeOrDateField_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("time 9.30") << "Time" << "9.30" << "09.30";
+    QTest::newRow("time 9:30") << "Time" << "9:30" << "09.30";
+    QTest::newRow("time 09:30") << "Time" << "09:30" << "09.30";
+    QTest::newRow("no time stays") << "Time" << "25.00" << "25.00";
+    QTest::newRow("date d/m/yy") << "Date" << "1/2/24" << "01/02/2024";
+    QTest::newRow("no date stays") << "Date" << "31/02/2024" << "31/02/2024";
+    QTest::newRow("other kinds untouched") << "Integer" << "0930" << "0930";
+}
+
+void tst_KeyFilter::leavingATimeOrDateField()
+{
+    QFETCH(QString, tag);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    Window w;
+    prepare(w, tag);
+    QTest::keyClicks(w.edit, typed);
+    QCOMPARE(w.edit->text(), tag == QLatin1String("Time") ? QString(typed).replace(':', '.') : typed); // as typed
+    QTest::keyClick(w.edit, Qt::Key_Tab);
+    QTRY_VERIFY(w.other->hasFocus());
+    QCOMPARE(w.edit->text(), kept);
 }
 
 void tst_KeyFilter::lockedRefusesEveryEdit()
@@ -239,6 +316,7 @@ void tst_KeyFilter::lockedRefusesEveryEdit()
     QTest::keyClicks(w.edit, QStringLiteral("xy"));
     w.edit->home(false);
     QTest::keyClick(w.edit, Qt::Key_Delete);
+    QTest::keyClick(w.edit, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w.edit->text(), QStringLiteral("abc"));
     // Moving the caret still works.
     QTest::keyClick(w.edit, Qt::Key_End);

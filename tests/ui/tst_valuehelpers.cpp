@@ -98,24 +98,29 @@ void tst_ValueHelpers::isTime_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
-    QTest::newRow("09.30") << "09.30" << true;
-    QTest::newRow("23:59") << "23:59" << true;
-    QTest::newRow("00.00") << "00.00" << true;
-    QTest::newRow("24.00") << "24.00" << false;
-    QTest::newRow("9.30") << "9.30" << false;
-    QTest::newRow("09-30") << "09-30" << false;
-    QTest::newRow("12.60") << "12.60" << false;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("sign in hour") << "-1.30" << false;
-    QTest::newRow("blank in minute") << "09. 3" << false;
-    QTest::newRow("extra digits") << "09.1230" << false;
+    QTest::addColumn<QString>("normal"); // as a time field keeps it
+    QTest::newRow("09.30") << "09.30" << true << QString("09.30");
+    QTest::newRow("23:59") << "23:59" << true << QString("23.59");
+    QTest::newRow("00.00") << "00.00" << true << QString("00.00");
+    QTest::newRow("24.00") << "24.00" << false << QString("");
+    QTest::newRow("9.30") << "9.30" << true << QString("09.30");
+    QTest::newRow("9:30") << "9:30" << true << QString("09.30");
+    QTest::newRow("9.3") << "9.3" << false << QString("");
+    QTest::newRow("09-30") << "09-30" << false << QString("");
+    QTest::newRow("12.60") << "12.60" << false << QString("");
+    QTest::newRow("empty") << "" << false << QString("");
+    QTest::newRow("sign in hour") << "-1.30" << false << QString("");
+    QTest::newRow("blank in minute") << "09. 3" << false << QString("");
+    QTest::newRow("extra digits") << "09.1230" << false << QString("");
 }
 
 void tst_ValueHelpers::isTime()
 {
     QFETCH(QString, text);
     QFETCH(bool, valid);
+    QFETCH(QString, normal);
     QCOMPARE(fnIsTime(text), valid);
+    QCOMPARE(fnNormalTime(text), normal);
 }
 
 void tst_ValueHelpers::spinner_data()
@@ -133,6 +138,8 @@ void tst_ValueHelpers::spinner_data()
     QTest::newRow("up minute at caret 5") << "09.30" << 5 << true << "09.31" << 3;
     QTest::newRow("down hour wraps") << "00.10" << 1 << false << "23.10" << 0;
     QTest::newRow("down minute wraps, no borrow") << "05.00" << 4 << false << "05.59" << 3;
+    QTest::newRow("one-digit hour, caret at 0") << "9.30" << 0 << true << "10.30" << 0;
+    QTest::newRow("one-digit hour, caret on the minute") << "9:30" << 3 << true << "09.31" << 3;
 }
 
 void tst_ValueHelpers::spinner()

@@ -7,6 +7,7 @@
 #include "ui/Clock.h"
 #include "ui/KeyValidator.h"
 #include "ui/LanguageSection.h"
+#include "ui/Messages.h"
 #include "ui/NotificationHub.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/frame/FormFrame.h"
@@ -143,11 +144,10 @@ void frmMovimentiCassa::buildSummary()
         cell->setSpacing(4);
         field = new QLineEdit(panel);
         field->setObjectName(QStringLiteral("txt") + str(name));
-        field->setReadOnly(true);
-        field->setFocusPolicy(Qt::NoFocus);
         field->setAlignment(Qt::AlignCenter);
-        field->setProperty("locked", true);
+        field->setMaxLength(10);
         cKeyValidator::setTag(field, QStringLiteral("Date"));
+        connect(field, &QLineEdit::editingFinished, this, [this, field] { typedPeriodDay(field); });
         field->setFixedWidth(fieldWidth);
         cell->addWidget(field);
         button = new ImageButton(str(name), ImageButton::Size::Small, panel);
@@ -236,6 +236,11 @@ void frmMovimentiCassa::fnLockFields()
     for (ImageButton *b : {imgBtnDal, imgBtnAl})
         if (b)
             b->setEnabled(browse);
+    for (QLineEdit *field : {txtDal, txtAl})
+        if (field) {
+            field->setReadOnly(!browse);
+            field->setProperty("locked", !browse);
+        }
     if (cmbSelTipoPagamento)
         cmbSelTipoPagamento->setEnabled(browse);
     if (browse && m_listStale)
@@ -279,6 +284,25 @@ void frmMovimentiCassa::pickPeriodDay(QLineEdit *field)
     if (!day.isValid())
         return;
     fnSetFilter(field == txtDal ? day : m_filter.from, field == txtAl ? day : m_filter.to, m_filter.paymentTypeKey);
+}
+
+void frmMovimentiCassa::typedPeriodDay(QLineEdit *field)
+{
+    const QDate shown = field == txtDal ? m_filter.from : m_filter.to;
+    bool ok = false;
+    const QDate day = values::parseDate(field->text(), &ok);
+    if (Operation() != 0 || !ok) {
+        // Not a date (or an edit runs): the period stays, and so does its text.
+        field->setText(values::formatDate(shown));
+        if (Operation() == 0 && !ok)
+            fnMessage(QString::fromLatin1(msg::FormatoDati), field == txtDal ? frame().text(QStringLiteral("Dal"), QStringLiteral("dal"))
+                                                                               : frame().text(QStringLiteral("Al"), QStringLiteral("al")),
+                      this);
+        return;
+    }
+    field->setText(values::formatDate(day));
+    if (day != shown)
+        fnSetFilter(field == txtDal ? day : m_filter.from, field == txtAl ? day : m_filter.to, m_filter.paymentTypeKey);
 }
 
 void frmMovimentiCassa::fnCalculate()

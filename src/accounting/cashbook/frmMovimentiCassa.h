@@ -12,8 +12,9 @@ class ImageButton;
 // The cash book (tblMovimentiCassa): the movements of a period and a payment type, typed or written by
 // the final save of a fiscal document, their totals and balance, and their print.
 //
-// The period (txtDal, txtAl; today when the window opens) changes only through its calendar buttons,
-// the payment type through cmbSelTipoPagamento (empty: every type). Each change lists the movements
+// The period (txtDal, txtAl; today when the window opens) is typed (a day taken when the field is left or
+// Enter pressed; a text that is no date gives it back with "Formato Dati") or picked with its calendar
+// buttons, the payment type through cmbSelTipoPagamento (empty: every type). Each change lists the movements
 // again, by date and description, and recomputes the totals in the archive (fnCalculate). A movement
 // written elsewhere (a final save) brings the list up to date and becomes current when the period
 // holds its date.
@@ -45,6 +46,7 @@ private:
     void buildSummary();
     void relist();
     void pickPeriodDay(QLineEdit *field);
+    void typedPeriodDay(QLineEdit *field);
     void onMovementWritten(const QDate &date);
 
     accounting::CashBookFilter m_filter;

@@ -13,6 +13,7 @@
 #include "ui/WindowManager.h"
 #include "ui/forms/RecordForm.h"
 #include "ui/frame/FormFrame.h"
+#include "ui/frame/WindowShortcuts.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/system/SystemServices.h"
 
@@ -32,7 +33,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -75,9 +75,8 @@ frmStatistiche::frmStatistiche(QWidget *parent)
         else if (b->name() == QLatin1String("Chiudi"))
             WindowManager::instance().fnUnloadForm(this);
     });
-    auto *close = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
-    close->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(close, &QShortcut::activated, this, [this] { WindowManager::instance().fnUnloadForm(this); });
+    ui::WindowShortcuts::of(this)->add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                                       [this] { WindowManager::instance().fnUnloadForm(this); }, false);
     main->addWidget(toolbarFrame);
 
     auto *choices = new QFrame(this);

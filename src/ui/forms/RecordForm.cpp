@@ -14,10 +14,12 @@
 #include "ui/WindowManager.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/frame/FormFrame.h"
+#include "ui/frame/WindowShortcuts.h"
 #include "ui/pickers/frmCalendar.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/pickers/frmCerca.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -581,17 +583,12 @@ void RecordForm::buildShortcuts()
         {Qt::Key_C, QStringLiteral("Chiudi")},
     };
     // Ctrl+Shift+1 to 6 choose the first six sections (7 to 0 are the navigation's).
-    for (int i = 0; i < qMin<int>(6, m_spec.sections.size()); ++i) {
-        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | (Qt::Key_1 + i)), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, i] { fnShowSection(i); });
-    }
+    ui::WindowShortcuts *shortcuts = ui::WindowShortcuts::of(this);
+    for (int i = 0; i < qMin<int>(6, m_spec.sections.size()); ++i)
+        shortcuts->add(QKeySequence(Qt::CTRL | Qt::SHIFT | (Qt::Key_1 + i)), [this, i] { fnShowSection(i); });
     for (const auto &[key, name] : keys) {
-        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        shortcut->setAutoRepeat(false);
         const QString buttonName = name;
-        connect(shortcut, &QShortcut::activated, this, [this, buttonName] {
+        shortcuts->add(QKeySequence(Qt::CTRL | Qt::SHIFT | key), [this, buttonName] {
             ImageButton *b = button(buttonName);
             if (!b || !b->isEnabled() || !b->isVisible())
                 return;
@@ -599,7 +596,7 @@ void RecordForm::buildShortcuts()
                 fnStampa(false);
             else
                 onButtonClicked(b);
-        });
+        }, false);
     }
 }
 
@@ -636,6 +633,7 @@ void RecordForm::onButtonClicked(ImageButton *b)
         fnFindByCode();
     else
         onToolButton(name);
+    keepFocusInside();
 }
 
 // ---- public operations ---------------------------------------------------------------------------
@@ -851,12 +849,16 @@ void RecordForm::fnLockFields()
 
 bool RecordForm::fnValidate()
 {
-    // Every text field is trimmed first, then the rules in the window's field order.
+    // Every text field is trimmed first (a time typed "9.30" written 09.30), then the rules in the
+    // window's field order.
     for (const Bound &b : std::as_const(m_bound)) {
         if (b.spec.kind == FieldSpec::Kind::Line || b.spec.kind == FieldSpec::Kind::Memo) {
             const QString text = controlText(b.control);
-            if (text != text.trimmed())
-                setControlText(b.control, text.trimmed());
+            QString written = text.trimmed();
+            if (b.spec.tag == QLatin1String("Time") && !fnNormalTime(written).isEmpty())
+                written = fnNormalTime(written);
+            if (text != written)
+                setControlText(b.control, written);
         }
     }
     for (const Bound &b : std::as_const(m_bound)) {
@@ -1144,6 +1146,27 @@ void RecordForm::focusFirstField()
 {
     if (QWidget *w = firstField(); w && !w->hasFocus())
         w->setFocus(Qt::OtherFocusReason);
+}
+
+bool RecordForm::fnFocusFirstField()
+{
+    const auto takesFocus = [this](QWidget *w) {
+        return w && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus);
+    };
+    QWidget *target = firstField();
+    if (!takesFocus(target) && grdMain && takesFocus(grdMain))
+        target = grdMain;
+    if (!takesFocus(target))
+        return false;
+    target->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void RecordForm::keepFocusInside()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (isVisible() && isActiveWindow() && (!focus || (focus != this && !isAncestorOf(focus))))
+        fnFocusFirstField();
 }
 
 QString RecordForm::labelText(const QString &labelKey) const

@@ -208,6 +208,8 @@ public:
     bool hasOperation() const override { return true; }
     void fnCancelUpdate() override;
     void fnCallFindRecord(const QVariant &key) override;
+    // The first field (in browse, where it is locked, the first that takes the focus, else the grid).
+    bool fnFocusFirstField() override;
 
     // Setting the state does nothing else; the caller then calls fnSetButtons and fnLockFields.
     void setOperation(int operation) { m_operation = operation; }
@@ -386,6 +388,8 @@ private:
     QString controlText(const QWidget *control) const;
     void setControlText(QWidget *control, const QString &text);
     void focusFirstField();
+    // After the state changed: the focus back into the window when locking a field took it away.
+    void keepFocusInside();
     // Asks "Confermi" titled Annulla; on Yes drops the pending edit and returns to browse.
     bool confirmDropEdit();
     // After a committed save: the list read again with the saved row current (the first row when the

@@ -49,6 +49,8 @@ private slots:
     void opensOnTodaysMovements();
     void periodAndTypeFilterListAndTotals();
     void periodChosenWithTheCalendar();
+    void periodTyped_data();
+    void periodTyped();
     void saveChecks_data();
     void saveChecks();
     void savedMovementOutsideThePeriodLeavesTheList();
@@ -150,7 +152,7 @@ void tst_MovimentiCassa::opensOnTodaysMovements()
     QCOMPARE(m_form->fieldLabel("cmbTipoPagamento")->text(), QStringLiteral("Tipo Pagamento"));
     QCOMPARE(m_form->findChild<QLabel *>("lblSubRiepilogo")->text(), QStringLiteral("Riepilogo"));
     QCOMPARE(m_form->findChild<QLabel *>("lblDal")->text(), QStringLiteral("dal"));
-    QVERIFY(line("txtSituazione")->isReadOnly() && line("txtDal")->isReadOnly());
+    QVERIFY(line("txtSituazione")->isReadOnly() && !line("txtDal")->isReadOnly());
 }
 
 void tst_MovimentiCassa::periodAndTypeFilterListAndTotals()
@@ -289,6 +291,47 @@ void tst_MovimentiCassa::savedMovementOutsideThePeriodLeavesTheList()
     QCOMPARE(amount("txtSituazione"), 20.5);
 }
 
+void tst_MovimentiCassa::periodTyped_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("start, whole") << "txtDal" << "14/03/2026" << "14/03/2026" << Today.addDays(-1) << Today << false;
+    QTest::newRow("start, short") << "txtDal" << "1/3/26" << "01/03/2026" << QDate(2026, 3, 1) << Today << false;
+    QTest::newRow("end") << "txtAl" << "16/03/2026" << "16/03/2026" << Today << Today.addDays(1) << false;
+    QTest::newRow("no date") << "txtAl" << "31/02/2026" << "15/03/2026" << Today << Today << true;
+}
+
+// The period is typed: Enter (or leaving the field) takes the day and lists again; a text that is no
+// date is refused and the period stays.
+void tst_MovimentiCassa::periodTyped()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(bool, refused);
+    QVERIFY(open());
+    QLineEdit *edit = line(field.toLatin1().constData());
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(m_form->filter().from, from);
+    QCOMPARE(m_form->filter().to, to);
+    QCOMPARE(m_boxes->count(), refused ? 1 : 0);
+    if (refused)
+        QCOMPARE(m_boxes->last().title, QStringLiteral("[ al ]"));
+    // Yesterday's movement, today's three, tomorrow's.
+    const int expected = (from < Today ? 1 : 0) + 3 + (to > Today ? 1 : 0);
+    QCOMPARE(listed().size(), expected);
+}
+
 void tst_MovimentiCassa::locksFollowTheState()
 {
     QVERIFY(open());
@@ -299,6 +342,8 @@ void tst_MovimentiCassa::locksFollowTheState()
     struct State { bool browse; };
     auto check = [&](bool browse) {
         QCOMPARE(dal->isEnabled(), browse);
+        QCOMPARE(line("txtDal")->isReadOnly(), !browse);
+        QCOMPARE(line("txtAl")->isReadOnly(), !browse);
         QCOMPARE(al->isEnabled(), browse);
         QCOMPARE(combo("cmbSelTipoPagamento")->isEnabled(), browse);
         QCOMPARE(day->isEnabled(), !browse);
