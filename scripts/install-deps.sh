@@ -14,6 +14,7 @@ PACKAGES=(
   libsane-dev libsane1 sane-utils libgl-dev libgl1-mesa-dri
   libdcmtk-dev dcmtk
   libpq-dev postgresql
+  libzip-dev libxml2-utils
   python3 python3-aiosmtpd openssl
   xvfb xauth poppler-utils fonts-dejavu-core
 )

@@ -120,6 +120,8 @@ TableDef tblAnagrafiche()
                      textField("sREA", 10),
                      textField("sRegMinSanita", 10),
                      textField("sNote", 255),
+                     // The person opposes sending their health expenses to the Sistema Tessera Sanitaria.
+                     boolField("bOpposizione730"),
                  },
                  {{QStringLiteral("sCognomeRS"), QStringLiteral("sNome")}, {QStringLiteral("IDCategoria")}});
 }
@@ -447,6 +449,53 @@ TableDef tblDestinatari()
                  {{QStringLiteral("IDEMail")}});
 }
 
+// The practice's settings of the health-expense transmission (Sistema Tessera Sanitaria): one row per
+// setting, shared by every workstation.
+TableDef tblImpostazioniTS()
+{
+    return table("tblImpostazioniTS", "IDImpostazioneTS",
+                 {keyField("IDImpostazioneTS"), textField("sChiave", 50), textField("sValore", 255)},
+                 {{QStringLiteral("sChiave")}});
+}
+
+// The batches of health expenses registered as sent, with the portal's protocol.
+TableDef tblInviiTS()
+{
+    return table("tblInviiTS", "IDInvioTS",
+                 {
+                     keyField("IDInvioTS"),
+                     longField("lAnno"),
+                     dateField("dtDataInvio"),
+                     textField("sProtocollo", 50),
+                     textField("sFile", 255),
+                     longField("lDocumenti"),
+                 },
+                 {{QStringLiteral("lAnno")}});
+}
+
+// The documents of each batch: the identity sent (idSpesa), the operation and a hash of the data sent,
+// and what a later withdrawal needs of a document that no longer exists.
+TableDef tblDocumentiInviatiTS()
+{
+    return table("tblDocumentiInviatiTS", "IDDocumentoInviatoTS",
+                 {
+                     keyField("IDDocumentoInviatoTS"),
+                     longField("IDInvioTS"),
+                     longField("IDDocumentoFiscale"),
+                     textField("sOperazione", 1),
+                     textField("sHash", 64),
+                     textField("sPartitaIVA", 11),
+                     dateField("dtDataEmissione"),
+                     longField("lDispositivo"),
+                     textField("sNumDocumento", 20),
+                     dateField("dtDataPagamento"),
+                     textField("sTipoSpesa", 2),
+                     doubleField("dImporto"),
+                     textField("sIntestatario", 121),
+                 },
+                 {{QStringLiteral("IDInvioTS")}, {QStringLiteral("IDDocumentoFiscale")}});
+}
+
 QList<TableDef> buildArchiveTables()
 {
     return {
@@ -456,7 +505,8 @@ QList<TableDef> buildArchiveTables()
         tblPrestazioni(),    tblDiario(),           tblLastre(),             tblPrescrizioniMediche(),
         tblAppuntamenti(),   tblDocumentiFiscali(), tblTipiDocumento(),      tblTipiPagamento(),
         tblRighe(),          tblAcconti(),          tblMovimentiCassa(),     tblMovimentiMagazzino(),
-        tblEMail(),          tblDestinatari(),
+        tblEMail(),          tblDestinatari(),      tblImpostazioniTS(),     tblInviiTS(),
+        tblDocumentiInviatiTS(),
     };
 }
 

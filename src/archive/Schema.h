@@ -46,7 +46,7 @@ struct SeedRows
 
 namespace schema {
 
-// The 26 tables of the practice archive.
+// The tables of the practice archive: the 26 of the practice and the 3 of the health-expense transmission.
 const QList<TableDef> &archiveTables();
 
 // The tables of the print archive (plain field names, `ID` first).

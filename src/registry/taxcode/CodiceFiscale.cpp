@@ -1,5 +1,7 @@
 #include "registry/taxcode/CodiceFiscale.h"
 
+#include <QRegularExpression>
+
 #include <QHash>
 
 namespace {
@@ -125,6 +127,13 @@ QString transliterated(const QString &text)
             out += c;
     }
     return out;
+}
+
+bool isValid(const QString &code)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^[A-Z]{6}[0-9LMNPQRSTUV]{2}[ABCDEHLMPRST][0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{3}[A-Z]$"));
+    return form.match(code).hasMatch() && checkLetter(code) == code.at(15);
 }
 
 } // namespace taxcode

@@ -20,4 +20,9 @@ namespace taxcode {
 // The text in capitals with the letters that carry diacritics written as the tax office writes them.
 QString transliterated(const QString &text);
 
+// True for a well-formed tax code of a natural person: 16 capitals and digits in their places (the digits
+// of date and place may be the letters the tax office substitutes for homocodes) with the right check
+// letter.
+bool isValid(const QString &code);
+
 } // namespace taxcode
