@@ -552,12 +552,19 @@ void tst_Anagrafiche::namesakeLookupsAndTaxCode()
     QCOMPARE(m_fixture->db().scalar("SELECT [dtDataDiNascita] FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 4").toDate(),
              QDate(1980, 1, 1));
 
-    // Editing never warns; a person without a namesake is not warned of either.
+    // Editing never warns; a person without a namesake is not warned of either. The opposition to the
+    // health-expense transmission is shown and kept.
     click(*form, "Modifica");
+    auto *opposes = qobject_cast<QCheckBox *>(form->fieldControl("chkOpposizione730"));
+    QVERIFY(opposes && opposes->isVisibleTo(form.get()));
+    QCOMPARE(opposes->text(), QStringLiteral("Opposizione invio 730"));
+    QVERIFY(!opposes->isChecked());
+    opposes->setChecked(true);
     m_boxes->clear();
     m_boxes->enqueue(ui::AnswerYes);
     click(*form, "Salva");
     QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 4 AND [bOpposizione730] = True"), 1);
     click(*form, "Nuovo");
     field(*form, "txtCognomeRS")->setText(QStringLiteral("Rossi"));
     field(*form, "txtNome")->setText(QStringLiteral("Maria"));

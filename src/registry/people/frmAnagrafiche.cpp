@@ -105,6 +105,10 @@ FormSpec frmAnagrafiche::spec()
         line("txtRegistroIVA", "sRegistroIVA", "Integer", 10, "Registro IVA", "Registro I.V.A.").inSection(A).at(7, 2),
         line("txtREA", "sREA", "CodFisc", 10, "REA", "R.E.A.").inSection(A).at(8, 0),
         line("txtRegMinSanita", "sRegMinSanita", "CodFisc", 10, "RegMinSanita", "Reg.Min.Sanità").inSection(A).at(8, 1),
+        // The patient opposes sending their health expenses to the Sistema Tessera Sanitaria.
+        FieldSpec::check(QStringLiteral("chkOpposizione730"), QStringLiteral("bOpposizione730"), QStringLiteral("Opposizione730"),
+                         QStringLiteral("Opposizione invio 730"))
+            .inSection(A).at(8, 2),
         FieldSpec::memo(QStringLiteral("txtNote"), QStringLiteral("sNote"), QStringLiteral("Standard"), 255,
                         QStringLiteral("Note")).inSection(A).at(9, 0, 1, 3),
     };
