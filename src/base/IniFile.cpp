@@ -155,6 +155,23 @@ QString ini::unreadableReason(const QString &file)
     return readText(file).encoding.problem;
 }
 
+QString ini::writeProblem(const QString &file)
+{
+    if (const QString unreadable = unreadableReason(file); !unreadable.isEmpty())
+        return unreadable;
+    const QFileInfo info(file);
+    if (info.exists() && !info.isWritable())
+        return QStringLiteral("il file è in sola lettura");
+    if (!QFileInfo(info.absolutePath()).isWritable())
+        return QStringLiteral("la sua cartella è in sola lettura");
+    // What the write does, without committing it.
+    QSaveFile probe(file);
+    if (!probe.open(QIODevice::WriteOnly))
+        return probe.errorString();
+    probe.cancelWriting();
+    return {};
+}
+
 QString ini::decodeText(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);

@@ -75,4 +75,8 @@ TextEncoding encodingOf(const QByteArray &bytes);
 // Why `file` exists but cannot be read as an INI file ("permessi", or its encoding), or empty when it
 // can be read or does not exist.
 QString unreadableReason(const QString &file);
+
+// Why fnWriteIni could not write `file` now (it cannot be read, it or its folder is read-only), or empty
+// when it could. Nothing is written.
+QString writeProblem(const QString &file);
 }

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +58,39 @@ public:
         QProcess p;
         p.setProgram(program());
         p.setArguments(arguments);
+        p.start();
+        if (!p.waitForStarted(10000))
+            return -1;
+        p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(60000))
+            return -1;
+        if (errors)
+            *errors = p.readAllStandardError();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    // Runs the program as a user whom file permissions bind: the test's own user, or "nobody" (owning the
+    // folder and what it holds) when the test runs as root.
+    int runBoundByPermissions(const QStringList &arguments, const QByteArray &input, QByteArray *errors) const
+    {
+        if (::geteuid() != 0)
+            return run(arguments, input, errors);
+        const passwd *nobody = ::getpwnam("nobody");
+        if (!nobody)
+            return -1;
+        QStringList owned = {path(), m_dir.filePath(QStringLiteral("Data"))};
+        for (const QString &name : QDir(path()).entryList(QDir::Files | QDir::Hidden))
+            if (name != QLatin1String("Odonix5")) // a hard link of the build's program
+                owned << m_dir.filePath(name);
+        for (const QString &name : QDir(m_dir.filePath(QStringLiteral("Data"))).entryList(QDir::Files))
+            owned << m_dir.filePath(QStringLiteral("Data/") + name);
+        for (const QString &file : owned)
+            if (::chown(QFile::encodeName(file).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
+                return -1;
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.setProgram(QStringLiteral("runuser"));
+        p.setArguments(QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), program()} + arguments);
         p.start();
         if (!p.waitForStarted(10000))
             return -1;
@@ -325,6 +359,35 @@ private slots:
         QVERIFY2(errors.contains("sul server db.studio.lan"), errors.constData());
         QVERIFY(completeArchive(folder.archive(), QStringLiteral("TERZA"), municipalityCount()));
         QCOMPARE(fnReadIni(QStringLiteral("ARCHIVIO"), QStringLiteral("Password"), QString(), folder.ini()), QStringLiteral("TERZA"));
+    }
+
+    // A settings file the command cannot write is found before the archive is touched: the practice's
+    // password still opens the archive and the print archive, and the file is as it was.
+    void changeArchivePasswordReadOnlySettings()
+    {
+        ProgramFolder folder;
+        QCOMPARE(folder.create(QStringLiteral("DEMO"), "CLINORA5"), 0);
+        {
+            SqlCipherConnection print;
+            QVERIFY(print.open(folder.printArchive(), QStringLiteral("QX4172"), OpenMode::Create));
+            QVERIFY(print.execute(QStringLiteral("CREATE TABLE [tblProva] ([ID] INTEGER)")));
+        }
+        QVERIFY(fnWriteIni(QStringLiteral("FISCALI"), QStringLiteral("Fattura"), QStringLiteral("41"), folder.ini()));
+        QVERIFY(QFile(folder.ini()).setPermissions(QFileDevice::ReadOwner));
+        QFile ini(folder.ini());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray before = ini.readAll();
+        ini.close();
+
+        QByteArray errors;
+        QCOMPARE(folder.runBoundByPermissions({QStringLiteral("--change-archive-password")}, "QX4172\nNUOVA\n", &errors), 1);
+        QVERIFY2(errors.contains("impostazioni") && errors.contains("sola lettura"), errors.constData());
+        QVERIFY(completeArchive(folder.archive(), QStringLiteral("QX4172"), municipalityCount()));
+        SqlCipherConnection print;
+        QVERIFY(print.open(folder.printArchive(), QStringLiteral("QX4172"), OpenMode::ReadOnly));
+        QVERIFY(print.tableExists(QStringLiteral("tblProva")));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), before);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "../archive/ArchiveFixture.h"
 
 #include "base/IniFile.h"
+#include "app/startup/ChangePasswordCommand.h"
 #include "app/startup/IntegrityCheck.h"
 #include "app/startup/ProgramLocale.h"
 #include "app/startup/Startup.h"
@@ -328,6 +329,43 @@ private slots:
         QFile f(ini);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), bytes);
+    }
+
+    // The new archive password must reach the settings: when it cannot be recorded after the re-key, the
+    // archive and the print archive go back to the current one.
+    void passwordChangeRecorded_data()
+    {
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("recorded") << true;
+        QTest::newRow("settings not written") << false;
+    }
+    void passwordChangeRecorded()
+    {
+        QFETCH(bool, recorded);
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        archive::closeAll();
+        {
+            SqlCipherConnection print;
+            QVERIFY(print.open(AppSettings.PrintDatabaseFile, QStringLiteral("QX4172"), OpenMode::Create));
+            QVERIFY(print.execute(QStringLiteral("CREATE TABLE [tblProva] ([ID] INTEGER)")));
+        }
+        int asked = 0;
+        QString said;
+        QTextStream err(&said);
+        const int result = ChangePasswordCommand::changeArchiveKeys(
+            AppSettings.DatabaseFile, AppSettings.PrintDatabaseFile, QStringLiteral("QX4172"), QStringLiteral("NUOVA"),
+            [&] { ++asked; return recorded; }, err);
+        err.flush();
+        QCOMPARE(result, recorded ? 0 : 1);
+        QCOMPARE(asked, 1);
+        QVERIFY2(recorded || said.contains("ha ancora la password attuale"), qPrintable(said));
+        const QString key = recorded ? QStringLiteral("NUOVA") : QStringLiteral("QX4172");
+        for (const QString &file : {AppSettings.DatabaseFile, AppSettings.PrintDatabaseFile}) {
+            SqlCipherConnection c;
+            QVERIFY2(c.open(file, key, OpenMode::ReadOnly), qPrintable(file));
+            QVERIFY(c.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toInt() > 0);
+        }
     }
 
     void readyArchive()
