@@ -101,7 +101,7 @@ void frmAcconto::fnInit(const QVariant &)
     const bool isNew = m_row.rowKey.isEmpty();
     const int typeKey = isNew ? 0 : m_row.paymentTypeKey;
     if (fnSetRecordSource(dcTipiPagamento, QStringLiteral("SELECT * FROM [tblTipiPagamento]"), QStringLiteral("[sDescrizione]")))
-        fnFillCombo(cmbTipoPagamento, dcTipiPagamento, QStringLiteral("IDTipoPagamento"), QStringLiteral("sDescrizione"),
+        fnFillComboFromRows(cmbTipoPagamento, dcTipiPagamento, QStringLiteral("IDTipoPagamento"), QStringLiteral("sDescrizione"),
                     typeKey);
     if (cmbTipoPagamento->currentIndex() < 0 && cmbTipoPagamento->count() > 0)
         cmbTipoPagamento->setCurrentIndex(0); // the empty entry

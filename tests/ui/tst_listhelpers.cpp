@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QLocale>
 #include <QTreeWidget>
@@ -196,6 +197,24 @@ void tst_ListHelpers::fillComboLargeTable()
         QCOMPARE(fnSelectedItemData(w), 7999);
         QCOMPARE(fnTextOfItemData(w, 8000), QStringLiteral("Nome 08000 [8000]"));
     }
+    // So long a list is sized by the length of its first entries, not by measuring all 8,001, and its
+    // drop-down rows are of one height.
+    QCOMPARE(combo.sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    QCOMPARE(combo.minimumContentsLength(), int(QStringLiteral("Nome 00500 [500]").size())); // the longest of the first
+    QVERIFY(qobject_cast<QListView *>(combo.view())->uniformItemSizes());
+    QComboBox small;
+    fnFillCombo(&small, ds, QStringLiteral("IDGrande"), QStringLiteral("sNome"), 0, QString(),
+                QStringLiteral("IDGrande"), 3);
+    QCOMPARE(small.sizeAdjustPolicy(), QComboBox::AdjustToContentsOnFirstShow);
+
+    // fnFillCombo reads the record source again; fnFillComboFromRows fills from the rows as read.
+    QVERIFY(c.execute(QStringLiteral("INSERT INTO [tblGrande] ([IDGrande], [sNome]) VALUES (8001, 'Nuovo')")));
+    QComboBox asRead;
+    fnFillComboFromRows(&asRead, ds, QStringLiteral("IDGrande"), QStringLiteral("sNome"));
+    QCOMPARE(asRead.count(), 8001);
+    fnFillCombo(&asRead, ds, QStringLiteral("IDGrande"), QStringLiteral("sNome"));
+    QCOMPARE(asRead.count(), 8002);
+    QCOMPARE(fnTextOfItemData(&asRead, 8001), QStringLiteral("Nuovo"));
 }
 
 void tst_ListHelpers::fillComboEmptyTable()

@@ -197,7 +197,7 @@ void frmMovimentiCassa::languageApplied(const ui::LanguageSection &lang)
     DataSource types;
     if (fnSetRecordSource(types, QStringLiteral("SELECT [IDTipoPagamento], [sDescrizione] FROM [tblTipiPagamento] "
                                                 "ORDER BY [sDescrizione]")))
-        fnFillCombo(cmbSelTipoPagamento, types, QStringLiteral("IDTipoPagamento"), QStringLiteral("sDescrizione"),
+        fnFillComboFromRows(cmbSelTipoPagamento, types, QStringLiteral("IDTipoPagamento"), QStringLiteral("sDescrizione"),
                     m_filter.paymentTypeKey);
     if (cmbSelTipoPagamento->currentIndex() < 0 && cmbSelTipoPagamento->count() > 0)
         cmbSelTipoPagamento->setCurrentIndex(0);

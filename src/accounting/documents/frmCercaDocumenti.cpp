@@ -101,10 +101,10 @@ void frmCercaDocumenti::fnInit(const QVariant &)
     if (const QScreen *screen = this->screen())
         centreIn(screen->availableGeometry());
     if (fnSetRecordSource(dcTipiDocumento, QStringLiteral("SELECT * FROM [tblTipiDocumento]"), QStringLiteral("[sDescrizione]")))
-        fnFillCombo(cmbTipoDocumento, dcTipiDocumento, QStringLiteral("IDTipoDocumento"), QStringLiteral("sDescrizione"));
+        fnFillComboFromRows(cmbTipoDocumento, dcTipiDocumento, QStringLiteral("IDTipoDocumento"), QStringLiteral("sDescrizione"));
     if (fnSetRecordSource(dcAnagrafiche, QStringLiteral("SELECT [IDAnagrafica], [sCognomeRS], [sNome] FROM [tblAnagrafiche]"),
                           QStringLiteral("[sCognomeRS], [sNome], [IDAnagrafica]")))
-        fnFillCombo(cmbPaziente, dcAnagrafiche, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
+        fnFillComboFromRows(cmbPaziente, dcAnagrafiche, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
     for (QComboBox *c : {cmbTipoDocumento, cmbPaziente})
         if (c->count() > 0)
             c->setCurrentIndex(0);

@@ -272,7 +272,7 @@ void frmAgendaAppuntamenti::fillCollaborators()
 {
     DataSource rows;
     fnSetRecordSource(rows, collaboratorsSource());
-    fnFillCombo(cmbUtente, rows, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
+    fnFillComboFromRows(cmbUtente, rows, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
 }
 
 void frmAgendaAppuntamenti::rememberPatientNames()
@@ -383,7 +383,7 @@ void frmAgendaAppuntamenti::fillDayList()
         fnSetRecordSource(rows, patientsSource());
         const QSignalBlocker blockCombo(cmbPaziente);
         const int shown = cmbPaziente->currentData().toInt();
-        fnFillCombo(cmbPaziente, rows, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"), shown);
+        fnFillComboFromRows(cmbPaziente, rows, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"), shown);
         rememberPatientNames();
     }
     QList<QTreeWidgetItem *> items;

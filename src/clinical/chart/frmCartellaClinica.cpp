@@ -1143,7 +1143,7 @@ void frmCartellaClinica::fnFindAnagrafica(const QString &field, const QVariant &
     {
         DataSource rows;
         if (fnSetRecordSource(rows, kPatients))
-            fnFillCombo(patients, rows, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
+            fnFillComboFromRows(patients, rows, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
     }
     const qint32 found = registry::findPersonKey(*connection, field, value, exact);
     patients->setCurrentIndex(found > 0 ? fnIndexOfItemData(patients, found) : 0);

@@ -76,7 +76,7 @@ void frmCercaCartelleCliniche::fnInit(const QVariant &)
     DataSource people;
     if (fnSetRecordSource(people, QStringLiteral("SELECT * FROM [tblAnagrafiche] WHERE [IDCategoria] = 1 "
                                                  "ORDER BY [sCognomeRS], [sNome]")))
-        fnFillCombo(cmbPaziente, people, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
+        fnFillComboFromRows(cmbPaziente, people, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
     cmbPaziente->setCurrentIndex(-1);
     lvwMain->clear();
     cmdOK->setEnabled(false);

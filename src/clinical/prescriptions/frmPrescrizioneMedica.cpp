@@ -609,7 +609,7 @@ void frmPrescrizioneMedica::fnFindAnagrafica(const QString &field, const QVarian
     {
         DataSource rows;
         if (fnSetRecordSource(rows, kPatients))
-            fnFillCombo(patients, rows, QStringLiteral("IDAnagrafica"), kPersonDisplay);
+            fnFillComboFromRows(patients, rows, QStringLiteral("IDAnagrafica"), kPersonDisplay);
     }
     const qint32 found = registry::findPersonKey(*connection, field, value, exact, 1); // among the patients
     const int index = found > 0 ? fnIndexOfItemData(patients, found) : 0;

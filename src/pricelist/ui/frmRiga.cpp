@@ -209,11 +209,11 @@ void frmRiga::fnInit(const QVariant &)
         m_entry = std::make_unique<LineEntry>(*m_lookup);
     }
     if (fnSetRecordSource(dcClassi, QStringLiteral("SELECT * FROM [tblClassi]"), QStringLiteral("[sDescrizione]")))
-        fnFillCombo(cmbClasse, dcClassi, QStringLiteral("IDClasse"), QStringLiteral("sDescrizione"));
+        fnFillComboFromRows(cmbClasse, dcClassi, QStringLiteral("IDClasse"), QStringLiteral("sDescrizione"));
     if (fnSetRecordSource(dcAliquoteIVA, QStringLiteral("SELECT * FROM [tblAliquoteIVA]"), QStringLiteral("[dPercentuale]")))
-        fnFillCombo(cmbAliquotaIVA, dcAliquoteIVA, QStringLiteral("IDAliquotaIVA"), QStringLiteral("dPercentuale"));
+        fnFillComboFromRows(cmbAliquotaIVA, dcAliquoteIVA, QStringLiteral("IDAliquotaIVA"), QStringLiteral("dPercentuale"));
     if (fnSetRecordSource(dcUnitaDiMisura, QStringLiteral("SELECT * FROM [tblUnitaDiMisura]"), QStringLiteral("[sAbbreviazione]")))
-        fnFillCombo(cmbUnitaDiMisura, dcUnitaDiMisura, QStringLiteral("IDUnitaDiMisura"), QStringLiteral("sAbbreviazione"));
+        fnFillComboFromRows(cmbUnitaDiMisura, dcUnitaDiMisura, QStringLiteral("IDUnitaDiMisura"), QStringLiteral("sAbbreviazione"));
     cmbClasse->setCurrentIndex(cmbClasse->count() > 0 ? 0 : -1);
     filterByClass();
 

@@ -134,7 +134,7 @@ qint32 frmSelezioneMacro::macroKey() const
 void frmSelezioneMacro::fillDescriptions()
 {
     if (fnSetRecordSource(dcMacro, QStringLiteral("SELECT * FROM [tblMacro]"), QStringLiteral("[sDescrizione], [IDMacro]")))
-        fnFillCombo(cmbDescrizione, dcMacro, QStringLiteral("IDMacro"), QStringLiteral("sDescrizione"));
+        fnFillComboFromRows(cmbDescrizione, dcMacro, QStringLiteral("IDMacro"), QStringLiteral("sDescrizione"));
     else
         cmbDescrizione->clear();
 }

@@ -193,7 +193,7 @@ void frmVociDiListino::fnInit(const QVariant &argument)
     // The class filter before the listing.
     DataSource classes;
     if (fnSetRecordSource(classes, QStringLiteral("SELECT * FROM [tblClassi] ORDER BY [sDescrizione]")))
-        fnFillCombo(cmbOrdClasse, classes, QStringLiteral("IDClasse"), QStringLiteral("sDescrizione"));
+        fnFillComboFromRows(cmbOrdClasse, classes, QStringLiteral("IDClasse"), QStringLiteral("sDescrizione"));
     if (cmbOrdClasse->count() > 0)
         cmbOrdClasse->setCurrentIndex(0);
     RecordForm::fnInit(argument);

@@ -238,7 +238,7 @@ void frmAnagrafiche::fnInit(const QVariant &argument)
     // The category filter before the listing, the payment types for the list's descriptions.
     DataSource categories;
     if (fnSetRecordSource(categories, QStringLiteral("SELECT * FROM [tblCategorie] ORDER BY [sDescrizione]")))
-        fnFillCombo(cmbOrdCategoria, categories, QStringLiteral("IDCategoria"), QStringLiteral("sDescrizione"));
+        fnFillComboFromRows(cmbOrdCategoria, categories, QStringLiteral("IDCategoria"), QStringLiteral("sDescrizione"));
     if (cmbOrdCategoria->count() > 0)
         cmbOrdCategoria->setCurrentIndex(0);
     QHash<qint32, QString> paymentTypes;

@@ -196,7 +196,7 @@ void frmStatistiche::fillCollaborators()
     const QSignalBlocker block(cmbUtente);
     if (fnSetRecordSource(people, QStringLiteral("SELECT [IDAnagrafica], [sCognomeRS], [sNome] FROM [tblAnagrafiche] "
                                                  "WHERE [IDCategoria] = 4 ORDER BY [sCognomeRS], [sNome], [IDAnagrafica]")))
-        fnFillCombo(cmbUtente, people, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
+        fnFillComboFromRows(cmbUtente, people, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
     else
         cmbUtente->clear();
     if (cmbUtente->count() == 0)

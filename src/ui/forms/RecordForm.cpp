@@ -323,7 +323,7 @@ void RecordForm::fillLists()
         if (!b.spec.listSource.isEmpty()) {
             DataSource rows;
             fnSetRecordSource(rows, b.spec.listSource);
-            fnFillCombo(combo, rows, b.spec.listKey, b.spec.listDisplay);
+            fnFillComboFromRows(combo, rows, b.spec.listKey, b.spec.listDisplay);
         } else {
             combo->clear();
             const FieldKind kind = dcMain.fieldKind(b.spec.field);

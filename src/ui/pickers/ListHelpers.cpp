@@ -9,12 +9,14 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QListView>
 #include <QListWidget>
 #include <QLocale>
 #include <QStandardItemModel>
 #include <QTime>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -97,11 +99,44 @@ QString makeKey(const std::function<bool(const QString &)> &used, const QString 
     return QString();
 }
 
+// Qt sizes a combo by shaping the text of every entry to find the widest: for a list of the archive's
+// people that is most of a window's opening. A combo of more entries than this is sized instead by a number
+// of characters, the length of the longest of its first entries (or the length the window asked for), and
+// its drop-down list lays its rows out as rows of one height.
+constexpr int MeasuredEntries = 500;
+
+void sizeWithoutMeasuring(QComboBox *combo)
+{
+    const auto policy = combo->sizeAdjustPolicy();
+    if (policy != QComboBox::AdjustToContents && policy != QComboBox::AdjustToContentsOnFirstShow)
+        return;
+    if (combo->minimumContentsLength() == 0) {
+        qsizetype longest = 1;
+        for (int i = 0; i < MeasuredEntries; ++i)
+            longest = std::max(longest, combo->itemText(i).size());
+        combo->setMinimumContentsLength(int(longest));
+    }
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto *view = qobject_cast<QListView *>(combo->view()))
+        view->setUniformItemSizes(true);
+}
+
 } // namespace
 
 void fnFillCombo(QWidget *list, DataSource &dataSource, const QString &keyField, const QString &displayFields,
                  int selectKey, const QString &selectText, const QString &filterField, const QVariant &filterValue,
                  bool addEmpty)
+{
+    if (!qobject_cast<QComboBox *>(list) && !qobject_cast<QListWidget *>(list))
+        return;
+    dataSource.refresh();
+    fnFillComboFromRows(list, dataSource, keyField, displayFields, selectKey, selectText, filterField, filterValue,
+                        addEmpty);
+}
+
+void fnFillComboFromRows(QWidget *list, const DataSource &dataSource, const QString &keyField,
+                         const QString &displayFields, int selectKey, const QString &selectText,
+                         const QString &filterField, const QVariant &filterValue, bool addEmpty)
 {
     auto *combo = qobject_cast<QComboBox *>(list);
     auto *listBox = qobject_cast<QListWidget *>(list);
@@ -118,7 +153,6 @@ void fnFillCombo(QWidget *list, DataSource &dataSource, const QString &keyField,
 
     QStringList texts;
     QVariantList keys;
-    dataSource.refresh();
     // Whole-number keys are item data as numbers (0 for the empty entry); text keys (the sex list's M
     // and F) as texts (an empty text for the empty entry).
     const FieldKind keyKind = dataSource.fieldKind(keyField);
@@ -178,6 +212,8 @@ void fnFillCombo(QWidget *list, DataSource &dataSource, const QString &keyField,
             for (int i = 0; i < keys.size(); ++i)
                 combo->setItemData(i, keys[i], ui::ItemDataRole);
         }
+        if (combo->count() > MeasuredEntries)
+            sizeWithoutMeasuring(combo);
         combo->setCurrentIndex(-1);
     } else {
         const bool sorting = listBox->isSortingEnabled();

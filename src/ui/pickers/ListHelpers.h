@@ -35,9 +35,16 @@ inline constexpr int ItemKeyLength = 25;
 // Afterwards the item carrying `selectKey` is selected (when not 0 and present), else the first item
 // starting with `selectText` (when given), else nothing. No signals are emitted while filling, and none for
 // the final selection: a caller that reacts to the choice does so itself.
+// A combo of many entries (more than a few hundred) is sized by the length of its first entries in
+// characters rather than by measuring every entry, and its drop-down rows are of one height.
 void fnFillCombo(QWidget *list, DataSource &dataSource, const QString &keyField, const QString &displayFields,
                  int selectKey = 0, const QString &selectText = QString(), const QString &filterField = QString(),
                  const QVariant &filterValue = QVariant(), bool addEmpty = true);
+// The same from the rows `dataSource` holds, as last read (for a record source that was just read).
+void fnFillComboFromRows(QWidget *list, const DataSource &dataSource, const QString &keyField,
+                         const QString &displayFields, int selectKey = 0, const QString &selectText = QString(),
+                         const QString &filterField = QString(), const QVariant &filterValue = QVariant(),
+                         bool addEmpty = true);
 
 // Selects the first item whose text begins with `text` (without regard to case, from the top) and returns
 // its index; -1 (selection unchanged) when none does or `list` is neither a combo nor a list box.

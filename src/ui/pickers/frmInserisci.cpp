@@ -51,7 +51,7 @@ void frmInserisci::fnInit(const QVariant &)
     setIconFile(QStringLiteral("gifCerca.gif"));
     setHelpPage(QStringLiteral("emailer.html"));
     if (isPlainName(prTblBName) && fnSetRecordSource(dcSelezione, prTblBName))
-        fnFillCombo(cmbSelezione, dcSelezione, prTblBIndex, prTblBFieldA, 0, QString(), QString(), QVariant(), true);
+        fnFillComboFromRows(cmbSelezione, dcSelezione, prTblBIndex, prTblBFieldA, 0, QString(), QString(), QVariant(), true);
     fnApplyFilter();
 }
 
@@ -77,7 +77,7 @@ void frmInserisci::fnApplyFilter()
     if (!fnSetRecordSource(dcMain, source))
         return;
     const QString display = prTblAFieldA + QLatin1Char('&') + prTblAFieldB + QLatin1Char('&') + prTblAIndex;
-    fnFillCombo(lstMain, dcMain, prTblAIndex, display, 0, QString(), QString(), QVariant(), false);
+    fnFillComboFromRows(lstMain, dcMain, prTblAIndex, display, 0, QString(), QString(), QVariant(), false);
 
     const QSignalBlocker block(lstMain);
     lstMain->setUpdatesEnabled(false);

@@ -178,12 +178,12 @@ void frmCaricoScarico::fnInit(const QVariant &)
 
     if (fnSetRecordSource(dcVoci, QStringLiteral("SELECT * FROM [tblVociDiListino] WHERE [IDClasse] <> %1")
                                       .arg(pricelist::ClassWithoutStock)))
-        fnFillCombo(cmbDescrizione, dcVoci, QStringLiteral("IDVoceDiListino"), QStringLiteral("sDescrizione"));
+        fnFillComboFromRows(cmbDescrizione, dcVoci, QStringLiteral("IDVoceDiListino"), QStringLiteral("sDescrizione"));
     cmbDescrizione->model()->sort(0);
     if (fnSetRecordSource(dcAliquoteIVA, QStringLiteral("SELECT * FROM [tblAliquoteIVA]")))
-        fnFillCombo(cmbAliquotaIVA, dcAliquoteIVA, QStringLiteral("IDAliquotaIVA"), QStringLiteral("dPercentuale"));
+        fnFillComboFromRows(cmbAliquotaIVA, dcAliquoteIVA, QStringLiteral("IDAliquotaIVA"), QStringLiteral("dPercentuale"));
     if (fnSetRecordSource(dcUnitaDiMisura, QStringLiteral("SELECT * FROM [tblUnitaDiMisura]")))
-        fnFillCombo(cmbUnitaDiMisura, dcUnitaDiMisura, QStringLiteral("IDUnitaDiMisura"), QStringLiteral("sAbbreviazione"));
+        fnFillComboFromRows(cmbUnitaDiMisura, dcUnitaDiMisura, QStringLiteral("IDUnitaDiMisura"), QStringLiteral("sAbbreviazione"));
     cmbOperazione->setCurrentIndex(0);
     cmbMagazzino->setCurrentIndex(0);
     txtQuantita->setText(QStringLiteral("1"));
