@@ -161,6 +161,7 @@ void fnUpdateSchema()
     if (archive::updateSchema(*r.connection, schema::archiveTables()).ok) {
         freekeys::install(*r.connection, schema::archiveTables()); // after tables made anew, too
         foreignstates::addIfMissing(*r.connection); // once, into an archive made before they were shipped
+        archive::addMissingRows(*r.connection, schema::rowsAddedByUpdate()); // the document types added later
     }
 }
 

@@ -347,6 +347,10 @@ TableDef tblDocumentiFiscali()
                      doubleField("dImportoDovuto"),
                      boolField("bPerAcconto"),
                      boolField("bDefinitivo"),
+                     // The final document a credit note corrects (0 for every other document).
+                     longField("IDDocumentoStornato"),
+                     // The collaborator (category 4) the document's money goes to; 0 for none.
+                     longField("IDCollaboratore"),
                  },
                  // The search by number, the holder's documents, and the period of the document search.
                  {{QStringLiteral("IDTipoDocumento"), QStringLiteral("lNumero")}, {QStringLiteral("IDIntestatario")},
@@ -387,6 +391,9 @@ TableDef tblAcconti()
                      boolField("bFatturato"),
                      longField("IDDocumentoFiscale"),
                      longField("IDPerAcconto"),
+                     // The cash-book movement that recorded its receipt; 0 for one received before the
+                     // program wrote them (an older archive) or none.
+                     longField("IDMovimentoCassa"),
                  },
                  {{QStringLiteral("IDAnagrafica")}, {QStringLiteral("IDDocumentoFiscale")}});
 }
@@ -713,12 +720,13 @@ QList<SeedRows> buildSeedRows()
     all << seedDescriptions("tblCategorie", "IDCategoria",
                             {"Paziente", "Fornitore", "Medico", "Collaboratore", "Odontotecnico", "Altro"});
 
-    // Keys 1, 3 and 6 carry behaviour: 1 and 3 are sales that bill treatments (3 without a holder),
-    // 6 is a purchase that loads stock; 2, 4 and 5 only store their lines. The names are also the keys
-    // of the counters and report templates in the settings file.
+    // Keys 1, 3, 6 and 7 carry behaviour: 1 and 3 are sales that bill treatments (3 without a holder),
+    // 6 is a purchase that loads stock, 7 the credit note that corrects a final 1 or 3; 2, 4 and 5 only
+    // store their lines. The names are also the keys of the counters and report templates in the
+    // settings file.
     all << seedDescriptions("tblTipiDocumento", "IDTipoDocumento",
                             {"Fattura", "Preventivo", "Ricevuta", "Fattura Proforma", "Ordine Fornitore",
-                             "Fattura Fornitore"});
+                             "Fattura Fornitore", "Nota di Credito"});
 
     all << seedDescriptions("tblTipiPagamento", "IDTipoPagamento",
                             {"Contanti", "Assegno", "Bancomat", "Carta di credito", "Bonifico bancario",
@@ -815,6 +823,13 @@ const TableDef *findTable(const QList<TableDef> &tables, const QString &name)
 const QList<SeedRows> &seedRows()
 {
     static const QList<SeedRows> rows = buildSeedRows();
+    return rows;
+}
+
+const QList<SeedRows> &rowsAddedByUpdate()
+{
+    static const QList<SeedRows> rows{seed("tblTipiDocumento", {"IDTipoDocumento", "sDescrizione"},
+                                           {{7, text("Nota di Credito")}})};
     return rows;
 }
 

@@ -59,4 +59,8 @@ const TableDef *findTable(const QList<TableDef> &tables, const QString &name);
 // types, VAT rates, units, titles). The practice row of tblAzienda is made by the archive creation.
 const QList<SeedRows> &seedRows();
 
+// The rows of seedRows() that came later: the schema update adds each to an older archive whose table
+// has no row with its key (the first field), and never changes a row that is there.
+const QList<SeedRows> &rowsAddedByUpdate();
+
 } // namespace schema

@@ -68,4 +68,38 @@ SchemaUpdateResult updateSchema(Connection &c, const QList<TableDef> &tables)
     return result;
 }
 
+int addMissingRows(Connection &c, const QList<SeedRows> &rows)
+{
+    Transaction tx(c);
+    if (!tx.isActive())
+        return -1;
+    int added = 0;
+    for (const SeedRows &s : rows) {
+        if (s.fields.isEmpty())
+            continue;
+        QStringList fields, marks;
+        for (const QString &f : s.fields) {
+            fields << QLatin1Char('[') + f + QLatin1Char(']');
+            marks << QStringLiteral("?");
+        }
+        const QString insert = QStringLiteral("INSERT INTO [") + s.table + QStringLiteral("] (") + fields.join(QStringLiteral(", "))
+                               + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        const QString find = QStringLiteral("SELECT COUNT(*) FROM [") + s.table + QStringLiteral("] WHERE ") + fields.first()
+                             + QStringLiteral(" = ?");
+        for (const QVariantList &row : s.rows) {
+            const QVariant found = c.scalar(find, {row.value(0)});
+            if (c.lastError() != ArchiveError::None)
+                return -1;
+            if (found.toLongLong() > 0)
+                continue;
+            if (!c.execute(insert, row))
+                return -1;
+            ++added;
+        }
+    }
+    if (!tx.commit())
+        return -1;
+    return added;
+}
+
 } // namespace archive

@@ -25,4 +25,8 @@ struct SchemaUpdateResult
 // On failure the archive is left as it was.
 SchemaUpdateResult updateSchema(Connection &connection, const QList<TableDef> &tables);
 
+// In one transaction: adds each row of `rows` whose key (its first field) its table does not hold;
+// rows that are there are left as they are. The number of rows added, -1 on failure (nothing added).
+int addMissingRows(Connection &connection, const QList<SeedRows> &rows);
+
 } // namespace archive

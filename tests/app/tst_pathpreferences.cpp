@@ -32,7 +32,7 @@ QLineEdit *field(QWidget &w, int row) { return w.findChild<QLineEdit *>("txtFile
 QLabel *label(QWidget &w, int row) { return w.findChild<QLabel *>("lblFile_" + QString::number(row)); }
 
 const QStringList DocumentTypes = {"Fattura", "Preventivo", "Ricevuta", "Fattura Proforma", "Ordine Fornitore",
-                                   "Fattura Fornitore"};
+                                   "Fattura Fornitore", "Nota di Credito"};
 
 } // namespace
 
@@ -44,17 +44,17 @@ private slots:
     {
         ShellFixture fx;
         QVERIFY(fx.ok());
-        QVERIFY(fx.exec("INSERT INTO [tblTipiDocumento] ([IDTipoDocumento], [sDescrizione]) VALUES (7, 'Nota di Credito')"));
+        QVERIFY(fx.exec("INSERT INTO [tblTipiDocumento] ([IDTipoDocumento], [sDescrizione]) VALUES (8, 'Nota di Debito')"));
         frmPrfPercorsi window;
         window.fnInit();
         QCOMPARE(window.windowTitle(), QStringLiteral("Preferenze Percorsi"));
         QCOMPARE(label(window, 0)->text(), QStringLiteral("Archivio"));
         QCOMPARE(field(window, 0)->text(), AppSettings.DatabaseFile);
-        for (int row = 1; row <= 6; ++row) {
+        for (int row = 1; row <= 7; ++row) {
             QCOMPARE(label(window, row)->text(), DocumentTypes.at(row - 1));
             QCOMPARE(field(window, row)->text(), fx.folder() + "/Reports/documenti_fiscali.lst");
         }
-        QVERIFY(!field(window, 7)); // a type with key 7 has no row
+        QVERIFY(!field(window, 8)); // a type with key 8 has no row
         QCOMPARE(field(window, 1)->property("tag").toString(), QStringLiteral("Dir"));
     }
 

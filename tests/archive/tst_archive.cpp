@@ -90,7 +90,9 @@ private slots:
         QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblComuni] WHERE [sRegione] <> 'EE'")).toInt(), 7904); // beside the foreign states
         QCOMPARE(c.scalar(QStringLiteral("SELECT [sCodiceCatastale] FROM [tblComuni] WHERE [sComune] = 'Abano Terme'")).toString(),
                  QStringLiteral("A001"));
-        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblTipiDocumento]")).toInt(), 6);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblTipiDocumento]")).toInt(), 7);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [sDescrizione] FROM [tblTipiDocumento] WHERE [IDTipoDocumento] = 7")).toString(),
+                 QStringLiteral("Nota di Credito"));
         QVERIFY(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblAliquoteIVA]")).toInt() > 0);
         QCOMPARE(c.scalar(QStringLiteral("SELECT [sDescrizione] FROM [tblCategorie] WHERE [IDCategoria] = 4")).isNull(), false);
 
@@ -643,6 +645,42 @@ private slots:
         QVERIFY(!c.execute(QStringLiteral("UPDATE [tblLastre] SET [sNonEsiste] = 'x'")));
         QCOMPARE(c.lastError(), ArchiveError::Statement);
         QVERIFY(c.lastErrorText().contains(QLatin1String("sNonEsiste")));
+    }
+
+    // An archive made before the credit note gets its document type at start, with the counter's name;
+    // a practice's own row with that key and every other row stay as they are, and a second start adds
+    // nothing. Broken at any statement, the rows are as they were.
+    void documentTypesAddedLater()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        const ConnectionPtr inner = archive::openArchive().connection;
+        Connection &c = *inner;
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM [tblTipiDocumento] WHERE [IDTipoDocumento] = 7")));
+        QVERIFY(c.execute(QStringLiteral("UPDATE [tblTipiDocumento] SET [sDescrizione] = 'Fattura Sanitaria' WHERE [IDTipoDocumento] = 1")));
+        const auto types = [&] { return column(c, QStringLiteral("SELECT [IDTipoDocumento] || ' ' || [sDescrizione] FROM [tblTipiDocumento] ORDER BY 1")); };
+        const QStringList before = types();
+        QCOMPARE(before.size(), 6);
+
+        FaultyConnection faulty(inner);
+        faulty.arm(1);
+        QCOMPARE(archive::addMissingRows(faulty, schema::rowsAddedByUpdate()), -1);
+        QCOMPARE(types(), before);
+        faulty.arm(2);
+        QCOMPARE(archive::addMissingRows(faulty, schema::rowsAddedByUpdate()), -1);
+        QVERIFY(faulty.fired());
+        QVERIFY(!c.inTransaction());
+        QCOMPARE(types(), before);
+
+        fnUpdateSchema();
+        QCOMPARE(types(), before + QStringList{QStringLiteral("7 Nota di Credito")});
+        QCOMPARE(archive::addMissingRows(c, schema::rowsAddedByUpdate()), 0);
+
+        QVERIFY(c.execute(QStringLiteral("UPDATE [tblTipiDocumento] SET [sDescrizione] = 'Storno' WHERE [IDTipoDocumento] = 7")));
+        fnUpdateSchema();
+        QCOMPARE(c.scalar(QStringLiteral("SELECT [sDescrizione] FROM [tblTipiDocumento] WHERE [IDTipoDocumento] = 7")).toString(),
+                 QStringLiteral("Storno"));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM [tblTipiDocumento]")).toInt(), 7);
     }
 
     // The schema update is one step: broken at any of its statements, it leaves the archive's tables,

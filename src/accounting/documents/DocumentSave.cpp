@@ -245,7 +245,7 @@ bool DocumentSave::moveStock(const DocumentDraft &d, const DocumentLine &line)
     const LineValues &v = line.values;
     if (v.itemKey == 0)
         return true; // a free line moves nothing
-    const bool load = d.type == doctype::SupplierInvoice;
+    const bool load = doctype::isMoneyOut(d.type); // a purchase, or a credit note giving the stock back
     const QString description = QStringLiteral("[%1 n.%2] %3 n. %4")
                                     .arg(d.typeName)
                                     .arg(d.number)
@@ -337,8 +337,9 @@ bool DocumentSave::writeCashMovement(const DocumentDraft &d)
     m.paymentTypeKey = d.paymentType;
     m.documentKey = m_key;
     const double due = fromCents(m_totals.due);
-    // Money in for a sale, out for a purchase; an amount due of 0 or less goes to the other side.
-    const bool credit = (d.type == doctype::SupplierInvoice) != (m_totals.due > 0);
+    // Money in for a sale, out for a purchase or a credit note; an amount due of 0 or less goes to the
+    // other side.
+    const bool credit = doctype::isMoneyOut(d.type) != (m_totals.due > 0);
     if (credit)
         m.credit = due;
     else

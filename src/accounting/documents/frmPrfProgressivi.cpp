@@ -58,7 +58,7 @@ void frmPrfProgressivi::fnInit(const QVariant &)
     setIconFile(QStringLiteral("gifProgressivi.gif"));
     if (const QScreen *screen = this->screen())
         centreIn(screen->availableGeometry());
-    // Each type in the row of its key; a type outside 1 to 6 has no row.
+    // Each type in the row of its key; a type outside 1 to 7 has no row.
     for (QLineEdit *d : std::as_const(m_documents))
         d->clear();
     if (const ConnectionPtr c = archive::openArchive().connection) {

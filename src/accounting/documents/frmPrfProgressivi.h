@@ -7,14 +7,14 @@
 class QLabel;
 class QLineEdit;
 
-// The counters of the fiscal documents: for each type key 1 to 6 its row, with the type's name and the
+// The counters of the fiscal documents: for each type key 1 to 7 its row, with the type's name and the
 // number of the last document of that type this workstation issued (section "FISCALI" of the settings
-// file, key = the type's name). OK writes the six counters after a confirmation.
+// file, key = the type's name). OK writes the seven counters after a confirmation.
 class frmPrfProgressivi : public DialogForm
 {
     Q_OBJECT
 public:
-    static constexpr int Rows = 6;
+    static constexpr int Rows = 7;
 
     explicit frmPrfProgressivi(QWidget *parent = nullptr);
 

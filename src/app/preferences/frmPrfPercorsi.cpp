@@ -61,7 +61,7 @@ frmPrfPercorsi::frmPrfPercorsi(QWidget *parent)
     }
     grid->setColumnStretch(1, 1);
     setBodyLayout(grid, QStringLiteral("gifPercorsi.gif"));
-    resize(620, 330);
+    resize(620, 360);
     setMinimumSize(480, 300);
 }
 
@@ -71,12 +71,12 @@ void frmPrfPercorsi::fnInit(const QVariant &)
     fnLoadGraphics(AppSettings.ThemeFolder);
     app::applyLinkCursor(this);
 
-    // Rows 1 to 6: the document types of those keys; a key that is missing hides its row.
+    // Rows 1 to 7: the document types of those keys; a key that is missing hides its row.
     QHash<int, QString> types;
     const archive::OpenResult db = archive::openArchive(OpenMode::ReadOnly);
     ResultSet rows;
     if (db.connection && db.connection->query(QStringLiteral("SELECT [IDTipoDocumento], [sDescrizione] FROM [tblTipiDocumento] "
-                                                             "WHERE [IDTipoDocumento] BETWEEN 1 AND 6"),
+                                                             "WHERE [IDTipoDocumento] BETWEEN 1 AND 7"),
                                               rows)) {
         for (int r = 0; r < rows.rows.size(); ++r)
             types.insert(rows.value(r, QStringLiteral("IDTipoDocumento")).toInt(),

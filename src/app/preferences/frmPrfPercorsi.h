@@ -8,7 +8,7 @@ class QLabel;
 class QLineEdit;
 class ImageButton;
 
-// Path preferences: the archive file and, per fiscal document type 1 to 6, the report template its
+// Path preferences: the archive file and, per fiscal document type 1 to 7, the report template its
 // documents print with. Written to section "PERCORSI" of the settings file under each row's label; the
 // archive row also writes "Database", the file the start-up opens (whatever its name). The archive row
 // shows the file the start-up opened, and OK refuses, before writing anything, a file that does not exist
@@ -17,7 +17,7 @@ class frmPrfPercorsi : public DialogForm
 {
     Q_OBJECT
 public:
-    static constexpr int RowCount = 7;
+    static constexpr int RowCount = 8;
 
     explicit frmPrfPercorsi(QWidget *parent = nullptr);
 
