@@ -667,6 +667,15 @@ TableDef printPrescrizioniMediche()
     return table("tblPrescrizioniMediche", "ID", fields);
 }
 
+// The documents of a batch of the health-expense transmission.
+TableDef printSpeseSanitarie()
+{
+    QList<FieldDef> fields{longField("ID"), dateField("Data")};
+    addPrintTexts(fields, {"Numero", "Intestatario", "Operazione", "TipoSpesa", "Stato"});
+    fields << doubleField("Importo");
+    return table("tblSpeseSanitarie", "ID", fields);
+}
+
 QList<TableDef> buildPrintTables()
 {
     return {
@@ -684,6 +693,7 @@ QList<TableDef> buildPrintTables()
         printAnagrafiche(),
         printCartelleCliniche(),
         printPrescrizioniMediche(),
+        printSpeseSanitarie(),
     };
 }
 

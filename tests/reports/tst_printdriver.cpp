@@ -698,6 +698,7 @@ void TestPrintDriver::shippedTemplatesRender_data()
         {"REPORT/sottoscorta.lst", "tblVociDiListino", "VOC", "", ""},
         {"REPORT/macro.lst", "tblVociDiListino", "VOC", "", ""},
         {"REPORT/movimenti_cassa.lst", "tblMovimentiCassa", "CAS", "", ""},
+        {"REPORT/invio_spese_sanitarie.lst", "tblSpeseSanitarie", "TS", "", ""},
         {"REPORT/anagrafiche.lst", "tblAnagrafiche", "ANA", "", ""},
         {"REPORT/lista_anagrafica.lst", "tblAnagrafiche", "ANA", "", ""},
         {"REPORT/rubrica.lst", "tblAnagrafiche", "ANA", "", ""},

@@ -81,8 +81,7 @@ QString ExpenseTransmission::fileName(const QDateTime &when) const
         .arg(m_settings.vatNumber, when.toString(QStringLiteral("yyyyMMdd_hhmmss")));
 }
 
-ExpenseTransmission::Result ExpenseTransmission::generate(const QString &folder, const QDateTime &when,
-                                                          const Progress &progress)
+ExpenseTransmission::Result ExpenseTransmission::generate(const QString &zip, const Progress &progress)
 {
     m_batch.clear();
     m_file.clear();
@@ -102,7 +101,6 @@ ExpenseTransmission::Result ExpenseTransmission::generate(const QString &folder,
     const QByteArray xml = expenseXml(batch, m_settings, cipher, &why, progress);
     if (xml.isEmpty())
         return failed(why);
-    const QString zip = QDir(folder).filePath(fileName(when));
     if (!writeZip(zip, QFileInfo(zip).completeBaseName() + QStringLiteral(".xml"), xml, &why))
         return failed(why);
     m_batch = batch;

@@ -52,7 +52,8 @@ public:
 
     // The zip's name for the year: "SpeseSanitarie_<year>_<VAT number>_<yyyyMMdd_hhmmss>.zip".
     QString fileName(const QDateTime &when) const;
-    Result generate(const QString &folder, const QDateTime &when, const Progress &progress = {});
+    // Writes `zipFile` (the XML inside it named as the zip, ".xml").
+    Result generate(const QString &zipFile, const Progress &progress = {});
     // After generate(): the file written and the entries it holds.
     const QString &generatedFile() const { return m_file; }
     const QList<ExpenseEntry> &batch() const { return m_batch; }

@@ -33,6 +33,9 @@
 #if defined(CLINORA_HAS_CASHBOOK)
 #include "accounting/cashbook/CashBookWindows.h"
 #endif
+#if defined(CLINORA_HAS_SISTEMATS)
+#include "accounting/sistemats/ui/SistemaTsWindows.h"
+#endif
 #if defined(CLINORA_HAS_STATISTICS)
 #include "statistics/ui/StatisticsWindows.h"
 #endif
@@ -73,6 +76,9 @@ void registerWindows(WindowManager &windows)
 #endif
 #if defined(CLINORA_HAS_CASHBOOK)
     accounting::registerCashBookWindows(windows);
+#endif
+#if defined(CLINORA_HAS_SISTEMATS)
+    sistemats::registerWindows(windows);
 #endif
 #if defined(CLINORA_HAS_STATISTICS)
     statistics::registerWindows(windows);

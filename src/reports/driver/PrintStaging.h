@@ -36,6 +36,7 @@ inline constexpr auto DocumentiFiscali = "tblDocumentiFiscali";     // "DOC"
 inline constexpr auto Anagrafiche = "tblAnagrafiche";               // "ANA"
 inline constexpr auto CartelleCliniche = "tblCartelleCliniche";     // "CAR"
 inline constexpr auto PrescrizioniMediche = "tblPrescrizioniMediche"; // "PMD"
+inline constexpr auto SpeseSanitarie = "tblSpeseSanitarie";         // "TS", a batch of the health-expense transmission
 } // namespace printtable
 
 inline constexpr auto kHeaderPrefix = "INT";

@@ -5,6 +5,7 @@
 // on both engines.
 
 #include "EngineArchive.h"
+#include "TestCertificate.h"
 
 #include "accounting/sistemats/ExpenseFile.h"
 #include "accounting/sistemats/ExpenseTransmission.h"
@@ -39,39 +40,6 @@ QString taxCode(const char *surname, const char *name, int year, const char *pla
     return fnCodiceFiscale(QString::fromLatin1(surname), QString::fromLatin1(name), QDate(year, 3, 14), QStringLiteral("M"),
                            QString::fromLatin1(place));
 }
-
-// A certificate and its private key made with openssl in a temporary folder: the certificate in DER form,
-// as the portal's SanitelCF.cer.
-struct TestCertificate
-{
-    QTemporaryDir dir;
-    QString key, certificate;
-    bool ok = false;
-    TestCertificate()
-    {
-        key = dir.filePath(QStringLiteral("key.pem"));
-        const QString pem = dir.filePath(QStringLiteral("cert.pem"));
-        certificate = dir.filePath(QStringLiteral("SanitelCF.cer"));
-        ok = QProcess::execute(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:1024", "-nodes", "-keyout", key,
-                                                          "-out", pem, "-subj", "/CN=Sanitel prova", "-days", "2"})
-                 == 0
-             && QProcess::execute(QStringLiteral("openssl"), {"x509", "-in", pem, "-outform", "der", "-out", certificate}) == 0;
-    }
-    // The clear text of a base64 cipher text.
-    QString decrypt(const QString &base64) const
-    {
-        const QString in = dir.filePath(QStringLiteral("cipher.bin"));
-        QFile f(in);
-        if (!f.open(QIODevice::WriteOnly))
-            return {};
-        f.write(QByteArray::fromBase64(base64.toLatin1()));
-        f.close();
-        QProcess p;
-        p.start(QStringLiteral("openssl"), {"pkeyutl", "-decrypt", "-inkey", key, "-pkeyopt", "rsa_padding_mode:pkcs1", "-in", in});
-        p.waitForFinished();
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-};
 
 // The practice's archive with the settings of the transmission and a few items: 10 a treatment (class 1,
 // SR), 11 a device (class 2, AD).
@@ -190,7 +158,7 @@ QByteArray generateYear(ExpenseTransmission &t, int year, const QString &folder,
 {
     if (!t.verify(year))
         return {};
-    const auto r = t.generate(folder, QDateTime(QDate(2027, 1, 10), QTime(9, 30)));
+    const auto r = t.generate(QDir(folder).filePath(t.fileName(QDateTime(QDate(2027, 1, 10), QTime(9, 30)))));
     if (result)
         *result = r;
     return r == ExpenseTransmission::Result::Done ? unzipped(t.generatedFile()) : QByteArray();
@@ -589,7 +557,7 @@ void tst_SistemaTS::registerFaultAtEveryStatement()
         outer.rollback();
     }
     QVERIFY(count > 6);
-    QVERIFY(t.verify(2026) && t.generate(out.path(), QDateTime::currentDateTime()) == ExpenseTransmission::Result::Done);
+    QVERIFY(t.verify(2026) && t.generate(out.filePath(QStringLiteral("lotto.zip"))) == ExpenseTransmission::Result::Done);
     for (int n = 1; n <= count; ++n) {
         const QString where = QStringLiteral("statement %1 of %2").arg(n).arg(count);
         faulty->arm(n);
