@@ -62,6 +62,8 @@ QString refusalText(const RefusalReason &r)
         return QStringLiteral("Numero del documento con caratteri non ammessi");
     case Refusal::VatWithoutNature:
         return QStringLiteral("Aliquota IVA senza natura: ") + r.detail;
+    case Refusal::NoOriginal:
+        return QStringLiteral("Nota di credito senza il documento stornato");
     }
     return {};
 }

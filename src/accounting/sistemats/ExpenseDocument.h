@@ -48,6 +48,7 @@ enum class Refusal {
     AmountTooLarge,    // an amount over the format's 7 digits (99999,99)
     InvalidNumber,     // the number has characters the format refuses, or is too long
     VatWithoutNature,  // a 0 % VAT rate without its nature in the settings (detail: the rate's name)
+    NoOriginal,        // a credit note without the final invoice or receipt it corrects
 };
 
 struct RefusalReason

@@ -68,7 +68,11 @@ QString rateText(double percent)
 QString expenseNumber(qint32 type, qint32 number)
 {
     const QString n = QString::number(number);
-    return type == accounting::doctype::Receipt ? n + QStringLiteral("/R") : n;
+    if (type == accounting::doctype::Receipt)
+        return n + QStringLiteral("/R");
+    if (type == accounting::doctype::CreditNote)
+        return n + QStringLiteral("/NC");
+    return n;
 }
 
 ExpenseDocument buildExpense(const StoredDocument &d, const QList<StoredLine> &lines,
@@ -83,7 +87,11 @@ ExpenseDocument buildExpense(const StoredDocument &d, const QList<StoredLine> &l
     e.id.issued = d.date;
     e.id.device = settings.device;
     e.id.number = expenseNumber(d.type, d.number);
-    e.kind = d.type == accounting::doctype::Invoice ? QLatin1Char('F') : QLatin1Char('D');
+    e.refund = d.type == accounting::doctype::CreditNote;
+    const qint32 kindType = e.refund ? d.originalType : d.type;
+    e.kind = kindType == accounting::doctype::Invoice ? QLatin1Char('F') : QLatin1Char('D');
+    if (e.refund)
+        e.refundOf = {settings.vatNumber, d.originalDate, settings.device, expenseNumber(d.originalType, d.originalNumber)};
     e.traced = settings.traceable(d.paymentType);
     e.holderKey = d.hasHolder ? d.holderKey : 0;
     e.holderName = (d.surname.trimmed() + QLatin1Char(' ') + d.name.trimmed()).trimmed();
@@ -105,6 +113,8 @@ ExpenseDocument buildExpense(const StoredDocument &d, const QList<StoredLine> &l
     static const QRegularExpression numberForm(QStringLiteral("^[A-Za-z0-9_./\\\\-]{1,20}$"));
     if (!numberForm.match(e.id.number).hasMatch())
         e.refusals.append({Refusal::InvalidNumber, e.id.number});
+    if (e.refund && (!d.hasOriginal || !d.originalFinal || !accounting::doctype::canBeReversed(d.originalType)))
+        e.refusals.append({Refusal::NoOriginal, {}});
     if (!d.hasHolder) {
         e.refusals.append({Refusal::NoHolder, {}});
     } else if (isCompanyCode(e.taxCode) || (d.name.trimmed().isEmpty() && !d.holderVatNumber.trimmed().isEmpty())) {
@@ -127,10 +137,15 @@ ExpenseDocument buildExpense(const StoredDocument &d, const QList<StoredLine> &l
         else
             it->amount += item.amount;
     };
+    // A credit note's lines may be written as negative amounts: the refund is sent positive.
+    Cents linesTotal = 0;
+    for (const StoredLine &l : lines)
+        linesTotal += l.total;
+    const int sign = e.refund && linesTotal < 0 ? -1 : 1;
     for (const StoredLine &l : lines) {
         ExpenseItem item;
         item.expenseType = settings.expenseType(l.classKey);
-        item.amount = l.total;
+        item.amount = sign * l.total;
         const auto rate = rates.constFind(l.vatKey);
         if (l.vatKey != 0 && rate != rates.constEnd()) {
             if (rate->percent > 0) {
@@ -147,7 +162,7 @@ ExpenseDocument buildExpense(const StoredDocument &d, const QList<StoredLine> &l
         e.refusals.append({Refusal::VatWithoutNature, name});
 
     QList<ExpenseItem> items = groups.values();
-    Cents deduction = d.discount;
+    Cents deduction = sign * d.discount;
     for (const StoredDownPayment &p : downPayments)
         if (p.acknowledgedBy != 0 && p.acknowledgedBy != d.key)
             deduction += p.amount;
@@ -158,7 +173,7 @@ ExpenseDocument buildExpense(const StoredDocument &d, const QList<StoredLine> &l
     for (int i = 0; i < items.size(); ++i)
         items[i].amount = amounts[i];
     e.items = items;
-    if (d.stampDuty != 0) {
+    if (d.stampDuty != 0 && !e.refund) {
         const QString type = e.mainExpenseType();
         bool merged = false;
         for (ExpenseItem &i : e.items)
@@ -193,10 +208,11 @@ bool readExpenseYear(Connection &c, int year, const TransmissionSettings &settin
     };
     // A document's payment is never after it is issued, so the documents of the year and of the next
     // hold every payment of the year.
-    const QString where = QStringLiteral(" WHERE [d].[bDefinitivo] = True AND [d].[IDTipoDocumento] IN (%1, %2) "
+    const QString where = QStringLiteral(" WHERE [d].[bDefinitivo] = True AND [d].[IDTipoDocumento] IN (%1, %2, %3) "
                                          "AND [d].[dtData] >= ? AND [d].[dtData] <= ?")
                               .arg(accounting::doctype::Invoice)
-                              .arg(accounting::doctype::Receipt);
+                              .arg(accounting::doctype::Receipt)
+                              .arg(accounting::doctype::CreditNote);
     const QVariantList period = {QDate(year, 1, 1), QDate(year + 1, 12, 31)};
 
     QHash<qint32, VatRate> rates;
@@ -232,9 +248,13 @@ bool readExpenseYear(Connection &c, int year, const TransmissionSettings &settin
     if (!c.query(QStringLiteral("SELECT [d].[IDDocumentoFiscale], [d].[IDTipoDocumento], [d].[lNumero], [d].[dtData], "
                                 "[d].[IDTipoPagamento], [d].[dSconto], [d].[dBollo], [d].[dImportoDovuto], "
                                 "[a].[IDAnagrafica], [a].[sCognomeRS], [a].[sNome], [a].[sCodiceFiscale], [a].[sPartitaIVA], "
-                                "[a].[bOpposizione730] "
-                                "FROM [tblDocumentiFiscali] AS [d] LEFT JOIN [tblAnagrafiche] AS [a] "
-                                "ON [a].[IDAnagrafica] = [d].[IDIntestatario]")
+                                "[a].[bOpposizione730], [o].[IDDocumentoFiscale], [o].[IDTipoDocumento], [o].[lNumero], "
+                                "[o].[dtData], [o].[bDefinitivo], [h].[IDAnagrafica], [h].[sCognomeRS], [h].[sNome], "
+                                "[h].[sCodiceFiscale], [h].[sPartitaIVA], [h].[bOpposizione730] "
+                                "FROM (([tblDocumentiFiscali] AS [d] LEFT JOIN [tblAnagrafiche] AS [a] "
+                                "ON [a].[IDAnagrafica] = [d].[IDIntestatario]) "
+                                "LEFT JOIN [tblDocumentiFiscali] AS [o] ON [o].[IDDocumentoFiscale] = [d].[IDDocumentoStornato]) "
+                                "LEFT JOIN [tblAnagrafiche] AS [h] ON [h].[IDAnagrafica] = [o].[IDIntestatario]")
                      + where + QStringLiteral(" ORDER BY [d].[dtData], [d].[IDTipoDocumento], [d].[lNumero]"),
                  rs, period))
         return failed();
@@ -258,6 +278,23 @@ bool readExpenseYear(Connection &c, int year, const TransmissionSettings &settin
         d.taxCode = row.value(11).toString();
         d.holderVatNumber = row.value(12).toString();
         d.opposes = row.value(13).toBool();
+        if (d.type == accounting::doctype::CreditNote) {
+            d.hasOriginal = !row.value(14).isNull();
+            d.originalType = row.value(15).toInt();
+            d.originalNumber = row.value(16).toInt();
+            d.originalDate = row.value(17).toDate();
+            d.originalFinal = row.value(18).toBool();
+            // The credit note of a receipt may have no holder: the original's is the patient refunded.
+            if (!d.hasHolder && !row.value(19).isNull()) {
+                d.hasHolder = true;
+                d.holderKey = row.value(19).toInt();
+                d.surname = row.value(20).toString();
+                d.name = row.value(21).toString();
+                d.taxCode = row.value(22).toString();
+                d.holderVatNumber = row.value(23).toString();
+                d.opposes = row.value(24).toBool();
+            }
+        }
         ExpenseDocument e = buildExpense(d, lines.value(d.key), downPayments.value(d.key), rates, settings);
         if (e.paid.year() == year)
             out.append(std::move(e));

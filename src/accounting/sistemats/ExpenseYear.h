@@ -29,6 +29,12 @@ struct StoredDocument
     qint32 holderKey = 0;
     QString surname, name, taxCode, holderVatNumber;
     bool opposes = false;
+    // A credit note: the final document it corrects (IDDocumentoStornato), when it exists.
+    bool hasOriginal = false;
+    qint32 originalType = 0;
+    qint32 originalNumber = 0;
+    QDate originalDate;
+    bool originalFinal = false;
 };
 
 struct StoredLine
@@ -51,7 +57,8 @@ struct VatRate
     QString name;
 };
 
-// The Sistema TS view of one document: identity, payment date (the document's, or the last down
+// The Sistema TS view of one document (a credit note is a refund, "R", of the invoice or receipt it
+// corrects, its amounts sent positive): identity, payment date (the document's, or the last down
 // payment's when down payments settled all of it), one item per kind of expense and VAT (the lines'
 // totals from their stored cents, the discount and the down payments already documented by a
 // down-payment document taken off in proportion to the cent, the stamp duty as an item of its own with
@@ -60,11 +67,11 @@ ExpenseDocument buildExpense(const StoredDocument &document, const QList<StoredL
                              const QList<StoredDownPayment> &downPayments, const QHash<qint32, VatRate> &rates,
                              const TransmissionSettings &settings);
 
-// The number sent for a document (numDocumento): the invoice's number, the receipt's with "/R", so that
-// an invoice and a receipt of the same number and day stay two documents.
+// The number sent for a document (numDocumento): the invoice's number, the receipt's with "/R" and the
+// credit note's with "/NC", so that documents of the same number and day stay apart.
 QString expenseNumber(qint32 type, qint32 number);
 
-// The final documents of types 1 and 3 whose payment falls in `year`, in date order. False on a read
+// The final invoices, receipts and credit notes whose payment falls in `year`, in date order. False on a read
 // error (errorText).
 bool readExpenseYear(Connection &c, int year, const TransmissionSettings &settings, QList<ExpenseDocument> &out,
                      QString *errorText = nullptr, const Progress &progress = {});

@@ -290,6 +290,22 @@ void tst_SistemaTS::refusals_data()
                                        << QStringList{"SR:10000000::N4"};
     QTest::newRow("zero rate without nature") << good << QList<StoredLine>{{10000, 7, 1}}
                                               << QStringList{"Aliquota IVA senza natura: Fuori campo"} << QStringList{"SR:10000::"};
+    auto creditNote = [&good](bool final) {
+        StoredDocument d = good;
+        d.type = 7;
+        d.number = 2;
+        d.hasOriginal = true;
+        d.originalType = 1;
+        d.originalNumber = 7;
+        d.originalDate = QDate(2026, 5, 4);
+        d.originalFinal = final;
+        d.stampDuty = 200; // not refunded
+        return d;
+    };
+    QTest::newRow("credit note, amounts sent positive") << creditNote(true) << QList<StoredLine>{{-5000, 5, 1}} << QStringList()
+                                                        << QStringList{"SR:5000::N4"};
+    QTest::newRow("credit note of a draft") << creditNote(false) << QList<StoredLine>{{5000, 5, 1}}
+                                            << QStringList{"Nota di credito senza il documento stornato"} << QStringList{"SR:5000::N4"};
     QTest::newRow("two refusals") << with([](StoredDocument &d) { d.taxCode.clear(); }) << QList<StoredLine>{{0, 5, 1}}
                                   << QStringList{"Codice fiscale mancante", "Importo non positivo"} << QStringList{"SR:0::N4"};
     // Kinds of expense and VAT each an item; the discount taken off in proportion to the cent, the
@@ -389,6 +405,10 @@ void tst_SistemaTS::fileValidatesAndCodesDecrypt()
     QVERIFY(p.document(7, 1, 5, QDate(2026, 7, 8), 1, 5, 40));
     QVERIFY(p.line(8, 7, 10, 40, 5));
     QVERIFY(p.db().execute("UPDATE [tblDocumentiFiscali] SET [bDefinitivo] = False WHERE [IDDocumentoFiscale] = 7"));
+    // A credit note of part of the first invoice: a refund of it.
+    QVERIFY(p.document(8, 7, 1, QDate(2026, 2, 10), 1, 4, 30));
+    QVERIFY(p.line(9, 8, 10, 30, 5));
+    QVERIFY(p.db().execute("UPDATE [tblDocumentiFiscali] SET [IDDocumentoStornato] = 1 WHERE [IDDocumentoFiscale] = 8"));
 
     ExpenseTransmission t(p.db());
     QTemporaryDir out;
@@ -406,8 +426,12 @@ void tst_SistemaTS::fileValidatesAndCodesDecrypt()
     QCOMPARE(refused, (QStringList{"Dental Srl: L'intestatario non è una persona fisica", "Neri Paolo: Codice fiscale mancante"}));
 
     QString owner;
-    const QList<SentDocument> docs = parse(xml, &owner);
-    QCOMPARE(operations(docs), (QStringList{"I 1", "I 1/R", "I 2"}));
+    QList<SentDocument> docs = parse(xml, &owner);
+    QCOMPARE(operations(docs), (QStringList{"I 1", "R 1/NC", "I 1/R", "I 2"}));
+    const SentDocument refund = docs.takeAt(1);
+    QCOMPARE(refund.fields.value("idRimborso").simplified().remove(QLatin1Char(' ')), VatNumber + QStringLiteral("2026-02-0311")); // the invoice's idSpesa
+    QCOMPARE(refund.items, QStringList{"SR:30.00:N4"});
+    QCOMPARE(m_certificate.decrypt(refund.fields.value("cfCittadino")), rossi);
     QCOMPARE(owner.size(), 172); // a 1024-bit key
     QCOMPARE(m_certificate.decrypt(owner), taxCode("Bianchi", "Luca", 1970, "F205"));
     QCOMPARE(m_certificate.decrypt(docs[0].fields.value("cfCittadino")), rossi);
