@@ -6,7 +6,9 @@
 #include "archive/Archive.h"
 #include "base/IniFile.h"
 #include "ui/system/SystemServices.h"
+#include "ui/forms/RecordForm.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,6 +83,26 @@ private slots:
         QCOMPARE(fnReadIni("PERCORSI", "Database", "", ini), AppSettings.DatabaseFile);
         for (const QString &type : DocumentTypes)
             QCOMPARE(fnReadIni("PERCORSI", type, "", ini), fx.folder() + "/Reports/documenti_fiscali.lst");
+    }
+
+    // "Chiedi conferma prima di salvare": on when the settings file says nothing, written by OK.
+    void askBeforeSaveSetting()
+    {
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        QVERIFY(RecordForm::askBeforeSave());
+        frmPrfPercorsi window;
+        window.fnInit();
+        window.show();
+        auto *ask = window.findChild<QCheckBox *>("chkChiediConferma");
+        QVERIFY(ask);
+        QCOMPARE(ask->text(), QStringLiteral("Chiedi conferma prima di salvare"));
+        QVERIFY(ask->isChecked());
+        ask->setChecked(false);
+        fx.boxes.enqueue(ui::AnswerYes);
+        window.findChild<QPushButton *>("cmdOK")->click();
+        QCOMPARE(fnReadIni("PREFERENZE", "Chiedi conferma prima di salvare", "", AppSettings.IniFile), QStringLiteral("0"));
+        QVERIFY(!RecordForm::askBeforeSave());
     }
 
     void noWritesNothing()

@@ -102,6 +102,7 @@ private slots:
 
     void saveChecks_data();
     void saveChecks();
+    void checksInTheirOrder();
     void editedItemKeepsItsOwnCodes();
     void codeTakenMeanwhileIsRefused();
     void newItemStock_data();
@@ -215,11 +216,11 @@ void tst_VociDiListino::saveChecks_data()
     QTest::newRow("price not a number") << "txtPrezzo" << "12a" << msg::FormatoDati << "Prezzo";
     QTest::newRow("price above 9.999.999,99") << "txtPrezzo" << "10.000.000" << msg::FormatoDati << "Prezzo";
     QTest::newRow("internal code of another item") << "txtCodiceInterno" << "GARZE" << msg::RecordDuplicato
-                                                   << "Codice Interno - GARZE";
+                                                   << "Codice Interno - GARZE - Garze sterili";
     QTest::newRow("internal code in other letters") << "txtCodiceInterno" << "garze" << msg::RecordDuplicato
-                                                    << "Codice Interno - garze";
+                                                    << "Codice Interno - garze - Garze sterili";
     QTest::newRow("barcode of another item") << "txtCodiceABarre" << " 8001234 " << msg::RecordDuplicato
-                                             << "Codice a Barre - 8001234";
+                                             << "Codice a Barre - 8001234 - Garze sterili";
     QTest::newRow("minimum not a number") << "txtMinima" << "tre" << msg::FormatoDati << "Minima";
     QTest::newRow("unreadable picture") << "txtImmagine" << "note.jpg" << msg::FormatoDati << "Immagine - ";
     QTest::newRow("missing picture") << "txtImmagine" << "manca.png" << msg::FormatoDati << "Immagine - ";
@@ -268,6 +269,38 @@ void tst_VociDiListino::saveChecks()
         cleanup();
         init();
     }
+}
+
+// With everything wrong at once, Salva names the description first, then the class, the price and the
+// two codes, each as soon as the one before is put right.
+void tst_VociDiListino::checksInTheirOrder()
+{
+    auto form = openForm();
+    click(*form, "Nuovo");
+    field(*form, "txtCodiceInterno")->setText(QStringLiteral("GARZE"));
+    field(*form, "txtCodiceABarre")->setText(QStringLiteral("8001234"));
+    field(*form, "txtPrezzo")->setText(QStringLiteral("12a"));
+    choose(*form, "cmbClasse", 0);
+    const QList<std::pair<QString, std::function<void()>>> steps{
+        {QStringLiteral("Descrizione"), [&] { field(*form, "txtDescrizione")->setText(QStringLiteral("Nuova")); }},
+        {QStringLiteral("Classe"), [&] { choose(*form, "cmbClasse", 2); }},
+        {QStringLiteral("Prezzo"), [&] { field(*form, "txtPrezzo")->setText(QStringLiteral("3")); }},
+        {QStringLiteral("Codice Interno"), [&] { field(*form, "txtCodiceInterno")->clear(); }},
+        {QStringLiteral("Codice a Barre"), [&] { field(*form, "txtCodiceABarre")->clear(); }},
+    };
+    for (const auto &[label, fix] : steps) {
+        m_boxes->clear();
+        click(*form, "Salva");
+        QCOMPARE(m_boxes->count(), 1);
+        const QString title = m_boxes->last().title;
+        QVERIFY2(title.startsWith(label) || title.startsWith(QStringLiteral("[ ") + label), qPrintable(label + ": " + title));
+        fix();
+    }
+    m_boxes->clear();
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Salva");
+    QCOMPARE(m_boxes->last().text, fnMessageText(msg::Confermi));
+    QCOMPARE(form->Operation(), 0);
 }
 
 void tst_VociDiListino::editedItemKeepsItsOwnCodes()

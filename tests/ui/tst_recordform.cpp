@@ -215,6 +215,8 @@ private slots:
     void editSaveListsAgainUnlessTheWindowKeepsItsList();
     void validationNamesTheField_data();
     void validationNamesTheField();
+    void saveQuestionOfASmallRecord_data();
+    void saveQuestionOfASmallRecord();
     void confirmationsAnsweredNo_data();
     void confirmationsAnsweredNo();
     void saveHooksOfTheWindow_data();
@@ -470,6 +472,44 @@ void tst_RecordForm::validationNamesTheField()
     QCOMPARE(form->Operation(), 1);
     QCOMPARE(line(*form, "txtPercentuale")->text(), percentage);
     QCOMPARE(m_fixture->db().scalar("SELECT COUNT(*) FROM [tblAliquoteIVA]").toInt(), 1);
+}
+
+// Salva of a small reference record asks "Confermi" only while the workstation's setting says so (on
+// when the settings file has none); every other record always asks.
+void tst_RecordForm::saveQuestionOfASmallRecord_data()
+{
+    QTest::addColumn<bool>("optional");
+    QTest::addColumn<QString>("setting"); // empty: not in the settings file
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("small record, no setting") << true << "" << true;
+    QTest::newRow("small record, setting on") << true << "1" << true;
+    QTest::newRow("small record, setting off") << true << "0" << false;
+    QTest::newRow("other record, setting off") << false << "0" << true;
+}
+
+void tst_RecordForm::saveQuestionOfASmallRecord()
+{
+    QFETCH(bool, optional);
+    QFETCH(QString, setting);
+    QFETCH(bool, asked);
+    setRows({1});
+    if (!setting.isEmpty())
+        QVERIFY(RecordForm::setAskBeforeSave(setting == QLatin1String("1")));
+    FormSpec spec = VatForm::spec(QStringLiteral("frmProva"));
+    spec.saveQuestionOptional = optional;
+    VatForm form(spec);
+    form.fnInit();
+    form.show();
+    click(form, "Modifica");
+    line(form, "txtDescrizione")->setText(QStringLiteral("Cambiata"));
+    m_boxes->enqueue(ui::AnswerYes);
+    click(form, "Salva");
+    QCOMPARE(m_boxes->count(), asked ? 1 : 0);
+    if (asked)
+        QCOMPARE(m_boxes->last().title, QStringLiteral("Salva"));
+    QCOMPARE(form.Operation(), 0);
+    QCOMPARE(m_fixture->db().scalar("SELECT [sDescrizione] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 1").toString(),
+             QStringLiteral("Cambiata"));
 }
 
 void tst_RecordForm::confirmationsAnsweredNo_data()

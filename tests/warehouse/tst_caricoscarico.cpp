@@ -150,10 +150,16 @@ void tst_CaricoScarico::scannedBarcodeAndEnterUnloads()
     auto *grid = m_dialog->findChild<QTableView *>(QStringLiteral("grdMovimenti"));
     QCOMPARE(grid->model()->rowCount(), 1);
     QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("[Magazzino 2] Scarico n. 5"));
-    // The notice blinks and ends hidden.
+    // The notice blinks, white on green, then stays shown until the next movement is typed.
     auto *notice = m_dialog->findChild<QLabel *>(QStringLiteral("lblUpdated"));
+    QVERIFY(notice->styleSheet().contains(QStringLiteral("color: white; background: #1e7b34")));
     QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 1000);
-    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 1000);
+    QTest::qWait(2600);
+    QVERIFY(notice->isVisible());
+    QTest::keyClicks(line("txtQuantita"), QStringLiteral("2"));
+    QVERIFY(!notice->isVisible());
 }
 
 void tst_CaricoScarico::loadCorrectsVatAndUnit()

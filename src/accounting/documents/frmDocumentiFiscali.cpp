@@ -734,6 +734,11 @@ bool frmDocumentiFiscali::fnValidate()
     return true;
 }
 
+bool frmDocumentiFiscali::asksSaveQuestion() const
+{
+    return !draft().final;
+}
+
 bool frmDocumentiFiscali::confirmSave()
 {
     const DocumentDraft d = draft();

@@ -29,7 +29,7 @@ class QTreeWidget;
 // (lvwMain: from the line dialog, the holder's treatments not yet invoiced, macros) and the down
 // payments it settles (lvwAcconti) — with the totals computed in cents (accounting::DocumentTotals).
 //
-// Salva is the record form's: the checks (fnValidate), the confirmation and, for a final document, the
+// Salva is the record form's: the checks (fnValidate), then the confirmation or, for a final document, only the
 // "Documento Definitivo" question (confirmSave), then one transaction in which accounting::DocumentSave
 // checks the number and the stored document and gives the row's totals (checkBeforeWrite), the
 // framework writes the document row, and DocumentSave writes its lines and down payments, the
@@ -92,6 +92,8 @@ protected:
     void fnFieldButton(const QString &name) override;
     QWidget *firstField() const override;
     bool deleteDetails(Connection &connection, qint32 key) override;
+    // A final save asks only the "Documento Definitivo" question, which stands for "Confermi".
+    bool asksSaveQuestion() const override;
     bool confirmSave() override;
     forms::SaveOutcome checkBeforeWrite(Connection &connection, qint32 key) override;
     bool writeDetails(Connection &connection, qint32 key) override;

@@ -13,6 +13,10 @@
 #include <QMdiArea> // before WindowManager.h, which holds a QPointer<QMdiArea>
 #include "ui/WindowManager.h"
 #include "ui/forms/ImageButton.h"
+#include "ui/forms/RecordForm.h"
+#include "ui/frame/FormFrame.h"
+
+#include <QCheckBox>
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,6 +63,10 @@ frmPrfPercorsi::frmPrfPercorsi(QWidget *parent)
         imgBtnFile << button;
         connect(button, &ImageButton::clicked, this, [this, row] { browse(row); });
     }
+    chkChiediConferma = new QCheckBox(this);
+    chkChiediConferma->setObjectName(QStringLiteral("chkChiediConferma"));
+    ui::setTextKey(chkChiediConferma, QStringLiteral("Chiedi conferma prima di salvare"));
+    grid->addWidget(chkChiediConferma, RowCount, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     setBodyLayout(grid, QStringLiteral("gifPercorsi.gif"));
     resize(620, 360);
@@ -100,6 +108,8 @@ void frmPrfPercorsi::fnInit(const QVariant &)
         if (!lblFile[row]->text().isEmpty())
             txtFile[row]->setText(fnReadIni(Section, lblFile[row]->text(), app::defaultDocumentTemplate(), AppSettings.IniFile));
     }
+
+    chkChiediConferma->setChecked(RecordForm::askBeforeSave());
 
     if (QWidget *main = WindowManager::instance().mainWindow())
         centreIn(main->frameGeometry());
@@ -172,6 +182,7 @@ void frmPrfPercorsi::onOk()
     // The start-up opens the file under "Database", whatever its name.
     if (!onServer)
         fnWriteIni(Section, DatabaseKey, QFileInfo(archiveFile).absoluteFilePath(), AppSettings.IniFile);
+    RecordForm::setAskBeforeSave(chkChiediConferma->isChecked());
     fnMessage(QLatin1String(msg::Riavviare), QString(), this);
     fnCallUnload();
 }

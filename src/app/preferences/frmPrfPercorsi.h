@@ -4,6 +4,7 @@
 
 #include <QVector>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class ImageButton;
@@ -12,7 +13,8 @@ class ImageButton;
 // documents print with. Written to section "PERCORSI" of the settings file under each row's label; the
 // archive row also writes "Database", the file the start-up opens (whatever its name). The archive row
 // shows the file the start-up opened, and OK refuses, before writing anything, a file that does not exist
-// or is not an archive of the practice. Changes take effect at the next start.
+// or is not an archive of the practice. Changes take effect at the next start. Below the paths, the
+// workstation's "Chiedi conferma prima di salvare" (RecordForm::askBeforeSave), in effect at once.
 class frmPrfPercorsi : public DialogForm
 {
     Q_OBJECT
@@ -36,6 +38,7 @@ private:
     QVector<QLabel *> lblFile;
     QVector<QLineEdit *> txtFile;
     QVector<ImageButton *> imgBtnFile;
+    QCheckBox *chkChiediConferma = nullptr;
 };
 
 namespace app {

@@ -75,6 +75,8 @@ FormSpec frmVociDiListino::spec()
     auto line = [](const char *control, const char *field, const char *tag, int length, const char *key, const char *text) {
         return FieldSpec::line(str(control), str(field), str(tag), length, str(key), str(text));
     };
+    // Salva checks the description, the class and the price first, then the codes.
+    f.checkOrder = {QStringLiteral("txtDescrizione"), QStringLiteral("cmbClasse"), QStringLiteral("txtPrezzo")};
     f.fields = {
         FieldSpec::key(QStringLiteral("IDVoceDiListino")).at(0, 0),
         line("txtCodiceInterno", "sCodiceInterno", "Serial", 10, "Codice Interno", "Codice Interno")
@@ -371,8 +373,12 @@ bool frmVociDiListino::fnValidate()
             return false;
         }
         if (other > 0) {
+            // The title names the item that has the code, so that it can be found.
+            QString holder;
+            if (const auto item = lookup.byKey(other))
+                holder = QStringLiteral(" - ") + item->description;
             fnMessage(QString::fromLatin1(msg::RecordDuplicato),
-                      labelText(str(c.label)) + QStringLiteral(" - ") + edit->text(), this);
+                      labelText(str(c.label)) + QStringLiteral(" - ") + edit->text() + holder, this);
             edit->setFocus();
             return false;
         }

@@ -12,6 +12,7 @@ FormSpec frmAliquoteIVA::spec()
     s.helpPage = QStringLiteral("aliquote_iva.html");
     s.reportFile = QStringLiteral("aliquote_iva.lst");
     s.findByCode = true;
+    s.saveQuestionOptional = true; // nothing is lost by saving a reference row
     s.fields = {
         FieldSpec::key(QStringLiteral("IDAliquotaIVA")).at(0, 0),
         FieldSpec::line(QStringLiteral("txtDescrizione"), QStringLiteral("sDescrizione"), QStringLiteral("Standard"), 30,

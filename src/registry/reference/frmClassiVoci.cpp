@@ -12,6 +12,7 @@ FormSpec frmClassiVoci::spec()
     s.helpPage = QStringLiteral("classi.html");
     s.reportFile = QStringLiteral("classi.lst");
     s.findByCode = true;
+    s.saveQuestionOptional = true; // nothing is lost by saving a reference row
     s.fields = {
         FieldSpec::key(QStringLiteral("IDClasse")),
         FieldSpec::line(QStringLiteral("txtDescrizione"), QStringLiteral("sDescrizione"), QStringLiteral("Standard"), 30,

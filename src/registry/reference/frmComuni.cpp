@@ -47,6 +47,7 @@ FormSpec frmComuni::spec()
     f.helpPage = QStringLiteral("comuni.html");
     f.reportFile = QStringLiteral("comuni.lst");
     f.findByCode = false;
+    f.saveQuestionOptional = true; // nothing is lost by saving a reference row
     auto line = [](int i, const char *tag, int length) {
         const Column &c = Columns[i];
         return FieldSpec::line(s(c.control), s(c.field), s(tag), length, s(c.labelKey), s(c.labelDefault));

@@ -12,6 +12,7 @@ FormSpec frmTitoliAnagrafici::spec()
     s.helpPage = QStringLiteral("titoli.html");
     s.reportFile = QStringLiteral("titoli.lst");
     s.findByCode = true;
+    s.saveQuestionOptional = true; // nothing is lost by saving a reference row
     s.fields = {
         FieldSpec::key(QStringLiteral("IDTitolo")),
         FieldSpec::line(QStringLiteral("txtDescrizione"), QStringLiteral("sDescrizione"), QStringLiteral("Standard"), 30,

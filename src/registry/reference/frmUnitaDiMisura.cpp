@@ -12,6 +12,7 @@ FormSpec frmUnitaDiMisura::spec()
     s.helpPage = QStringLiteral("unita_di_misura.html");
     s.reportFile = QStringLiteral("unita_di_misura.lst");
     s.findByCode = true;
+    s.saveQuestionOptional = true; // nothing is lost by saving a reference row
     s.fields = {
         FieldSpec::key(QStringLiteral("IDUnitaDiMisura")).at(0, 0),
         FieldSpec::line(QStringLiteral("txtDescrizione"), QStringLiteral("sDescrizione"), QStringLiteral("Standard"), 30,

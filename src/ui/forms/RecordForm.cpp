@@ -1,6 +1,7 @@
 #include "ui/forms/RecordForm.h"
 
 #include "base/AppSettings.h"
+#include "base/IniFile.h"
 #include "archive/ArchiveHelpers.h"
 #include "base/Values.h"
 #include "ui/forms/FieldText.h"
@@ -861,7 +862,16 @@ bool RecordForm::fnValidate()
                 setControlText(b.control, written);
         }
     }
-    for (const Bound &b : std::as_const(m_bound)) {
+    QList<const Bound *> order;
+    for (const QString &control : std::as_const(m_spec.checkOrder))
+        for (const Bound &b : std::as_const(m_bound))
+            if (b.spec.control == control)
+                order << &b;
+    for (const Bound &b : std::as_const(m_bound))
+        if (!order.contains(&b))
+            order << &b;
+    for (const Bound *bound : std::as_const(order)) {
+        const Bound &b = *bound;
         if (b.spec.isKey || b.spec.isHidden || b.spec.isDisplayOnly)
             continue;
         const QString text = controlText(b.control);
@@ -931,7 +941,7 @@ void RecordForm::fnSalva()
 {
     if (m_operation == 0 || !fnValidate())
         return;
-    if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Salva")), this) != 6)
+    if (asksSaveQuestion() && fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Salva")), this) != 6)
         return;
     if (!confirmSave())
         return;
@@ -950,6 +960,25 @@ void RecordForm::fnSalva()
     m_saving = false;
     if (outcome != forms::SaveOutcome::Saved)
         showRefusal(outcome, true);
+}
+
+bool RecordForm::asksSaveQuestion() const
+{
+    return !m_spec.saveQuestionOptional || askBeforeSave();
+}
+
+bool RecordForm::askBeforeSave()
+{
+    return fnReadIni(QString::fromLatin1(PreferencesSection), QString::fromLatin1(AskBeforeSaveKey), QStringLiteral("1"),
+                     AppSettings.IniFile)
+               .trimmed()
+           != QLatin1String("0");
+}
+
+bool RecordForm::setAskBeforeSave(bool ask)
+{
+    return fnWriteIni(QString::fromLatin1(PreferencesSection), QString::fromLatin1(AskBeforeSaveKey),
+                      ask ? QStringLiteral("1") : QStringLiteral("0"), AppSettings.IniFile);
 }
 
 void RecordForm::showSavedRow(qint32 key)

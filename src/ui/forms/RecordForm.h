@@ -169,6 +169,11 @@ struct FormSpec
     QStringList buttons;
     // Buttons shown but never enabled (the practice window's Nuovo, Elimina and navigation).
     QStringList disabledButtons;
+    // The fields fnValidate checks first, in this order (their controls); the others follow in field order.
+    QStringList checkOrder;
+    // A small record whose save loses nothing: Salva asks "Confermi" only while the workstation's setting
+    // "Chiedi conferma prima di salvare" is on (RecordForm::askBeforeSave).
+    bool saveQuestionOptional = false;
     // The sections below the fields that are in none (empty: no sections), and the one that holds the
     // grid (-1: the grid below everything).
     QList<SectionSpec> sections;
@@ -237,6 +242,13 @@ public:
     void fnChiudi();
     void fnAiuto();
 
+    // The workstation's setting "Chiedi conferma prima di salvare" (section "PREFERENZE" of the settings
+    // file, on when absent): whether Salva of a small reference record asks "Confermi" first.
+    static bool askBeforeSave();
+    static bool setAskBeforeSave(bool ask);
+    static constexpr auto PreferencesSection = "PREFERENZE";
+    static constexpr auto AskBeforeSaveKey = "Chiedi conferma prima di salvare";
+
     // True when the record set has a current row (the key field shows it).
     bool hasCurrentRecord() const;
     // The translated label text of a label key ("Descrizione"), as applied by fnApplyLanguage.
@@ -294,6 +306,9 @@ protected:
     // Elimina, after the user confirmed and before the delete starts: a further question of the window
     // (false stops the delete; default: none).
     virtual bool confirmDelete() { return true; }
+    // Salva, after the check: whether "Confermi" titled Salva is asked (default: yes, for a small record
+    // while askBeforeSave() says so). A window whose own question stands for it answers false.
+    virtual bool asksSaveQuestion() const;
     // Salva, after the user confirmed and before the save starts: a further question of the window
     // (false: nothing written, the window stays in its state; default: none).
     virtual bool confirmSave() { return true; }

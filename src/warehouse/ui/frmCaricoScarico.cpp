@@ -61,6 +61,9 @@ frmCaricoScarico::frmCaricoScarico(QWidget *parent)
     lblUpdated->setText(QStringLiteral("[ ESEGUITO ]"));
     lblUpdated->setAlignment(Qt::AlignCenter);
     lblUpdated->setVisible(false);
+    QSizePolicy keepRoom = lblUpdated->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true); // the fields do not move while it blinks
+    lblUpdated->setSizePolicy(keepRoom);
     QFont boldFont = lblUpdated->font();
     boldFont.setBold(true);
     lblUpdated->setFont(boldFont);
@@ -131,7 +134,7 @@ frmCaricoScarico::frmCaricoScarico(QWidget *parent)
     body->addLayout(grid);
     body->addWidget(lblSubMovimenti);
     body->addWidget(grdMovimenti, 1);
-    body->addWidget(lblUpdated);
+    body->addWidget(lblUpdated, 0, Qt::AlignHCenter);
     setBodyLayout(body, QStringLiteral("gifMovimentazione.gif"));
     setFixedSize(700, 540);
 
@@ -160,11 +163,17 @@ frmCaricoScarico::frmCaricoScarico(QWidget *parent)
     m_blink.setInterval(BlinkInterval);
     connect(&m_blink, &QTimer::timeout, this, [this] {
         lblUpdated->setVisible(!lblUpdated->isVisible());
+        // It blinks, then stays until the next movement is typed, so that it can be read.
         if (++m_blinkCount >= BlinkToggles) {
             m_blink.stop();
-            lblUpdated->setVisible(false);
+            lblUpdated->setVisible(true);
         }
     });
+    for (QLineEdit *typed : {txtID, txtCodiceInterno, txtCodiceABarre, txtQuantita})
+        connect(typed, &QLineEdit::textEdited, this, [this] {
+            if (!m_blink.isActive())
+                lblUpdated->setVisible(false);
+        });
 }
 
 void frmCaricoScarico::fnInit(const QVariant &)
@@ -360,7 +369,9 @@ void frmCaricoScarico::onOk()
 
 void frmCaricoScarico::blink(bool unload)
 {
-    lblUpdated->setStyleSheet(unload ? QStringLiteral("QLabel { color: #00b000; }") : QStringLiteral("QLabel { color: white; }"));
+    // White on a dark badge, green for an unload and slate for a load, readable on the window's picture.
+    lblUpdated->setStyleSheet(unload ? QStringLiteral("QLabel { color: white; background: #1e7b34; border-radius: 4px; padding: 3px 10px; }")
+                                     : QStringLiteral("QLabel { color: white; background: #3b4a5a; border-radius: 4px; padding: 3px 10px; }"));
     m_blinkCount = 0;
     lblUpdated->setVisible(false);
     m_blink.start();

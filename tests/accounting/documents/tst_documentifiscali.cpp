@@ -235,9 +235,9 @@ void tst_DocumentiFiscali::invoiceFromTreatmentsPrintedAndFinalised()
     QVERIFY(field(*form, "txtNumero")->isReadOnly());
     box(*form, "chkDefinitivo")->setChecked(true);
     m_boxes->clear();
-    m_boxes->enqueue({ui::AnswerYes, ui::AnswerYes});
+    m_boxes->enqueue(ui::AnswerYes);
     click(*form, "Salva");
-    QCOMPARE(m_boxes->count(), 2);
+    QCOMPARE(m_boxes->count(), 1); // the "Documento Definitivo" question stands for "Confermi"
     QCOMPARE(m_boxes->last().text, fnMessageText(msg::DocumentoDefinitivo));
     QCOMPARE(m_boxes->last().title, QStringLiteral("Fattura Numero 1"));
     QCOMPARE(form->Operation(), 0);
@@ -330,22 +330,28 @@ void tst_DocumentiFiscali::saveChecks()
 void tst_DocumentiFiscali::answeringNoWritesNothing_data()
 {
     QTest::addColumn<QList<int>>("answers");
-    QTest::newRow("No to Confermi") << QList<int>{ui::AnswerNo};
-    QTest::newRow("No to Documento Definitivo") << QList<int>{ui::AnswerYes, ui::AnswerNo};
+    QTest::addColumn<bool>("final");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("No to Confermi") << QList<int>{ui::AnswerNo} << false << QString::fromLatin1(msg::Confermi);
+    QTest::newRow("No to Documento Definitivo") << QList<int>{ui::AnswerNo} << true
+                                                << QString::fromLatin1(msg::DocumentoDefinitivo);
 }
 
 void tst_DocumentiFiscali::answeringNoWritesNothing()
 {
     QFETCH(QList<int>, answers);
+    QFETCH(bool, final);
+    QFETCH(QString, question);
     auto form = openForm();
     start(*form, 1, 1);
-    box(*form, "chkDefinitivo")->setChecked(true);
+    box(*form, "chkDefinitivo")->setChecked(final);
     const auto before = archiveRows();
     const QString counter = fnReadIni("FISCALI", "Fattura", "-", AppSettings.IniFile);
     for (int a : answers)
         m_boxes->enqueue(a);
     click(*form, "Salva");
     QCOMPARE(m_boxes->count(), answers.size());
+    QCOMPARE(m_boxes->last().text, fnMessageText(question));
     QCOMPARE(form->Operation(), 1);
     QCOMPARE(form->lineList()->topLevelItemCount(), 2);
     QVERIFY_SAME_ROWS(archiveRows(), before);
@@ -435,7 +441,7 @@ void tst_DocumentiFiscali::perAcconto()
     field(*form, "txtBollo")->setText("2");
     emit field(*form, "txtBollo")->textEdited("2");
     QCOMPARE(field(*form, "txtImportoDovuto")->text(), QStringLiteral("152"));
-    m_boxes->enqueue({ui::AnswerYes, ui::AnswerYes});
+    m_boxes->enqueue(ui::AnswerYes);
     click(*form, "Salva");
     QCOMPARE(form->Operation(), 0);
     QVERIFY(box(*form, "chkDefinitivo")->isChecked()); // always final
@@ -534,7 +540,7 @@ void tst_DocumentiFiscali::deleteKeepsMovements()
     auto form = openForm();
     start(*form, 1, 1);
     box(*form, "chkDefinitivo")->setChecked(true);
-    m_boxes->enqueue({ui::AnswerYes, ui::AnswerYes});
+    m_boxes->enqueue(ui::AnswerYes);
     click(*form, "Salva");
     QCOMPARE(form->Operation(), 0);
     m_boxes->enqueue(ui::AnswerYes);
@@ -553,7 +559,7 @@ int tst_DocumentiFiscali::prepare(frmDocumentiFiscali &f, const QString &kind)
         click(f, "Modifica");
         box(f, "chkDefinitivo")->setChecked(true);
         setStampDuty(f, "4");
-        return 2;
+        return 1;
     }
     if (kind == "supplier") {
         start(f, 6, 2);
@@ -574,7 +580,7 @@ int tst_DocumentiFiscali::prepare(frmDocumentiFiscali &f, const QString &kind)
     }
     box(f, "chkDefinitivo")->setChecked(true);
     setStampDuty(f, "4");
-    return 2;
+    return 1; // a final save asks "Documento Definitivo" only
 }
 
 void tst_DocumentiFiscali::faultAtEveryStatementOfTheSave_data()
@@ -729,7 +735,7 @@ void tst_DocumentiFiscali::refusedUnderTheWriteLock()
     const auto restoreLog = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
     click(*form, "Salva");
     m_boxes->setResponder({});
-    QCOMPARE(m_boxes->count(), 3);
+    QCOMPARE(m_boxes->count(), 2); // the question, then the refusal
     QCOMPARE(m_boxes->last().text, fnMessageText(message));
     QVERIFY2(m_boxes->last().title.contains(detail), qPrintable(m_boxes->last().title));
     QVERIFY_SAME_ROWS(archiveRows(), before);
