@@ -1,5 +1,7 @@
 #include "base/AppSettings.h"
 #include "base/Log.h"
+#include "archive/ArchiveUse.h"
+#include "app/startup/ArchiveInUse.h"
 #include "app/startup/ChangePasswordCommand.h"
 #include "app/startup/CopyArchiveToServerCommand.h"
 #include "app/startup/CreateServerArchiveCommand.h"
@@ -7,6 +9,7 @@
 #include "app/mainwindow/AppWindows.h"
 #include "app/startup/ProcessLimits.h"
 #include "app/startup/ProgramLocale.h"
+#include "app/startup/RestoreArchiveCommand.h"
 #include "app/startup/Startup.h"
 #include "app/startup/StartupWindows.h"
 #include "ui/WindowManager.h"
@@ -22,13 +25,16 @@ int main(int argc, char *argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
 
     if (CreateArchiveCommand::handles(arguments) || ChangePasswordCommand::handles(arguments)
-        || CreateServerArchiveCommand::handles(arguments) || CopyArchiveToServerCommand::handles(arguments)) {
+        || CreateServerArchiveCommand::handles(arguments) || CopyArchiveToServerCommand::handles(arguments)
+        || RestoreArchiveCommand::handles(arguments)) {
         QCoreApplication app(argc, argv);
         logfile::install();
         if (CopyArchiveToServerCommand::handles(arguments))
             return CopyArchiveToServerCommand::run(app.arguments(), settings::defaultProgramFolder());
         if (CreateServerArchiveCommand::handles(arguments))
             return CreateServerArchiveCommand::run(app.arguments(), settings::defaultProgramFolder());
+        if (RestoreArchiveCommand::handles(arguments))
+            return RestoreArchiveCommand::run(app.arguments(), settings::defaultProgramFolder());
         if (ChangePasswordCommand::handles(arguments))
             return ChangePasswordCommand::run(app.arguments(), settings::defaultProgramFolder());
         return CreateArchiveCommand::run(app.arguments(), settings::defaultProgramFolder());

@@ -26,6 +26,8 @@ public:
     bool acquire(const QString &archiveFile, Mode mode, int milliseconds);
     void release();
     bool isHeld() const { return m_fd >= 0; }
+    // After a failed acquire: whether another program holds the lock (else the marker could not be made).
+    bool heldElsewhere() const { return m_busy; }
 
     static QString markerFile(const QString &archiveFile);
 

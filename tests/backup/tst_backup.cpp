@@ -1,5 +1,8 @@
 #include "archive/ArchiveFixture.h"
+#include "archive/ArchiveUse.h"
 #include "archive/FileBackup.h"
+#include "archive/SqlCipherConnection.h"
+#include "backup/ArchiveRestore.h"
 #include "backup/BackupCatalog.h"
 #include "backup/BackupRun.h"
 #include "backup/Rotation.h"
@@ -94,6 +97,10 @@ private slots:
     void rotationOverASimulatedYear();
     void rotationKeepsTheCountsSet_data();
     void rotationKeepsTheCountsSet();
+    void restoreRefusals_data();
+    void restoreRefusals();
+    void restoreBringsBackYesterday_data();
+    void restoreBringsBackYesterday();
 
 private:
     backup::BackupJob job(const QString &folder) const;
@@ -487,6 +494,146 @@ void tst_backup::rotationKeepsTheCountsSet()
         kept << taken[i].toString(QStringLiteral("MM-dd HH"));
     std::sort(kept.begin(), kept.end(), std::greater<>());
     QCOMPARE(kept, expected);
+}
+
+void tst_backup::restoreRefusals_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("status");
+    QTest::newRow("damaged backup") << QStringLiteral("damaged") << int(backup::RestoreStatus::BackupDamaged);
+    QTest::newRow("truncated backup") << QStringLiteral("truncated") << int(backup::RestoreStatus::WrongPassword);
+    QTest::newRow("a file in the clear") << QStringLiteral("plain") << int(backup::RestoreStatus::BackupDamaged);
+    QTest::newRow("another database") << QStringLiteral("foreign") << int(backup::RestoreStatus::BackupDamaged);
+    QTest::newRow("description disagrees") << QStringLiteral("description") << int(backup::RestoreStatus::BackupDamaged);
+    QTest::newRow("password missing") << QStringLiteral("no password") << int(backup::RestoreStatus::NeedsPassword);
+    QTest::newRow("wrong password") << QStringLiteral("wrong password") << int(backup::RestoreStatus::WrongPassword);
+    QTest::newRow("archive in use") << QStringLiteral("in use") << int(backup::RestoreStatus::InUse);
+}
+
+void tst_backup::restoreRefusals()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, status);
+    QTemporaryDir folder;
+    const QString archiveFile = folder.filePath(QStringLiteral("Data/dbOdonix5.mdb"));
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("Data"))));
+    QVERIFY(QFile::copy(AppSettings.DatabaseFile, archiveFile));
+    const QString backups = folder.filePath(QStringLiteral("Backup"));
+    QVERIFY(QDir().mkpath(backups));
+    backup::BackupJob j = job(backups);
+    j.archiveFile = archiveFile;
+    j.printFile.clear();
+    if (fault.contains(QLatin1String("password")))
+        j.settings.password = QStringLiteral("propria");
+    const backup::BackupOutcome made = backup::runBackup(j);
+    QVERIFY(made.ok);
+    QString backupFile = made.file;
+    if (fault == QLatin1String("damaged")) {
+        QFile f(backupFile);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() / 2);
+        f.write(QByteArray(8192, '\x5a'));
+    } else if (fault == QLatin1String("truncated")) {
+        QFile f(backupFile);
+        QVERIFY(f.resize(f.size() / 3));
+    } else if (fault == QLatin1String("plain") || fault == QLatin1String("foreign")) {
+        backupFile = folder.filePath(QStringLiteral("altro.mdb"));
+        if (fault == QLatin1String("plain")) {
+            // A database in the clear: its pages begin with the plain engine's header.
+            QFile f(backupFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0'));
+        } else {
+            SqlCipherConnection other;
+            QVERIFY(other.open(backupFile, AppSettings.archivePassword(), OpenMode::Create));
+            QVERIFY(other.execute(QStringLiteral("CREATE TABLE [tblAltro] ([ID] INTEGER)")));
+        }
+    } else if (fault == QLatin1String("description")) {
+        fnWriteIni(QStringLiteral("RIGHE"), QStringLiteral("tblTitoli"), QStringLiteral("5"), backup::manifestFileName(backupFile));
+    }
+    archive::ArchiveUse otherWorkstation;
+    if (fault == QLatin1String("in use"))
+        QVERIFY(otherWorkstation.acquire(archiveFile, archive::ArchiveUse::Mode::Shared));
+
+    const QByteArray archiveBefore = fileHash(archiveFile);
+    const QMap<QString, QByteArray> backupsBefore = visibleFiles(backups);
+    backup::RestoreRequest request;
+    request.backupFile = backupFile;
+    request.archiveFile = archiveFile;
+    request.archiveKey = AppSettings.archivePassword();
+    request.backupPassword = fault == QLatin1String("wrong password") ? QStringLiteral("un'altra") : QString();
+    request.settings.folder = backups;
+    request.now = j.now.addDays(1);
+    const backup::RestoreOutcome outcome = backup::restoreArchive(request);
+    QCOMPARE(int(outcome.status), status);
+    QVERIFY(!outcome.message.isEmpty());
+    QVERIFY2(outcome.message.contains(fault == QLatin1String("in use") ? archiveFile : backupFile), qPrintable(outcome.message));
+    QCOMPARE(fileHash(archiveFile), archiveBefore);
+    QCOMPARE(visibleFiles(backups), backupsBefore); // no copy "before the restore" of a restore that did not happen
+    QCOMPARE(QDir(folder.filePath(QStringLiteral("Data"))).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+             QStringList());
+}
+
+void tst_backup::restoreBringsBackYesterday_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("archive key") << QString();
+    QTest::newRow("own password") << QStringLiteral("Fuori sede 2027");
+}
+
+void tst_backup::restoreBringsBackYesterday()
+{
+    QFETCH(QString, password);
+    QTemporaryDir folder;
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("Data"))));
+    const QString archiveFile = folder.filePath(QStringLiteral("Data/dbOdonix5.mdb"));
+    const QString printFile = folder.filePath(QStringLiteral("Data/dbPrint.mdb"));
+    QVERIFY(QFile::copy(AppSettings.DatabaseFile, archiveFile));
+    QVERIFY(QFile::copy(AppSettings.PrintDatabaseFile, printFile));
+    const QString backups = folder.filePath(QStringLiteral("Backup"));
+    backup::BackupJob j = job(backups);
+    j.archiveFile = archiveFile;
+    j.printFile = printFile;
+    j.settings.password = password;
+    j.defaultFolder = backups;
+    const backup::BackupOutcome yesterday = backup::runBackup(j);
+    QVERIFY2(yesterday.ok, qPrintable(yesterday.message));
+
+    // Today a row is deleted.
+    {
+        SqlCipherConnection db;
+        QVERIFY(db.open(archiveFile, AppSettings.archivePassword(), OpenMode::ReadWrite));
+        QVERIFY(db.execute(QStringLiteral("DELETE FROM [tblTitoli] WHERE [IDTitolo] = 105")));
+    }
+    backup::RestoreRequest request;
+    request.backupFile = yesterday.file;
+    request.archiveFile = archiveFile;
+    request.printFile = printFile;
+    request.archiveKey = AppSettings.archivePassword();
+    request.backupPassword = password;
+    request.settings.folder = backups;
+    request.now = j.now.addDays(1);
+    const backup::RestoreOutcome outcome = backup::restoreArchive(request);
+    QCOMPARE(int(outcome.status), int(backup::RestoreStatus::Done));
+
+    // The row is back, in an archive with the archive's key.
+    SqlCipherConnection db;
+    QVERIFY(db.open(archiveFile, AppSettings.archivePassword(), OpenMode::ReadOnly));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM [tblTitoli] WHERE [IDTitolo] = 105")).toInt(), 1);
+    db.close();
+    QVERIFY(archive::checkFile(printFile, AppSettings.archivePassword()).sound());
+    // Today's archive is kept, without the row, and never rotated away.
+    const QList<backup::BackupEntry> list = backup::listBackups(backups, QStringLiteral("dbOdonix5"));
+    QCOMPARE(list.size(), 2);
+    const backup::BackupEntry kept = list.first();
+    QCOMPARE(kept.file, outcome.keptArchiveFile);
+    QCOMPARE(kept.kind, backup::BackupKind::BeforeRestore);
+    QVERIFY(kept.file.endsWith(QLatin1String("-prima-del-ripristino.mdb")));
+    QCOMPARE(backup::verifyBackup(kept, AppSettings.archivePassword()), QString());
+    QVERIFY(kept.counts.value(QStringLiteral("tblTitoli")) == list.last().counts.value(QStringLiteral("tblTitoli")) - 1);
+    QVERIFY(backup::rotateFolder(backups, QStringLiteral("dbOdonix5"), {0, 0, 0}).isEmpty());
+    QCOMPARE(QDir(folder.filePath(QStringLiteral("Data"))).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_backup)
