@@ -11,6 +11,9 @@
 
 namespace {
 
+using schema::DocumentVatSlots;
+using schema::DocumentWordingSlots;
+
 // ---- field builders -------------------------------------------------------------------------------
 
 FieldDef keyField(const char *name) { return {QString::fromLatin1(name), FieldKind::Key, 0}; }
@@ -589,6 +592,8 @@ TableDef printVociDiListino()
     fields << doubleField("AliquotaIVA") << doubleField("Prezzo") << doubleField("Scorta1") << doubleField("Scorta2")
            << doubleField("Scorta3") << doubleField("Minima") << doubleField("Situazione") << printText("Immagine")
            << dateField("Data") << doubleField("Quantita") << doubleField("Totale") << printText("Note");
+    // The VAT rate by its name ("22 %", "0 % Esente art. 10"), beside its bare percentage.
+    fields << printText("DescrizioneIVA");
     return table("tblVociDiListino", "", fields);
 }
 
@@ -609,6 +614,17 @@ TableDef printDocumentiFiscali()
     addPrintTexts(fields, {"CognomeRS", "Nome", "Indirizzo", "Citta", "Cap", "Provincia", "CodiceFiscale",
                            "PartitaIVA"});
     fields << doubleField("Bollo") << longField("PerAcconto"); // 1 or 0
+    // What a reader adds up: the lines' total with VAT (TotaleRighe is their net), the VAT per rate in
+    // slots filled from the first (a rate's name, net, VAT, and for a 0 % rate the law's reference),
+    // the stamp duty's wording, and the wordings the document carries one per line, from the first.
+    fields << doubleField("TotaleLordo");
+    for (int n = 1; n <= DocumentVatSlots; ++n) {
+        const QByteArray slot = "IVA" + QByteArray::number(n);
+        fields << printText((slot + "Aliquota").constData()) << doubleField((slot + "Imponibile").constData())
+               << doubleField((slot + "Imposta").constData()) << printText((slot + "Riferimento").constData());
+    }
+    fields << printText("DicituraBollo");
+    addSeries(fields, "Dicitura", 1, DocumentWordingSlots, FieldKind::Text, PrintText);
     return table("tblDocumentiFiscali", "ID", fields);
 }
 

@@ -46,6 +46,11 @@ struct SeedRows
 
 namespace schema {
 
+// The print of a fiscal document: the slots of its VAT per rate (IVA1... to IVA5...) and of the
+// wordings it carries (Dicitura1 to Dicitura4) in the print archive's tblDocumentiFiscali.
+inline constexpr int DocumentVatSlots = 5;
+inline constexpr int DocumentWordingSlots = 4;
+
 // The tables of the practice archive: the 26 of the practice and the 3 of the health-expense transmission.
 const QList<TableDef> &archiveTables();
 

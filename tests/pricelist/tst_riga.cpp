@@ -56,6 +56,7 @@ private slots:
     void listRowAndClassFilter();
     void annullaHandsNothing();
     void textsFromTheLanguageFile();
+    void zeroRatesToldApart();
 
 private:
     void open(const LineValues &row = {});
@@ -383,6 +384,28 @@ void tst_Riga::textsFromTheLanguageFile()
     clickOk();
     QCOMPARE(m_boxes->count(), 1);
     QVERIFY2(m_boxes->last().title.contains(QStringLiteral("Quantità")), qPrintable(m_boxes->last().title));
+}
+
+// The two 0 % rates by their names, in the list and for the line shown.
+void tst_Riga::zeroRatesToldApart()
+{
+    LineValues row;
+    row.description = QStringLiteral("Marca da bollo anticipata");
+    row.price = 2;
+    row.quantity = 1;
+    row.total = 2;
+    row.vatKey = 6;
+    row.rowKey = QStringLiteral("ITM010000000000000000000001"); // a listed line
+    open(row);
+    auto *rates = m_dialog->findChild<QComboBox *>(QStringLiteral("cmbAliquotaIVA"));
+    QVERIFY(rates);
+    QStringList texts;
+    for (int i = 0; i < rates->count(); ++i)
+        texts << rates->itemText(i);
+    QVERIFY2(texts.contains(QStringLiteral("0 % Esente art. 10")) && texts.contains(QStringLiteral("0 % Escluso art. 15"))
+                 && texts.contains(QStringLiteral("22 %")) && !texts.contains(QStringLiteral("0")),
+             qPrintable(texts.join(" | ")));
+    QCOMPARE(rates->currentText(), QStringLiteral("0 % Escluso art. 15"));
 }
 
 QTEST_MAIN(tst_Riga)

@@ -1,5 +1,6 @@
 #include "accounting/documents/DocumentTotals.h"
 
+#include "accounting/documents/DocumentTypes.h"
 #include "base/Values.h"
 
 #include <cmath>
@@ -69,6 +70,20 @@ DocumentTotals DocumentTotals::compute(const QList<TotalsLine> &lines, const QLi
     t.discount = discount;
     t.due = gross - settled - discount + stampDuty;
     return t;
+}
+
+Cents proposedStampDuty(qint32 type, const QList<TotalsLine> &lines, const QHash<qint32, double> &rates, Cents threshold,
+                        Cents amount)
+{
+    if (!doctype::carriesStampDuty(type))
+        return 0;
+    Cents notSubject = 0;
+    for (const TotalsLine &line : lines) {
+        const auto rate = line.vatKey != 0 ? rates.constFind(line.vatKey) : rates.constEnd();
+        if (rate == rates.constEnd() || *rate == 0)
+            notSubject += line.total;
+    }
+    return notSubject > threshold ? amount : 0;
 }
 
 } // namespace accounting

@@ -48,4 +48,19 @@ struct DocumentTotals
     bool operator==(const DocumentTotals &) const = default;
 };
 
+// The stamp duty proposed for a document: `amount` when the type carries one (doctype::carriesStampDuty)
+// and its lines not subject to VAT (at a 0 % rate, at none, or at a rate not among `rates`) add up to
+// more than `threshold`; else 0.
+Cents proposedStampDuty(qint32 type, const QList<TotalsLine> &lines, const QHash<qint32, double> &rates, Cents threshold,
+                        Cents amount);
+
+// The settings of the stamp duty (section "FISCALI"): the threshold above which it is due and the
+// wording the print carries.
+inline constexpr auto StampDutyThresholdKey = "Soglia Bollo";
+inline constexpr auto StampDutyThresholdDefault = "77,47";
+inline constexpr auto StampDutyWordingKey = "Dicitura Bollo";
+inline constexpr auto StampDutyWordingDefault = "Imposta di bollo assolta sull'originale";
+// The stamp duty of the law, proposed while no amount has been saved yet.
+inline constexpr auto StampDutyAmountDefault = "2";
+
 } // namespace accounting

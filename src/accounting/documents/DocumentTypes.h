@@ -22,6 +22,10 @@ inline bool isBilling(qint32 type) { return isSale(type) || type == SupplierInvo
 inline bool isMoneyOut(qint32 type) { return type == SupplierInvoice || type == CreditNote; }
 // The types that may be issued for down payments received ("per Acconto").
 inline bool allowsDownPaymentDocument(qint32 type) { return isSale(type); }
+// The types that carry a stamp duty on amounts not subject to VAT: the sales and the credit note that
+// corrects them. Quotes, pro formas and orders are no fiscal documents; a supplier's invoice carries
+// the supplier's own.
+inline bool carriesStampDuty(qint32 type) { return isSale(type) || type == CreditNote; }
 // The final documents a credit note ("Storna") may correct: the sales.
 inline bool canBeReversed(qint32 type) { return isSale(type); }
 // Type 3 may be issued without a holder, and so may the credit note of a receipt without one.

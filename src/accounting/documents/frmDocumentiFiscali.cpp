@@ -3,6 +3,7 @@
 #include "accounting/DownPaymentList.h"
 
 #include "accounting/documents/DocumentNumbering.h"
+#include "accounting/documents/DocumentPrint.h"
 #include "accounting/documents/DocumentTypes.h"
 #include "accounting/documents/frmCercaDocumenti.h"
 #include "accounting/frmAcconto.h"
@@ -118,6 +119,9 @@ frmDocumentiFiscali::frmDocumentiFiscali(QWidget *parent)
     connect(combo("cmbTipoDocumento"), &QComboBox::activated, this, [this] { onTypeChosen(); });
     connect(combo("cmbIntestatario"), &QComboBox::activated, this, [this] { onHolderChosen(); });
     connect(check("chkPerAcconto"), &QCheckBox::clicked, this, [this] { onPerAccontoToggled(); });
+    // Typed first, so the totals that follow keep what was typed.
+    if (auto *stampDuty = qobject_cast<QLineEdit *>(fieldControl(QStringLiteral("txtBollo"))))
+        connect(stampDuty, &QLineEdit::textEdited, this, [this] { m_stampDutyTyped = true; });
     for (const char *name : {"txtSconto", "txtBollo"})
         if (auto *edit = qobject_cast<QLineEdit *>(fieldControl(str(name))))
             connect(edit, &QLineEdit::textEdited, this, [this] {
@@ -333,8 +337,11 @@ void frmDocumentiFiscali::currentRowShown()
         check("chkDefinitivo")->setChecked(false);
         combo("cmbIntestatario")->setCurrentIndex(0);
         setFieldText("txtSconto", QStringLiteral("0"));
-        setFieldText("txtBollo", fnReadIni(QLatin1String(numbering::Section), m_stampDutyLabel, QStringLiteral("0"),
-                                           AppSettings.IniFile));
+        // The amount last saved (the law's while none was), proposed when the type and lines call for it.
+        m_stampDutyTyped = false;
+        m_stampDutyAmount = toCents(values::parseNumber(fnReadIni(QLatin1String(numbering::Section), m_stampDutyLabel,
+                                                                  QString::fromLatin1(StampDutyAmountDefault), AppSettings.IniFile)));
+        setFieldText("txtBollo", QStringLiteral("0"));
         m_busy = false;
         onTypeChosen();
         showAddress();
@@ -438,6 +445,8 @@ void frmDocumentiFiscali::onTypeChosen()
                                                                                   AppSettings.IniFile))
                                       : QString());
     }
+    if (Operation() == 1 && !m_busy)
+        fnCalculateTotals(); // the stamp duty follows the type
     const bool allowed = doctype::allowsDownPaymentDocument(type);
     QCheckBox *box = check("chkPerAcconto");
     box->setVisible(allowed);
@@ -600,8 +609,29 @@ void frmDocumentiFiscali::fnRimuoviAcconto()
 
 // ---- totals -------------------------------------------------------------------------------------
 
+void frmDocumentiFiscali::proposeStampDuty()
+{
+    if (Operation() != 1 || m_stampDutyTyped)
+        return;
+    const DocumentDraft d = draft();
+    QList<TotalsLine> lines;
+    if (d.forDownPayments) {
+        for (const DownPaymentValues &p : d.downPayments)
+            lines << TotalsLine{toCents(p.amount), 0};
+    } else {
+        for (const DocumentLine &l : d.lines)
+            lines << TotalsLine{toCents(l.values.total), l.values.vatKey};
+    }
+    const Cents threshold = toCents(values::parseNumber(fnReadIni(QLatin1String(numbering::Section),
+                                                                  QString::fromLatin1(StampDutyThresholdKey),
+                                                                  QString::fromLatin1(StampDutyThresholdDefault),
+                                                                  AppSettings.IniFile)));
+    setFieldText("txtBollo", centsText(proposedStampDuty(d.type, lines, m_rates, threshold, m_stampDutyAmount)));
+}
+
 void frmDocumentiFiscali::fnCalculateTotals()
 {
+    proposeStampDuty();
     DocumentDraft d = draft();
     const DocumentTotals t = DocumentSave::totalsOf(d, m_rates);
     setFieldText("txtTotaleRighe", centsText(t.lines));
@@ -846,72 +876,36 @@ void frmDocumentiFiscali::fnPrint(bool designer)
     reports::PrintCommand command(reports::fnDocumentReportFile(typeName), QString::fromLatin1(reports::printtable::VociDiListino),
                                   QStringLiteral("RIG"));
     command.setExtraTable(QString::fromLatin1(reports::printtable::DocumentiFiscali), QStringLiteral("DOC"));
+    auto stored = [this](const char *field) { return toCents(dcMain.value(str(field)).toDouble()); };
+    DocumentPrintData d;
+    d.key = key;
+    d.typeName = typeName;
+    d.paymentTypeName = combo("cmbTipoPagamento")->currentText();
+    d.holder = dcMain.value(QStringLiteral("IDIntestatario")).toInt();
+    d.number = dcMain.value(QStringLiteral("lNumero"));
+    d.date = dcMain.value(QStringLiteral("dtData"));
+    d.net = stored("dTotaleRighe");
+    d.vat = stored("dTotaleIVA");
+    d.downPayments = stored("dAcconti");
+    d.discount = stored("dSconto");
+    d.stampDuty = stored("dBollo");
+    d.due = stored("dImportoDovuto");
+    d.forDownPayments = dcMain.value(QStringLiteral("bPerAcconto")).toBool();
+    d.lines = m_lines;
+    d.downPaymentCount = int(m_downPayments->values().size());
+    DocumentPrintTexts texts;
+    texts.perAccontoLabel = labelText(QStringLiteral("per Acconto"));
+    texts.stampDutyWording = fnReadIni(QLatin1String(numbering::Section), QString::fromLatin1(StampDutyWordingKey),
+                                       QString::fromLatin1(StampDutyWordingDefault), AppSettings.IniFile);
+    const DocumentPrintRows rows = documentPrintRows(c, d, texts);
     reports::HeaderValues header;
-    header.texts[0] = QLatin1Char(' ') + QString::number(m_lines.size());
-    header.texts[1] = QLatin1Char(' ') + QString::number(m_downPayments->values().size());
-    header.texts[2] = labelText(QStringLiteral("per Acconto"));
+    for (int i = 0; i < rows.headerTexts.size() && i < int(header.texts.size()); ++i)
+        header.texts[i] = rows.headerTexts[i];
     if (!command.begin(header))
         return;
-
-    const qint32 holder = dcMain.value(QStringLiteral("IDIntestatario")).toInt();
-    ResultSet person;
-    c.query(QStringLiteral("SELECT [IDAnagrafica], [sCodiceInterno], [sCognomeRS], [sNome], [sIndirizzo], [sCitta], [sCap], "
-                           "[sProvincia], [sCodiceFiscale], [sPartitaIVA] FROM [tblAnagrafiche] WHERE [IDAnagrafica] = ?"),
-            person, {holder});
-    const QVector<QVariant> p = person.rows.isEmpty() ? QVector<QVariant>(10) : person.rows.first();
-    QString code = p.value(0).isNull() ? QString() : p.value(0).toString();
-    if (!p.value(1).toString().isEmpty())
-        code += QStringLiteral(" - ") + p.value(1).toString();
-    auto stored = [this](const char *field) { return dcMain.value(str(field)); };
-    command.setExtraRow(QVariantHash{{QStringLiteral("ID"), key},
-                                     {QStringLiteral("Codice"), key},
-                                     {QStringLiteral("TipoDocumento"), typeName},
-                                     {QStringLiteral("Numero"), stored("lNumero")},
-                                     {QStringLiteral("Data"), stored("dtData")},
-                                     {QStringLiteral("TotaleRighe"), stored("dTotaleRighe")},
-                                     {QStringLiteral("TotaleIVA"), stored("dTotaleIVA")},
-                                     {QStringLiteral("Acconti"), stored("dAcconti")},
-                                     {QStringLiteral("Sconto"), stored("dSconto")},
-                                     {QStringLiteral("ImportoDovuto"), stored("dImportoDovuto")},
-                                     {QStringLiteral("TipoPagamento"), combo("cmbTipoPagamento")->currentText()},
-                                     {QStringLiteral("CodiceIntestatario"), code},
-                                     {QStringLiteral("CognomeRS"), p.value(2).toString()},
-                                     {QStringLiteral("Nome"), p.value(3).toString()},
-                                     {QStringLiteral("Indirizzo"), p.value(4).toString()},
-                                     {QStringLiteral("Citta"), p.value(5).toString()},
-                                     {QStringLiteral("Cap"), p.value(6).toString()},
-                                     {QStringLiteral("Provincia"), p.value(7).toString()},
-                                     {QStringLiteral("CodiceFiscale"), p.value(8).toString()},
-                                     {QStringLiteral("PartitaIVA"), p.value(9).toString()},
-                                     {QStringLiteral("Bollo"), stored("dBollo")},
-                                     {QStringLiteral("PerAcconto"), stored("bPerAcconto").toBool() ? 1 : 0}});
-    QHash<qint32, QString> units;
-    ResultSet rs;
-    if (c.query(QStringLiteral("SELECT [IDUnitaDiMisura], [sAbbreviazione] FROM [tblUnitaDiMisura]"), rs))
-        for (const auto &row : std::as_const(rs.rows))
-            units.insert(row.value(0).toInt(), row.value(1).toString());
-    for (const DocumentLine &l : std::as_const(m_lines)) {
-        const LineValues &v = l.values;
-        command.addRow(QVariantHash{{QStringLiteral("ID"), v.itemKey},
-                                    {QStringLiteral("Codice"), v.itemKey},
-                                    {QStringLiteral("CodiceInterno"), v.internalCode},
-                                    {QStringLiteral("CodiceABarre"), v.barcode},
-                                    {QStringLiteral("Descrizione"), v.description},
-                                    {QStringLiteral("Classe"), QString()},
-                                    {QStringLiteral("UnitaDiMisura"), units.value(v.unitKey)},
-                                    {QStringLiteral("AliquotaIVA"), m_rates.value(v.vatKey, 0.0)},
-                                    {QStringLiteral("Prezzo"), v.price},
-                                    {QStringLiteral("Scorta1"), 0},
-                                    {QStringLiteral("Scorta2"), 0},
-                                    {QStringLiteral("Scorta3"), 0},
-                                    {QStringLiteral("Minima"), 0},
-                                    {QStringLiteral("Situazione"), 0},
-                                    {QStringLiteral("Immagine"), QString()},
-                                    {QStringLiteral("Data"), QVariant()},
-                                    {QStringLiteral("Quantita"), v.quantity},
-                                    {QStringLiteral("Totale"), v.total},
-                                    {QStringLiteral("Note"), QString()}});
-    }
+    command.setExtraRow(rows.document);
+    for (const QVariantHash &line : rows.lines)
+        command.addRow(line);
     fnCallFindRecord(key);
     command.run(designer ? Qt::ShiftModifier : Qt::NoModifier, this);
 }

@@ -119,6 +119,7 @@ private:
     bool isFinal() const;
     qint32 shownKey() const;
     bool refuse(const char *message, const QString &detail, QWidget *focus = nullptr);
+    void proposeStampDuty();
 
     QTreeWidget *lvwMain = nullptr;
     QTreeWidget *lvwAcconti = nullptr;
@@ -143,6 +144,9 @@ private:
     bool m_invoicedElsewhere = false; // the last save was refused: a line or down payment was billed meanwhile
     QString m_invoicedText = QStringLiteral("Fatturato da un altro documento");
     QString m_stampDutyLabel = QStringLiteral("Bollo");
+    // A new document's stamp duty follows its type and lines until the user types one.
+    bool m_stampDutyTyped = false;
+    accounting::Cents m_stampDutyAmount = 0; // the amount proposed when one is due
     bool m_definitivoAtStart = false; // "Definitivo" was ticked when the state began
     bool m_busy = false;              // the window itself changes the controls
     qint32 m_lastType = 0;            // type and payment type of the document shown last, for Nuovo

@@ -1,3 +1,4 @@
+#include "archive/VatRates.h"
 #include "pricelist/ui/frmRiga.h"
 
 #include "archive/Archive.h"
@@ -212,6 +213,8 @@ void frmRiga::fnInit(const QVariant &)
         fnFillComboFromRows(cmbClasse, dcClassi, QStringLiteral("IDClasse"), QStringLiteral("sDescrizione"));
     if (fnSetRecordSource(dcAliquoteIVA, QStringLiteral("SELECT * FROM [tblAliquoteIVA]"), QStringLiteral("[dPercentuale]")))
         fnFillComboFromRows(cmbAliquotaIVA, dcAliquoteIVA, QStringLiteral("IDAliquotaIVA"), QStringLiteral("dPercentuale"));
+    if (m_db)
+        fnSetItemTexts(cmbAliquotaIVA, vatrates::labels(vatrates::readAll(*m_db)));
     if (fnSetRecordSource(dcUnitaDiMisura, QStringLiteral("SELECT * FROM [tblUnitaDiMisura]"), QStringLiteral("[sAbbreviazione]")))
         fnFillComboFromRows(cmbUnitaDiMisura, dcUnitaDiMisura, QStringLiteral("IDUnitaDiMisura"), QStringLiteral("sAbbreviazione"));
     cmbClasse->setCurrentIndex(cmbClasse->count() > 0 ? 0 : -1);

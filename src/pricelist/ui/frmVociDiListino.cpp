@@ -1,3 +1,4 @@
+#include "archive/VatRates.h"
 #include "pricelist/ui/frmVociDiListino.h"
 
 #include "archive/ArchiveHelpers.h"
@@ -199,6 +200,9 @@ void frmVociDiListino::fnInit(const QVariant &argument)
     if (cmbOrdClasse->count() > 0)
         cmbOrdClasse->setCurrentIndex(0);
     RecordForm::fnInit(argument);
+    // The rates by their names, so the two 0 % rates are told apart.
+    m_vatRates = dcMain.connection() ? vatrates::readAll(*dcMain.connection()) : QList<vatrates::VatRate>();
+    fnSetItemTexts(fieldControl(QStringLiteral("cmbAliquotaIVA")), vatrates::labels(m_vatRates));
 }
 
 void frmVociDiListino::fnCallFindRecord(const QVariant &key)
@@ -487,6 +491,14 @@ void frmVociDiListino::fnSearch(const QString &field, int valueType)
 
 // ---- prints --------------------------------------------------------------------------------------
 
+double frmVociDiListino::vatPercent(qint32 rateKey) const
+{
+    for (const vatrates::VatRate &rate : m_vatRates)
+        if (rate.key == rateKey)
+            return rate.percent;
+    return 0;
+}
+
 QVariantHash frmVociDiListino::printRow(int row, bool withStock) const
 {
     auto value = [this, row](const char *field) { return dcMain.rowValue(row, str(field)); };
@@ -501,7 +513,8 @@ QVariantHash frmVociDiListino::printRow(int row, bool withStock) const
                      {QStringLiteral("Descrizione"), value("sDescrizione")},
                      {QStringLiteral("Classe"), listText("cmbClasse", value("IDClasse"))},
                      {QStringLiteral("UnitaDiMisura"), listText("cmbUnitaDiMisura", value("IDUnitaDiMisura"))},
-                     {QStringLiteral("AliquotaIVA"), values::parseNumber(listText("cmbAliquotaIVA", value("IDAliquotaIVA")))},
+                     {QStringLiteral("AliquotaIVA"), vatPercent(value("IDAliquotaIVA").toInt())},
+                     {QStringLiteral("DescrizioneIVA"), listText("cmbAliquotaIVA", value("IDAliquotaIVA"))},
                      {QStringLiteral("Prezzo"), value("dPrezzo").toDouble()},
                      {QStringLiteral("Immagine"), value("sImmagine")},
                      {QStringLiteral("Data"), QVariant()},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/VatRates.h"
 #include "ui/forms/RecordForm.h"
 #include "warehouse/StockMovements.h"
 
@@ -70,6 +71,7 @@ private:
     qint32 shownKey() const;
     // The print columns of listed row `row` (`withStock`: the stock columns, Situazione their sum).
     QVariantHash printRow(int row, bool withStock) const;
+    double vatPercent(qint32 rateKey) const;
 
     QComboBox *cmbOrdClasse = nullptr;
     QLabel *imgImmagine = nullptr;
@@ -78,6 +80,7 @@ private:
     ImageButton *imgBtnInventario = nullptr;
     ImageButton *imgBtnStLista = nullptr;
     warehouse::MovementTexts m_texts;
+    QList<vatrates::VatRate> m_vatRates;
     QString m_pictureLabel;
     bool m_red = false;
     qint32 m_lastLists[3] = {0, 0, 0}; // class, VAT rate and unit shown last in browse, for Nuovo

@@ -123,6 +123,26 @@ void sizeWithoutMeasuring(QComboBox *combo)
 
 } // namespace
 
+void fnSetItemTexts(QWidget *list, const QHash<qint32, QString> &texts)
+{
+    auto *combo = qobject_cast<QComboBox *>(list);
+    auto *listBox = qobject_cast<QListWidget *>(list);
+    if (!combo && !listBox)
+        return;
+    const QSignalBlocker block(list);
+    const int count = combo ? combo->count() : listBox->count();
+    for (int i = 0; i < count; ++i) {
+        const QVariant data = combo ? combo->itemData(i, ui::ItemDataRole) : listBox->item(i)->data(ui::ItemDataRole);
+        const auto text = texts.constFind(data.toInt());
+        if (data.toInt() == 0 || text == texts.constEnd())
+            continue;
+        if (combo)
+            combo->setItemText(i, *text);
+        else
+            listBox->item(i)->setText(*text);
+    }
+}
+
 void fnFillCombo(QWidget *list, DataSource &dataSource, const QString &keyField, const QString &displayFields,
                  int selectKey, const QString &selectText, const QString &filterField, const QVariant &filterValue,
                  bool addEmpty)

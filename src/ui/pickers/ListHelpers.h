@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <Qt>
@@ -45,6 +46,10 @@ void fnFillComboFromRows(QWidget *list, const DataSource &dataSource, const QStr
                          const QString &displayFields, int selectKey = 0, const QString &selectText = QString(),
                          const QString &filterField = QString(), const QVariant &filterValue = QVariant(),
                          bool addEmpty = true);
+
+// Gives the items of `list` whose item data is a key of `texts` that text (the VAT rates' names after a
+// fill by percentage); other items, the selection and the order stay as they are. No signals.
+void fnSetItemTexts(QWidget *list, const QHash<qint32, QString> &texts);
 
 // Selects the first item whose text begins with `text` (without regard to case, from the top) and returns
 // its index; -1 (selection unchanged) when none does or `list` is neither a combo nor a list box.

@@ -1,3 +1,4 @@
+#include "archive/VatRates.h"
 #include "warehouse/ui/frmCaricoScarico.h"
 
 #include "archive/Archive.h"
@@ -191,6 +192,8 @@ void frmCaricoScarico::fnInit(const QVariant &)
     cmbDescrizione->model()->sort(0);
     if (fnSetRecordSource(dcAliquoteIVA, QStringLiteral("SELECT * FROM [tblAliquoteIVA]")))
         fnFillComboFromRows(cmbAliquotaIVA, dcAliquoteIVA, QStringLiteral("IDAliquotaIVA"), QStringLiteral("dPercentuale"));
+    if (dcAliquoteIVA.connection())
+        fnSetItemTexts(cmbAliquotaIVA, vatrates::labels(vatrates::readAll(*dcAliquoteIVA.connection())));
     if (fnSetRecordSource(dcUnitaDiMisura, QStringLiteral("SELECT * FROM [tblUnitaDiMisura]")))
         fnFillComboFromRows(cmbUnitaDiMisura, dcUnitaDiMisura, QStringLiteral("IDUnitaDiMisura"), QStringLiteral("sAbbreviazione"));
     cmbOperazione->setCurrentIndex(0);

@@ -437,6 +437,10 @@ void tst_DocumentiFiscali::perAcconto()
     QVERIFY(!form->findChild<ImageButton *>("imgBtnMacroPRE")->isEnabled());
     QCOMPARE(field(*form, "txtTotaleRighe")->text(), QStringLiteral("150"));
     QCOMPARE(field(*form, "txtTotaleIVA")->text(), QStringLiteral("0"));
+    // 150,00 not subject to VAT: the stamp duty is proposed; the user may type another amount.
+    QCOMPARE(field(*form, "txtBollo")->text(), QStringLiteral("2"));
+    QCOMPARE(field(*form, "txtImportoDovuto")->text(), QStringLiteral("152"));
+    setStampDuty(*form, "0");
     QCOMPARE(field(*form, "txtImportoDovuto")->text(), QStringLiteral("150"));
     field(*form, "txtBollo")->setText("2");
     emit field(*form, "txtBollo")->textEdited("2");
@@ -747,7 +751,8 @@ void tst_DocumentiFiscali::refusedUnderTheWriteLock()
         // The window shows the document as the archive holds it (final and read-only, or as changed).
         QCOMPARE(box(*form, "chkDefinitivo")->isChecked(), meanwhile == "finalised");
         QCOMPARE(form->button("Modifica")->isEnabled(), meanwhile == "changed");
-        QCOMPARE(field(*form, "txtBollo")->text(), meanwhile == "changed" ? QStringLiteral("9") : QStringLiteral("0"));
+        // Saved with the stamp duty proposed for its 80,00 exempt.
+        QCOMPARE(field(*form, "txtBollo")->text(), meanwhile == "changed" ? QStringLiteral("9") : QStringLiteral("2"));
     }
 }
 
