@@ -7,15 +7,20 @@
 #include "app/startup/CreateServerArchiveCommand.h"
 #include "app/startup/CreateArchiveCommand.h"
 #include "app/mainwindow/AppWindows.h"
+#include "app/mainwindow/mdiMain.h"
 #include "app/startup/ProcessLimits.h"
 #include "app/startup/ProgramLocale.h"
 #include "app/startup/RestoreArchiveCommand.h"
 #include "app/startup/Startup.h"
 #include "app/startup/StartupWindows.h"
 #include "ui/WindowManager.h"
+#include "archive/Archive.h"
+#include "backup/ui/AutomaticBackup.h"
+#include "backup/ui/frmCopieDiSicurezza.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -61,11 +66,23 @@ int main(int argc, char *argv[])
     default:
         return 0;
     }
+    // As long as the program runs, a restore of the archive on any workstation refuses.
+    archive::ArchiveUse archiveInUse;
+    if (!app::markArchiveInUse(archiveInUse))
+        return 1;
     // After the login: the archive's integrity check, then the writes of the start.
     windows.setArchiveStep([&startup] { return startup.finish() == Startup::Outcome::Ready; });
     switch (windows.run()) {
-    case StartupWindows::Outcome::Running:
-        return app.exec();
+    case StartupWindows::Outcome::Running: {
+        // The day's first backup once the main window is up, in the background.
+        QTimer::singleShot(0, &app, [&windows] { backup::startOfDay(windows.mainWindow()); });
+        const int code = app.exec();
+        archiveInUse.release();
+        archive::closeAll();
+        backup::atClose();
+        backup::runPendingRestore();
+        return code;
+    }
     case StartupWindows::Outcome::ArchiveRefused:
         return 1;
     default:

@@ -39,6 +39,9 @@
 #if defined(CLINORA_HAS_STATISTICS)
 #include "statistics/ui/StatisticsWindows.h"
 #endif
+#if defined(CLINORA_HAS_BACKUPS)
+#include "backup/ui/BackupWindows.h"
+#endif
 
 namespace app {
 
@@ -82,6 +85,9 @@ void registerWindows(WindowManager &windows)
 #endif
 #if defined(CLINORA_HAS_STATISTICS)
     statistics::registerWindows(windows);
+#endif
+#if defined(CLINORA_HAS_BACKUPS)
+    backup::registerWindows(windows);
 #endif
 }
 

@@ -46,6 +46,7 @@ const QList<CommandDef> &commandDefs()
         {"mnuPFInternet", "mnuPreferenze", "Internet", "&Internet", "gifInternet.gif", K::Dialog, "frmPrfEMail", false},
         {"mnuPFPercorsi", "mnuPreferenze", "Percorsi", "&Percorsi", "gifPercorsi.gif", K::Dialog, "frmPrfPercorsi", false},
         {"mnuPFProgressivi", "mnuPreferenze", "Progressivi", "P&rogressivi", "gifProgressivi.gif", K::Dialog, "frmPrfProgressivi", false},
+        {"mnuPFCopieDiSicurezza", "mnuPreferenze", "Copie di Sicurezza", "&Copie di Sicurezza", "gifPercorsi.gif", K::Dialog, "frmCopieDiSicurezza", false},
         {"mnuPFSistemaTS", "mnuPreferenze", "Sistema TS", "Sistema &TS", "gifAzienda.gif", K::Dialog, "frmPrfSistemaTS", false},
         {"mnuHLGuidaInLinea", "mnuAiuto", "Guida in Linea", "&Guida in Linea", "gifGuidaInLinea.gif", K::Help, "finestra_principale.html", false},
         {"mnuHLSommario", "mnuAiuto", "Sommario", "&Sommario", "gifSommario.gif", K::Help, "INDEX.HTML", false},

@@ -1,0 +1,7 @@
+#pragma once
+
+class WindowManager;
+
+namespace backup {
+void registerWindows(WindowManager &windows);
+}
