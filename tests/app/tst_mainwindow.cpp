@@ -115,6 +115,7 @@ private slots:
             {"mnuPFInternet", "mnuPreferenze", "&Internet", "gifInternet.gif"},
             {"mnuPFPercorsi", "mnuPreferenze", "&Percorsi", "gifPercorsi.gif"},
             {"mnuPFProgressivi", "mnuPreferenze", "P&rogressivi", "gifProgressivi.gif"},
+            {"mnuPFCopieDiSicurezza", "mnuPreferenze", "&Copie di Sicurezza", "gifPercorsi.gif"},
             {"mnuPFSistemaTS", "mnuPreferenze", "Sistema &TS", "gifAzienda.gif"},
             {"mnuHLGuidaInLinea", "mnuAiuto", "&Guida in Linea", "gifGuidaInLinea.gif"},
             {"mnuHLSommario", "mnuAiuto", "&Sommario", "gifSommario.gif"},
