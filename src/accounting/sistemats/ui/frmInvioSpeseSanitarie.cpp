@@ -68,7 +68,7 @@ frmInvioSpeseSanitarie::frmInvioSpeseSanitarie(QWidget *parent)
     m_frame->setIconFile(QStringLiteral("gifDocumentiFiscali.gif"));
     m_frame->setHelpPage(QStringLiteral("invio_spese_sanitarie.html"));
     m_frame->setBackground(ui::FormFrame::Background::Child);
-    setMinimumSize(700, 420);
+    setMinimumSize(540, 380);
 
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(12, 10, 16, 16);
