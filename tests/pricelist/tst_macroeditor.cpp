@@ -78,6 +78,9 @@ private slots:
     void cleanup();
 
     void linesThroughTheLineDialog();
+    void lineButtonsNeedALine_data();
+    void lineButtonsNeedALine();
+    void searchTooltips();
     void saveRewritesTheLines();
     void annullaShowsTheStoredLines();
     void faultAtEveryStatement_data();
@@ -173,6 +176,43 @@ std::unique_ptr<frmSelezioneMacro> tst_MacroEditor::openSelection()
     dialog->show();
     QApplication::setActiveWindow(dialog.get());
     return dialog;
+}
+
+// Proprietà and Rimuovi act on a line: disabled while the list is empty, after Nuovo as after Modifica.
+void tst_MacroEditor::lineButtonsNeedALine_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("macro");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("Nuovo") << "Nuovo" << 1 << false;
+    QTest::newRow("Modifica of a macro without lines") << "Modifica" << 3 << false;
+    QTest::newRow("Modifica of a macro with lines") << "Modifica" << 1 << true;
+}
+
+void tst_MacroEditor::lineButtonsNeedALine()
+{
+    QFETCH(QString, action);
+    QFETCH(int, macro);
+    QFETCH(bool, enabled);
+    auto form = openEditor();
+    form->fnCallFindRecord(macro);
+    click(*form, qPrintable(action));
+    QVERIFY(form->findChild<ImageButton *>("imgBtnInserisciMain")->isEnabled());
+    QCOMPARE(form->findChild<ImageButton *>("imgBtnProprietaMain")->isEnabled(), enabled);
+    QCOMPARE(form->findChild<ImageButton *>("imgBtnRimuoviMain")->isEnabled(), enabled);
+    if (enabled) { // removing the lines one by one disables them with the last
+        while (form->lineList()->rows().count() > 0) {
+            form->lineList()->removeRow(0);
+        }
+        QVERIFY(!form->findChild<ImageButton *>("imgBtnRimuoviMain")->isEnabled());
+    }
+}
+
+void tst_MacroEditor::searchTooltips()
+{
+    auto form = openEditor();
+    QCOMPARE(form->findChild<ImageButton *>("imgBtnID")->toolTip(), QStringLiteral("Cerca [Codice]"));
+    QCOMPARE(form->findChild<ImageButton *>("imgBtnDescrizione")->toolTip(), QStringLiteral("Cerca [Descrizione]"));
 }
 
 void tst_MacroEditor::linesThroughTheLineDialog()

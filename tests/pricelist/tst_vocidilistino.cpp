@@ -276,6 +276,11 @@ void tst_VociDiListino::saveChecks()
 void tst_VociDiListino::checksInTheirOrder()
 {
     auto form = openForm();
+    // The price is an amount: right-aligned in its field and in the grid.
+    QVERIFY(field(*form, "txtPrezzo")->alignment() & Qt::AlignRight);
+    const int priceColumn = 3;
+    QCOMPARE(form->grid()->model()->headerData(priceColumn, Qt::Horizontal).toString(), QStringLiteral("Prezzo"));
+    QVERIFY(form->grid()->model()->index(0, priceColumn).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
     click(*form, "Nuovo");
     field(*form, "txtCodiceInterno")->setText(QStringLiteral("GARZE"));
     field(*form, "txtCodiceABarre")->setText(QStringLiteral("8001234"));

@@ -10,6 +10,7 @@
 #include "reports/driver/PrintStaging.h"
 #include "reports/driver/ReportDriver.h"
 #include "ui/pickers/frmCerca.h"
+#include "registry/people/PersonLookups.h"
 #include "registry/people/frmAnagrafiche.h"
 #include "registry/taxcode/CodiceFiscale.h"
 #include "ui/Messages.h"
@@ -63,6 +64,8 @@ private slots:
     void faultAtEveryStatement_data();
     void faultAtEveryStatement();
     void namesakeLookupsAndTaxCode();
+    void namesakeWithoutFirstName_data();
+    void namesakeWithoutFirstName();
     void todayPanelRefresh();
     void searchesFilterAndKeys();
     void findByEachField_data();
@@ -573,6 +576,33 @@ void tst_Anagrafiche::namesakeLookupsAndTaxCode()
     click(*form, "Salva");
     QCOMPARE(m_boxes->count(), 1);
     QCOMPARE(m_boxes->last().text, fnMessageText(msg::Confermi));
+}
+
+// A company, or a person typed without a first name, is stored without one (NULL): the namesake is
+// found all the same, and not for someone with a first name.
+void tst_Anagrafiche::namesakeWithoutFirstName_data()
+{
+    QTest::addColumn<QVariant>("storedName");
+    QTest::addColumn<QString>("typedName");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("stored without, typed without") << QVariant() << "" << true;
+    QTest::newRow("stored empty, typed without") << QVariant(QString("")) << "" << true;
+    QTest::newRow("stored without, typed blanks") << QVariant() << "  " << true;
+    QTest::newRow("stored without, typed a name") << QVariant() << "Anna" << false;
+    QTest::newRow("stored a name, typed without") << QVariant(QString("Anna")) << "" << false;
+    QTest::newRow("same name") << QVariant(QString("Anna")) << "Anna" << true;
+}
+
+void tst_Anagrafiche::namesakeWithoutFirstName()
+{
+    QFETCH(QVariant, storedName);
+    QFETCH(QString, typedName);
+    QFETCH(bool, found);
+    QVERIFY(m_fixture->db().execute("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [IDCategoria], [sCognomeRS], [sNome]) "
+                                    "VALUES (90, 1, 'Studio Bianchi', ?)",
+                                    {storedName}));
+    const auto namesake = registry::findNamesake(m_fixture->db(), QStringLiteral("Studio Bianchi"), typedName);
+    QCOMPARE(namesake.has_value(), found);
 }
 
 void tst_Anagrafiche::todayPanelRefresh()

@@ -75,7 +75,9 @@ void tst_Rubrica::init()
         "(4, 1, 'Hoffmann', '', '', '', '', '', ''), (5, 1, 'Ivi', '', '', '', '', '', ''), "
         "(6, 1, 'Jonas', '', '', '', '', '', ''), (7, 1, 'Kappa', '', '', '', '', '', ''), "
         "(8, 1, 'Lupi', '', '', '', '', '', ''), (9, 1, '3M Italia', '', '', '', '', '', ''), "
-        "(10, 1, 'Gallo', '', '', '', '', '', ''), (11, 1, 'Xeno', '', '', '', '', '', '')"));
+        "(10, 1, 'Gallo', '', '', '', '', '', ''), (11, 1, 'Xeno', '', '', '', '', '', ''), "
+        "(12, 1, 'Èrcole', '', '', '', '', '', ''), (13, 1, 'Esposito', '', '', '', '', '', ''), "
+        "(14, 1, 'Ìmola', '', '', '', '', '', '')"));
 }
 
 void tst_Rubrica::cleanup()
@@ -106,7 +108,8 @@ void tst_Rubrica::tabsList_data()
     QTest::addColumn<QString>("tab");
     QTest::addColumn<QStringList>("surnames");
     QTest::newRow("letter") << "R" << QStringList{"Rana", "Rossi"};
-    QTest::newRow("range H-K") << "H-K" << QStringList{"Hoffmann", "Ivi", "Jonas", "Kappa"};
+    QTest::newRow("accented initial under its letter") << "E" << QStringList{"Èrcole", "Esposito"};
+    QTest::newRow("accented initial in a range") << "H-K" << QStringList{"Hoffmann", "Ìmola", "Ivi", "Jonas", "Kappa"};
     QTest::newRow("digits") << "0-9" << QStringList{"3M Italia"};
     QTest::newRow("range W-Y, letter between") << "W-Y" << QStringList{"Xeno"};
     QTest::newRow("nobody") << "Z" << QStringList{};

@@ -330,13 +330,13 @@ void tst_Pickers::calendar_data()
     QTest::addColumn<int>("daysShown");   // labels of the month itself
     QTest::addColumn<QString>("firstLabel");
 
-    QTest::newRow("leap February") << "29/02/2004" << "Febbraio 2004" << "29/02/2004" << 29 << "01/02/2004";
+    QTest::newRow("leap February") << "29/02/2004" << "Febbraio 2004" << "29/02/2004" << 29 << "26/01/2004";
     QTest::newRow("February 2100 is not leap") << "15/02/2100" << "Febbraio 2100" << "15/02/2100" << 28
-                                               << "31/01/2100";
-    QTest::newRow("December") << "24/12/2004" << "Dicembre 2004" << "24/12/2004" << 31 << "28/11/2004";
-    QTest::newRow("short form of the date") << "1/3/2024" << "Marzo 2024" << "01/03/2024" << 31 << "25/02/2024";
-    QTest::newRow("no date: today") << "domani" << "Marzo 2024" << "15/03/2024" << 31 << "25/02/2024";
-    QTest::newRow("empty: today") << "" << "Marzo 2024" << "15/03/2024" << 31 << "25/02/2024";
+                                               << "01/02/2100";
+    QTest::newRow("December") << "24/12/2004" << "Dicembre 2004" << "24/12/2004" << 31 << "29/11/2004";
+    QTest::newRow("short form of the date") << "1/3/2024" << "Marzo 2024" << "01/03/2024" << 31 << "26/02/2024";
+    QTest::newRow("no date: today") << "domani" << "Marzo 2024" << "15/03/2024" << 31 << "26/02/2024";
+    QTest::newRow("empty: today") << "" << "Marzo 2024" << "15/03/2024" << 31 << "26/02/2024";
 }
 
 void tst_Pickers::calendar()
@@ -374,7 +374,7 @@ void tst_Pickers::calendar()
     QCOMPARE(inMonth, daysShown);
     QCOMPARE(circled, 1);
     QCOMPARE(dlg.dateOfLabel(0).toString(QStringLiteral("dd/MM/yyyy")), firstLabel);
-    QCOMPARE(dlg.dateOfLabel(0).dayOfWeek(), 7); // the grid starts on Sunday
+    QCOMPARE(dlg.dateOfLabel(0).dayOfWeek(), 1); // the grid starts on Monday, as the agenda does
     QCOMPARE(frmCalendar::fnDaysInMonth(selected.month(), selected.year()), daysShown);
 }
 
@@ -410,13 +410,15 @@ void tst_Pickers::calendarClickOnOtherMonth()
     frmCalendar dlg;
     dlg.fnInit(QVariant::fromValue<QObject *>(&target));
     dlg.show();
-    // 29/02/2004 is a Sunday: the last row begins with March.
+    // 29/02/2004 is a Sunday, the end of the fifth row: the first row begins in January, the last with March.
+    QCOMPARE(dlg.dateOfLabel(0), QDate(2004, 1, 26));
     clickLabel(child<QLabel>(&dlg, "lblGiorno_35"));
-    QCOMPARE(child<QLabel>(&dlg, "lblData")->text(), QStringLiteral("07/03/2004"));
+    QCOMPARE(child<QLabel>(&dlg, "lblData")->text(), QStringLiteral("01/03/2004"));
     QCOMPARE(child<QLabel>(&dlg, "lblMese")->text(), QStringLiteral("Marzo 2004"));
-    QCOMPARE(dlg.dateOfLabel(0), QDate(2004, 2, 29));
+    dlg.fnShowMonth(QDate(2004, 2, 29));
     clickLabel(child<QLabel>(&dlg, "lblGiorno_0"));
-    QCOMPARE(child<QLabel>(&dlg, "lblMese")->text(), QStringLiteral("Febbraio 2004"));
+    QCOMPARE(child<QLabel>(&dlg, "lblData")->text(), QStringLiteral("26/01/2004"));
+    QCOMPARE(child<QLabel>(&dlg, "lblMese")->text(), QStringLiteral("Gennaio 2004"));
 }
 
 void tst_Pickers::calendarOkAndCancel()
@@ -426,7 +428,7 @@ void tst_Pickers::calendarOkAndCancel()
         frmCalendar dlg;
         dlg.fnInit(QVariant::fromValue<QObject *>(&target));
         dlg.show();
-        clickLabel(child<QLabel>(&dlg, "lblGiorno_10")); // 11/02/2004
+        clickLabel(child<QLabel>(&dlg, "lblGiorno_10")); // 05/02/2004
         child<QPushButton>(&dlg, "cmdAnnulla")->click();
         QCOMPARE(target.text(), QStringLiteral("01/02/2004"));
     }
@@ -435,7 +437,7 @@ void tst_Pickers::calendarOkAndCancel()
     dlg.show();
     clickLabel(child<QLabel>(&dlg, "lblGiorno_10"));
     child<QPushButton>(&dlg, "cmdOK")->click();
-    QCOMPARE(target.text(), QStringLiteral("11/02/2004"));
+    QCOMPARE(target.text(), QStringLiteral("05/02/2004"));
     QVERIFY(!dlg.isVisible());
 }
 
@@ -447,7 +449,7 @@ void tst_Pickers::calendarTexts()
     QStringList initials;
     for (int i = 0; i < 7; ++i)
         initials << child<QLabel>(&dlg, qPrintable(QStringLiteral("lblSettimana_%1").arg(i)))->text();
-    QCOMPARE(initials, (QStringList{"D", "L", "M", "M", "G", "V", "S"}));
+    QCOMPARE(initials, (QStringList{"L", "M", "M", "G", "V", "S", "D"}));
     QCOMPARE(child<QPushButton>(&dlg, "cmdAnnulla")->text(), QStringLiteral("Annulla"));
     QVERIFY(frmCalendar::fnIsLeapYear(2000));
     QVERIFY(!frmCalendar::fnIsLeapYear(1900));

@@ -7,6 +7,8 @@
 #include "ui/frame/FormFrame.h"
 #include "ui/pickers/frmCalendar.h"
 
+#include "ui/KeyValidator.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,6 +41,7 @@ frmDiario::frmDiario(QWidget *parent)
     bold.setBold(true);
     txtDescrizione->setFont(bold);
     txtNote = new QPlainTextEdit(this);
+    cKeyValidator::setTag(txtNote, QStringLiteral("Standard")); // free text, as every other notes field
     txtNote->setObjectName(QStringLiteral("txtNote"));
     txtNote->setTabChangesFocus(true);
     txtNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

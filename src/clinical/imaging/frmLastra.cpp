@@ -12,6 +12,8 @@
 #include "ui/system/SystemUtilities.h"
 #include "ui/ValueHelpers.h"
 
+#include "ui/KeyValidator.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -69,6 +71,7 @@ frmLastra::frmLastra(QWidget *parent)
     bold.setBold(true);
     txtDescrizione->setFont(bold);
     txtNote = new QPlainTextEdit(this);
+    cKeyValidator::setTag(txtNote, QStringLiteral("Standard")); // free text, as every other notes field
     txtNote->setObjectName(QStringLiteral("txtNote"));
     txtNote->setTabChangesFocus(true);
     txtImmagine = newField("txtImmagine", "Dir", ImageLength);
@@ -130,10 +133,7 @@ frmLastra::frmLastra(QWidget *parent)
 
 QString frmLastra::imageFilter()
 {
-    return QStringLiteral("Bitmap (*.bmp;*.dib)|*.bmp;*.dib|") + QStringLiteral("JPEG (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|")
-           + QStringLiteral("Compuserve GIF (*.gif)|*.gif|") + QStringLiteral("TIFF (*.tif;*.tiff)|*.tif;*.tiff|")
-           + QStringLiteral("Windows Metafile (*.wmf)|*.wmf|") + QStringLiteral("Icona (*.ico)|*.ico|")
-           + QStringLiteral("DICOM (*.dcm)|*.dcm");
+    return fnPictureFilter({QStringLiteral("DICOM (*.dcm)|*.dcm")});
 }
 
 void frmLastra::fnInit(const QVariant &)

@@ -102,6 +102,16 @@ void frmMacro::currentRowShown()
         alignNumbers();
 }
 
+void frmMacro::languageApplied(const ui::LanguageSection &lang)
+{
+    Q_UNUSED(lang);
+    // The two search buttons: "Cerca [Codice]" and "Cerca [Descrizione]".
+    const std::pair<const char *, const char *> searches[] = {{"imgBtnID", "Codice"}, {"imgBtnDescrizione", "Descrizione"}};
+    for (const auto &[name, label] : searches)
+        if (auto *b = findChild<ImageButton *>(str(name)))
+            b->setToolTip(fnButtonText(QStringLiteral("Cerca")) + QLatin1String(" [") + labelText(str(label)) + QLatin1Char(']'));
+}
+
 forms::DetailList *frmMacro::lineList() const
 {
     return detailList(LinesName);

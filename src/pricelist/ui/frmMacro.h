@@ -32,6 +32,7 @@ protected:
     void fnFieldButton(const QString &name) override;
     QWidget *firstField() const override;
     void currentRowShown() override;
+    void languageApplied(const ui::LanguageSection &lang) override;
 
 private:
     void alignNumbers();

@@ -87,7 +87,11 @@ FormSpec frmVociDiListino::spec()
             .listFrom(QStringLiteral("SELECT * FROM [tblClassi] ORDER BY [sDescrizione]"), QStringLiteral("IDClasse"),
                       QStringLiteral("sDescrizione"))
             .required().at(0, 1),
-        line("txtPrezzo", "dPrezzo", "Currency", PriceFieldLength, "Prezzo", "Prezzo").numeric().chars(9).at(3, 0),
+        [&] {
+            FieldSpec price = line("txtPrezzo", "dPrezzo", "Currency", PriceFieldLength, "Prezzo", "Prezzo").numeric().chars(9).at(3, 0);
+            price.alignment = Qt::AlignRight | Qt::AlignVCenter; // an amount, as in the grid
+            return price;
+        }(),
         line("txtDescrizione", "sDescrizione", "Standard", 50, "Descrizione", "Descrizione")
             .required().bold().actionButton(QStringLiteral("Descrizione")).at(2, 0, 1, 2),
         FieldSpec::combo(QStringLiteral("cmbAliquotaIVA"), QStringLiteral("IDAliquotaIVA"), QStringLiteral("Aliquota IVA"),
@@ -430,9 +434,7 @@ bool frmVociDiListino::writeDetails(Connection &connection, qint32 key)
 
 QString frmVociDiListino::pictureFilter()
 {
-    return QStringLiteral("Bitmap (*.bmp;*.dib)|*.bmp;*.dib|") + QStringLiteral("JPEG (*.jpg;*.jpeg;*.jpe)|*.jpg;*.jpeg;*.jpe|")
-           + QStringLiteral("Compuserve GIF (*.gif)|*.gif|") + QStringLiteral("TIFF (*.tif;*.tiff)|*.tif;*.tiff|")
-           + QStringLiteral("Windows Metafile (*.wmf)|*.wmf|") + QStringLiteral("Icona (*.ico)|*.ico");
+    return fnPictureFilter();
 }
 
 void frmVociDiListino::fnApri()

@@ -20,9 +20,12 @@ QString Namesake::detail() const
 std::optional<Namesake> findNamesake(Connection &c, const QString &surname, const QString &name)
 {
     ResultSet rs;
+    // A company or a person without a first name stores none (NULL): the same as an empty one typed.
+    const QString first = name.trimmed();
     if (!c.query(QStringLiteral("SELECT [sCodiceInterno], [sCognomeRS], [sNome], [sIndirizzo], [sCap], [sCitta] "
-                                "FROM [tblAnagrafiche] WHERE [sCognomeRS] = ? AND [sNome] = ? ORDER BY [IDAnagrafica]"),
-                 rs, {surname, name})
+                                "FROM [tblAnagrafiche] WHERE [sCognomeRS] = ? AND ([sNome] = ? OR ([sNome] IS NULL AND ? = '')) "
+                                "ORDER BY [IDAnagrafica]"),
+                 rs, {surname, first, first})
         || rs.rows.isEmpty())
         return std::nullopt;
     const QVector<QVariant> &r = rs.rows.first();

@@ -81,7 +81,9 @@ const QStringList &frmRubrica::tabLabels()
 
 QString frmRubrica::tabPattern(const QString &label)
 {
-    return label.size() == 1 ? label : QLatin1Char('[') + label + QLatin1Char(']');
+    // A range even for one letter: ranges compare base letters, so "Èrcole" is under E.
+    return label.size() == 1 ? QLatin1Char('[') + label + QLatin1Char('-') + label + QLatin1Char(']')
+                             : QLatin1Char('[') + label + QLatin1Char(']');
 }
 
 frmRubrica::frmRubrica(QWidget *parent)

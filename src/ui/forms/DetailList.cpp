@@ -91,12 +91,21 @@ QString DetailList::labelText(const QString &labelKey) const
 void DetailList::setEditable(bool editable)
 {
     m_editable = editable;
-    for (ImageButton *b : {m_add, m_edit, m_remove})
-        b->setEnabled(editable);
+    m_add->setEnabled(editable);
+    setRowButtons();
+}
+
+void DetailList::setRowButtons()
+{
+    // Proprietà and Rimuovi need a row to act on.
+    const bool rows = m_rows.count() > 0;
+    m_edit->setEnabled(m_editable && rows);
+    m_remove->setEnabled(m_editable && rows);
 }
 
 void DetailList::fill()
 {
+    setRowButtons();
     m_view->clear();
     for (int r = 0; r < m_rows.count(); ++r) {
         auto *item = new QTreeWidgetItem(m_view);

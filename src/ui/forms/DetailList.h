@@ -75,6 +75,7 @@ signals:
     void changed();
 
 private:
+    void setRowButtons();
     bool runEditor(int row);
 
     DetailSpec m_spec;

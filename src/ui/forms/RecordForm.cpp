@@ -50,6 +50,8 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
+        if (role == Qt::TextAlignmentRole && decimals.contains(index.column()))
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter); // numbers line up on their last digit
         if (role == Qt::DisplayRole && decimals.contains(index.column())) {
             const QVariant v = DataSourceModel::data(index, Qt::EditRole);
             if (v.isNull())

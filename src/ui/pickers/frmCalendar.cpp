@@ -163,7 +163,7 @@ void frmCalendar::fnApplyLanguage(const QString &languageFile)
     DialogForm::fnApplyLanguage(languageFile);
     const QLocale locale;
     for (int i = 0; i < 7; ++i) {
-        const int qtDay = i == 0 ? 7 : i; // the grid starts on Sunday
+        const int qtDay = i + 1; // the grid starts on Monday, as the agenda's calendar does
         m_weekDays[i]->setText(locale.dayName(qtDay, QLocale::ShortFormat).left(1).toUpper());
     }
 }
@@ -213,8 +213,7 @@ void frmCalendar::fnShowMonth(const QDate &date)
     lblData->setText(date.toString(QStringLiteral("dd/MM/yyyy")));
 
     const QDate first(date.year(), date.month(), 1);
-    const int weekday = first.dayOfWeek() % 7 + 1; // 1 Sunday ... 7 Saturday
-    const QDate start = first.addDays(-(weekday - 1));
+    const QDate start = first.addDays(-(first.dayOfWeek() - 1)); // the Monday of the first week
     for (int i = 0; i < 42; ++i) {
         const QDate d = start.addDays(i);
         m_labelDates[i] = d;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QWidget>
 
@@ -76,6 +77,25 @@ int ConvertBMPtoJPG(const QString &bitmapFile, const QString &jpegFile, int, int
 }
 
 } // namespace
+
+QString fnPictureFilter(const QStringList &extra)
+{
+    struct Kind
+    {
+        const char *label, *patterns, *format;
+    };
+    static const Kind kinds[] = {
+        {"Bitmap (*.bmp;*.dib)", "*.bmp;*.dib", "bmp"},     {"JPEG (*.jpg;*.jpeg;*.jpe)", "*.jpg;*.jpeg;*.jpe", "jpeg"},
+        {"Compuserve GIF (*.gif)", "*.gif", "gif"},         {"TIFF (*.tif;*.tiff)", "*.tif;*.tiff", "tiff"},
+        {"PNG (*.png)", "*.png", "png"},                    {"Icona (*.ico)", "*.ico", "ico"},
+    };
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    QStringList entries;
+    for (const Kind &k : kinds)
+        if (readable.contains(QByteArray(k.format)))
+            entries << QString::fromLatin1(k.label) + QLatin1Char('|') + QString::fromLatin1(k.patterns);
+    return (entries + extra).join(QLatin1Char('|'));
+}
 
 QString fnOpenFile(QWidget *owner, const QString &filter, const QString &initialFolder)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -31,6 +32,11 @@ QByteArray fnDialCommand(const QString &number);
 // folder when empty); the chosen file's full path, or empty when cancelled (or when the file does not
 // exist).
 QString fnOpenFile(QWidget *owner, const QString &filter, const QString &initialFolder = QString());
+
+// The picture formats of an open-file filter ("Bitmap (*.bmp;*.dib)|*.bmp;*.dib|JPEG ..."): bitmap, JPEG,
+// GIF, TIFF, PNG and icon, each only when this program can read it (a format whose image plugin is not
+// installed is not offered), followed by `extra` (entries of the caller, "DICOM (*.dcm)|*.dcm").
+QString fnPictureFilter(const QStringList &extra = {});
 
 // Asks for a JPEG file name (save dialog in the program folder; ".jpg" appended when the name does not
 // end with it), acquires one page from the scanner into that name + ".bmp" (left beside the JPEG) and

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QImageReader>
 #include <QtTest>
 
 #include <memory>
@@ -223,6 +224,13 @@ void tst_ImagingDialogs::diaryRefusals()
 
 void tst_ImagingDialogs::diaryOkHandsTheTrimmedEntry()
 {
+    {
+        // The notes of both dialogs are free text through the keystroke filter, as every other text.
+        auto diary = open<frmDiario>(DiaryValues{});
+        auto xray = open<frmLastra>(XrayValues{});
+        QCOMPARE(child<QPlainTextEdit>(diary.get(), "txtNote")->property("tag").toString(), QStringLiteral("Standard"));
+        QCOMPARE(child<QPlainTextEdit>(xray.get(), "txtNote")->property("tag").toString(), QStringLiteral("Standard"));
+    }
     DiaryValues listed{17, QStringLiteral("Visita"), QStringLiteral("Prima visita"), QStringLiteral("03/02/2026"),
                        QStringLiteral("ITM01-17-17")};
     auto d = open<frmDiario>(listed);
@@ -353,6 +361,15 @@ void tst_ImagingDialogs::chosenFileShownAndRemembered()
     const QStringList offered = files.filters.last().split(QStringLiteral(";;"));
     QCOMPARE(offered.first(), QStringLiteral("Bitmap (*.bmp *.dib)"));
     QVERIFY2(offered.contains(QStringLiteral("DICOM (*.dcm)")), qPrintable(files.filters.last()));
+    // Only formats this program reads: no Windows Metafile; every other entry one of the image readers'.
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    for (const QString &entry : offered) {
+        if (entry.startsWith(QLatin1String("DICOM")))
+            continue;
+        const QString pattern = entry.section(QLatin1String("(*."), 1).section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(')'));
+        QVERIFY2(readable.contains(pattern.toLatin1()) || (pattern == "jpg" && readable.contains("jpeg")), qPrintable(entry));
+    }
+    QVERIFY(!files.filters.last().contains(QLatin1String("wmf")));
     QCOMPARE(child(d.get(), "txtImmagine")->text(), jpeg);
     QVERIFY(preview->hasImage());
     QCOMPARE(fnReadIni("frmLastra", "LastFilePath", QString(), AppSettings.IniFile), jpeg);
