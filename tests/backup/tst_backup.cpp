@@ -372,7 +372,7 @@ void tst_backup::anotherProcessWritesMeanwhile()
 
     QProcess writer;
     writer.start(QStringLiteral(BACKUP_HELPER), {QStringLiteral("write"), busyArchive, AppSettings.archivePassword(),
-                                                 QStringLiteral("3000")});
+                                                 QStringLiteral("1500")});
     QVERIFY(writer.waitForReadyRead(10000)); // "started"
     backup::BackupJob j = job(backups);
     j.archiveFile = busyArchive;

@@ -2,6 +2,8 @@
 
 #include "../app/ShellFixture.h"
 
+#include "archive/ArchiveUse.h"
+#include "archive/SqlCipherConnection.h"
 #include "backup/BackupCatalog.h"
 #include "backup/BackupSettings.h"
 #include "backup/ui/AutomaticBackup.h"
@@ -52,6 +54,7 @@ private slots:
     void noticeAtStart_data();
     void noticeAtStart();
     void windowListsRunsAndStores();
+    void atCloseAndPendingRestore();
 };
 
 void tst_backupwindow::firstStartOfEachDay()
@@ -183,6 +186,46 @@ void tst_backupwindow::windowListsRunsAndStores()
     QCOMPARE(stored.rotation.weekly, 4);
     QVERIFY(stored.atClose);
     QCOMPARE(stored.password, QStringLiteral("fuori sede"));
+}
+
+void tst_backupwindow::atCloseAndPendingRestore()
+{
+    ShellFixture fx;
+    QVERIFY(fx.ok());
+    fx.clock.set(QDateTime(QDate(2027, 1, 4), QTime(8, 0)));
+    backup::BackupJob job = backup::configuredJob();
+    QVERIFY(backup::runBackup(job).ok);
+    const QString yesterday = backups().first().file;
+    const int titles = fx.db().scalar(QStringLiteral("SELECT count(*) FROM [tblTitoli]")).toInt();
+    QVERIFY(fx.db().execute(QStringLiteral("DELETE FROM [tblTitoli]")));
+    archive::closeAll();
+
+    // The close makes a backup only when the settings ask and no other program has the archive open.
+    fx.clock.set(QDateTime(QDate(2027, 1, 5), QTime(19, 0)));
+    backup::atClose();
+    QCOMPARE(backups().size(), 1);
+    backup::BackupSettings s = backup::BackupSettings::read(AppSettings.IniFile, AppSettings.DataFolder);
+    s.atClose = true;
+    s.write(AppSettings.IniFile);
+    {
+        archive::ArchiveUse otherWorkstation;
+        QVERIFY(otherWorkstation.acquire(AppSettings.DatabaseFile, archive::ArchiveUse::Mode::Shared));
+        backup::atClose();
+        QCOMPARE(backups().size(), 1);
+    }
+    backup::atClose();
+    QCOMPARE(backups().size(), 2);
+    QCOMPARE(backups().first().taken, QDateTime(QDate(2027, 1, 5), QTime(19, 0)));
+
+    // "Ripristina" restores once the program has closed, and says so.
+    backup::setPendingRestore(yesterday);
+    backup::runPendingRestore();
+    QCOMPARE(fx.boxes.requests().size(), 1);
+    QVERIFY2(fx.boxes.requests().first().text.contains(QStringLiteral("ripristinato")), qPrintable(fx.boxes.requests().first().text));
+    QCOMPARE(backup::pendingRestore(), QString());
+    SqlCipherConnection restored; // the fixture's connection still reads the replaced file
+    QVERIFY(restored.open(AppSettings.DatabaseFile, AppSettings.archivePassword(), OpenMode::ReadOnly));
+    QCOMPARE(restored.scalar(QStringLiteral("SELECT count(*) FROM [tblTitoli]")).toInt(), titles);
 }
 
 QTEST_MAIN(tst_backupwindow)
