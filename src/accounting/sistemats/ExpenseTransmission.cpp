@@ -171,6 +171,7 @@ ExpenseTransmission::Result ExpenseTransmission::registerSent(const QString &pro
         r.expenseType = d.mainExpenseType();
         r.amount = d.total();
         r.holderName = d.holderName.left(121);
+        r.recordKey = key;
         records << r;
     }
     if (!tx.commit())
@@ -178,6 +179,32 @@ ExpenseTransmission::Result ExpenseTransmission::registerSent(const QString &pro
     // What is now sent becomes the year's history: the same batch is not registered twice.
     m_batch.clear();
     m_history.add(records);
+    return Result::Done;
+}
+
+} // namespace sistemats
+
+namespace sistemats {
+
+ExpenseTransmission::Result ExpenseTransmission::markRejected(const ExpenseEntry &entry)
+{
+    m_error.clear();
+    if (entry.sent.recordKey == 0)
+        return Result::Invalid;
+    Connection &c = m_connection;
+    Transaction tx(c);
+    if (!tx.isActive())
+        return failed(c.lastErrorText());
+    if (!c.execute(QStringLiteral("DELETE FROM [tblDocumentiInviatiTS] WHERE [IDDocumentoInviatoTS] = ?"), {entry.sent.recordKey}))
+        return failed(c.lastErrorText());
+    if (c.changedRows() == 0) // another workstation took it out meanwhile
+        return Result::Changed;
+    if (!c.execute(QStringLiteral("UPDATE [tblInviiTS] SET [lDocumenti] = [lDocumenti] - 1 WHERE [IDInvioTS] = ?"),
+                   {entry.sent.batchKey}))
+        return failed(c.lastErrorText());
+    if (!tx.commit())
+        return failed(tx.errorText());
+    m_batch.clear();
     return Result::Done;
 }
 

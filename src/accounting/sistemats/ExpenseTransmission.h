@@ -62,6 +62,12 @@ public:
 
     Result registerSent(const QString &protocol, const QDate &sentOn);
 
+    // The portal rejected what was last sent for the entry: its record is taken out of its batch (one
+    // transaction), so the entry goes back to what was accepted before it and the next generation sends
+    // it again ("I" when nothing of it was accepted, "V" when an earlier sending was). Invalid for an
+    // entry with nothing sent; verify() again afterwards.
+    Result markRejected(const ExpenseEntry &entry);
+
     const QString &errorText() const { return m_error; }
 
 private:

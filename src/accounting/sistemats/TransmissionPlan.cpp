@@ -13,7 +13,8 @@ bool SentHistory::read(Connection &c, int year, SentHistory &out, QString *error
     ResultSet rs;
     if (!c.query(QStringLiteral("SELECT [s].[IDInvioTS], [i].[dtDataInvio], [i].[sProtocollo], [s].[IDDocumentoFiscale], "
                                 "[s].[sOperazione], [s].[sHash], [s].[sPartitaIVA], [s].[dtDataEmissione], [s].[lDispositivo], "
-                                "[s].[sNumDocumento], [s].[dtDataPagamento], [s].[sTipoSpesa], [s].[dImporto], [s].[sIntestatario] "
+                                "[s].[sNumDocumento], [s].[dtDataPagamento], [s].[sTipoSpesa], [s].[dImporto], [s].[sIntestatario], "
+                                "[s].[IDDocumentoInviatoTS] "
                                 "FROM [tblDocumentiInviatiTS] AS [s] INNER JOIN [tblInviiTS] AS [i] ON [i].[IDInvioTS] = [s].[IDInvioTS] "
                                 "WHERE [i].[lAnno] = ? ORDER BY [i].[dtDataInvio], [s].[IDInvioTS], [s].[IDDocumentoInviatoTS]"),
                  rs, {year})) {
@@ -35,6 +36,7 @@ bool SentHistory::read(Connection &c, int year, SentHistory &out, QString *error
         r.expenseType = row.value(11).toString();
         r.amount = accounting::toCents(row.value(12).toDouble());
         r.holderName = row.value(13).toString();
+        r.recordKey = row.value(14).toInt();
         out.last.insert(r.id.text(), r);
     }
     out.mark = readMark(c, year);

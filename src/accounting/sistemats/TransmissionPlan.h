@@ -11,6 +11,7 @@ namespace sistemats {
 // The last operation registered as sent for a document identity, with its batch.
 struct SentRecord
 {
+    qint32 recordKey = 0;   // IDDocumentoInviatoTS
     qint32 batchKey = 0;
     QDate sentOn;
     QString protocol;

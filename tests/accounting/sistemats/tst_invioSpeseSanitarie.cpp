@@ -148,6 +148,17 @@ void tst_InvioSpeseSanitarie::sendingWindow()
     QCOMPARE(list->topLevelItem(0)->text(5), QString());
     QCOMPARE(db().scalar("SELECT [sProtocollo] FROM [tblInviiTS] WHERE [lAnno] = 2026").toString(), QStringLiteral("2027012000042"));
     QVERIFY(!w.findChild<QPushButton *>("cmdRegistraInvio")->isEnabled());
+
+    // The portal rejected it: taken back, it is to send again.
+    auto *rejected = w.findChild<QPushButton *>("cmdScartato");
+    list->setCurrentItem(list->topLevelItem(1)); // refused: nothing sent to take back
+    QVERIFY(!rejected->isEnabled());
+    list->setCurrentItem(list->topLevelItem(0));
+    QVERIFY(rejected->isEnabled());
+    boxes.enqueue(ui::AnswerYes);
+    QVERIFY(w.fnScartato());
+    QCOMPARE(list->topLevelItem(0)->text(4), QStringLiteral("Da inviare"));
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblDocumentiInviatiTS]").toInt(), 0);
 }
 
 QTEST_MAIN(tst_InvioSpeseSanitarie)

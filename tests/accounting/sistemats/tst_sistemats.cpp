@@ -546,6 +546,22 @@ void tst_SistemaTS::secondRun()
     QVERIFY(p.document(3, 1, 3, QDate(2026, 3, 3), 1, 3, 100));
     QVERIFY(p.line(3, 3, 10, 100, 5));
     QCOMPARE(operations(parse(generateYear(t, 2026, out.path()))), QStringList{"I 3"});
+    QCOMPARE(t.registerSent(QStringLiteral("2027020200004"), QDate(2027, 2, 2)), ExpenseTransmission::Result::Done);
+
+    // The portal rejected the change of 2 and the first sending of 4: 2 goes back to what was accepted
+    // (and is changed since: "V"), 4 to never sent ("I").
+    QVERIFY(t.verify(2026));
+    int rejected = 0;
+    for (const ExpenseEntry &e : t.entries())
+        if (e.document.id.number == QLatin1String("2") || e.document.id.number == QLatin1String("4")) {
+            QCOMPARE(t.markRejected(e), ExpenseTransmission::Result::Done);
+            QCOMPARE(t.markRejected(e), ExpenseTransmission::Result::Changed); // once
+            ++rejected;
+        }
+    QCOMPARE(rejected, 2);
+    QCOMPARE(t.markRejected(ExpenseEntry()), ExpenseTransmission::Result::Invalid); // nothing sent
+    QCOMPARE(operations(parse(generateYear(t, 2026, out.path()))), (QStringList{"V 2", "I 4"}));
+
     // The year before and the year after have nothing of these.
     QVERIFY(generateYear(t, 2025, out.path(), &result).isEmpty());
     QCOMPARE(result, ExpenseTransmission::Result::Nothing);
@@ -594,6 +610,28 @@ void tst_SistemaTS::registerFaultAtEveryStatement()
     QCOMPARE(t.registerSent(QStringLiteral("P1"), QDate(2027, 1, 12)), ExpenseTransmission::Result::Done);
     QCOMPARE(faulty->statementCount(), count);
     QCOMPARE(p.db().scalar("SELECT COUNT(*) FROM [tblDocumentiInviatiTS] WHERE [sOperazione] = 'I'").toInt(), 3);
+
+    // Marking a sending rejected, broken at every statement, leaves the batch as it was.
+    QVERIFY(t.verify(2026));
+    const ExpenseEntry sent = t.entries().first();
+    const auto registered = archivetest::archiveRows(p.db(), BatchTables + QStringList{freekeys::tableName()});
+    faulty->disarm();
+    {
+        Transaction outer(p.db());
+        QCOMPARE(t.markRejected(sent), ExpenseTransmission::Result::Done);
+        count = faulty->statementCount();
+        outer.rollback();
+    }
+    for (int n = 1; n <= count; ++n) {
+        const QString where = QStringLiteral("rejection, statement %1 of %2").arg(n).arg(count);
+        faulty->arm(n);
+        QVERIFY2(t.markRejected(sent) != ExpenseTransmission::Result::Done, qPrintable(where));
+        QVERIFY2(!p.db().inTransaction(), qPrintable(where));
+        QVERIFY_SAME_ROWS_AT(archivetest::archiveRows(p.db(), BatchTables + QStringList{freekeys::tableName()}), registered, where);
+    }
+    faulty->disarm();
+    QCOMPARE(t.markRejected(sent), ExpenseTransmission::Result::Done);
+    QCOMPARE(p.db().scalar("SELECT [lDocumenti] FROM [tblInviiTS]").toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_SistemaTS)

@@ -115,12 +115,14 @@ frmInvioSpeseSanitarie::frmInvioSpeseSanitarie(QWidget *parent)
     cmdVerifica = named(new QPushButton, "cmdVerifica");
     cmdGenera = named(new QPushButton, "cmdGenera");
     cmdStampa = named(new QPushButton, "cmdStampa");
+    cmdScartato = named(new QPushButton, "cmdScartato");
     first->addWidget(lblAnno);
     first->addWidget(spnAnno);
     first->addSpacing(12);
     first->addWidget(cmdVerifica);
     first->addWidget(cmdGenera);
     first->addWidget(cmdStampa);
+    first->addWidget(cmdScartato);
     first->addStretch(1);
     lblProtocollo = named(new QLabel, "lblProtocollo");
     txtProtocollo = named(new QLineEdit, "txtProtocollo");
@@ -166,6 +168,8 @@ frmInvioSpeseSanitarie::frmInvioSpeseSanitarie(QWidget *parent)
     connect(cmdGenera, &QPushButton::clicked, this, [this] { fnGenera(); });
     connect(cmdRegistraInvio, &QPushButton::clicked, this, [this] { fnRegistraInvio(); });
     connect(cmdStampa, &QPushButton::clicked, this, [this] { fnStampa(); });
+    connect(cmdScartato, &QPushButton::clicked, this, [this] { fnScartato(); });
+    connect(lvwDocumenti, &QTreeWidget::currentItemChanged, this, [this] { updateButtons(); });
     connect(lvwDocumenti, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) { openRow(item); });
 }
 
@@ -196,6 +200,7 @@ void frmInvioSpeseSanitarie::fnApplyLanguage(const QString &languageFile)
     cmdVerifica->setText(text("Verifica", "Verifica"));
     cmdGenera->setText(text("Genera", "Genera"));
     cmdStampa->setText(text("Stampa", "Stampa"));
+    cmdScartato->setText(text("Scartato", "Scartato dal portale"));
     lblProtocollo->setText(text("Protocollo", "Protocollo"));
     lblDataInvio->setText(text("DataInvio", "Data invio"));
     cmdRegistraInvio->setText(text("RegistraInvio", "Registra invio"));
@@ -235,6 +240,31 @@ void frmInvioSpeseSanitarie::updateButtons()
     const bool generated = verified && !m_transmission->batch().isEmpty();
     cmdRegistraInvio->setEnabled(generated);
     cmdStampa->setEnabled(generated);
+    const QTreeWidgetItem *item = lvwDocumenti->currentItem();
+    const int index = item ? item->data(0, EntryRole).toInt() : -1;
+    cmdScartato->setEnabled(verified && index >= 0 && index < m_transmission->entries().size()
+                            && m_transmission->entries().at(index).sent.recordKey != 0);
+}
+
+bool frmInvioSpeseSanitarie::fnScartato()
+{
+    const QTreeWidgetItem *item = lvwDocumenti->currentItem();
+    const int index = item ? item->data(0, EntryRole).toInt() : -1;
+    if (!m_transmission || index < 0 || index >= m_transmission->entries().size())
+        return false;
+    const ExpenseEntry entry = m_transmission->entries().at(index);
+    if (entry.sent.recordKey == 0)
+        return false;
+    if (fnMessage(QLatin1String(msg::Confermi), cmdScartato->text(), this) != 6)
+        return false;
+    const auto result = m_transmission->markRejected(entry);
+    if (result != ExpenseTransmission::Result::Done && result != ExpenseTransmission::Result::Changed) {
+        fnMessage(QLatin1String(msg::NonRiuscita), m_transmission->errorText(), this);
+        return false;
+    }
+    lblFile->clear();
+    fnVerifica();
+    return result == ExpenseTransmission::Result::Done;
 }
 
 bool frmInvioSpeseSanitarie::fnVerifica()

@@ -26,7 +26,8 @@ class FormFrame;
 // protocol, changed or deleted since it was sent, refused with the reason). Verifica reads the year and
 // lists its problems (a double-click opens the person or the document); Genera writes the zip of every
 // document to send; Registra invio marks that batch sent with the protocol of the portal's receipt; Stampa
-// prints the batch (totals per expense type, count, the list). The logic is sistemats::ExpenseTransmission.
+// prints the batch (totals per expense type, count, the list); Scartato takes back what was sent of a
+// document the portal rejected. The logic is sistemats::ExpenseTransmission.
 class frmInvioSpeseSanitarie : public QWidget, public FormProtocol
 {
     Q_OBJECT
@@ -43,6 +44,9 @@ public:
     bool fnGenera(const QString &zipFile = QString()); // empty: asks where
     bool fnRegistraInvio();
     void fnStampa();
+    // The portal rejected the selected document: what was last sent of it is taken back (after
+    // confirmation), so the next Genera sends it again.
+    bool fnScartato();
 
     const sistemats::ExpenseTransmission &transmission() const { return *m_transmission; }
 
@@ -62,7 +66,7 @@ private:
     QLabel *lblAnno, *lblProtocollo, *lblDataInvio, *lblRiepilogo, *lblFile;
     QSpinBox *spnAnno;
     QLineEdit *txtProtocollo, *txtDataInvio;
-    QPushButton *cmdVerifica, *cmdGenera, *cmdRegistraInvio, *cmdStampa;
+    QPushButton *cmdVerifica, *cmdGenera, *cmdRegistraInvio, *cmdStampa, *cmdScartato;
     QProgressBar *prbAvanzamento;
     QTreeWidget *lvwDocumenti;
     std::unique_ptr<sistemats::ExpenseTransmission> m_transmission;
