@@ -12,6 +12,7 @@
 #include "base/IniFile.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -55,7 +56,21 @@ private slots:
     void noticeAtStart();
     void windowListsRunsAndStores();
     void atCloseAndPendingRestore();
+    void restoreButtonWaitsForTheClose_data();
+    void restoreButtonWaitsForTheClose();
 };
+
+namespace {
+// A main window whose close the user confirms or refuses.
+class MainWindow : public QMainWindow
+{
+public:
+    bool closes = true;
+
+protected:
+    void closeEvent(QCloseEvent *event) override { closes ? event->accept() : event->ignore(); }
+};
+} // namespace
 
 void tst_backupwindow::firstStartOfEachDay()
 {
@@ -226,6 +241,35 @@ void tst_backupwindow::atCloseAndPendingRestore()
     SqlCipherConnection restored; // the fixture's connection still reads the replaced file
     QVERIFY(restored.open(AppSettings.DatabaseFile, AppSettings.archivePassword(), OpenMode::ReadOnly));
     QCOMPARE(restored.scalar(QStringLiteral("SELECT count(*) FROM [tblTitoli]")).toInt(), titles);
+}
+
+void tst_backupwindow::restoreButtonWaitsForTheClose_data()
+{
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("the program closes") << true;
+    QTest::newRow("the user keeps it open") << false;
+}
+
+void tst_backupwindow::restoreButtonWaitsForTheClose()
+{
+    QFETCH(bool, closes);
+    ShellFixture fx;
+    QVERIFY(fx.ok());
+    QVERIFY(backup::runBackup(backup::configuredJob()).ok);
+    MainWindow main;
+    main.closes = closes;
+    main.show();
+    auto *window = new frmCopieDiSicurezza(&main);
+    window->fnInit();
+    auto *list = window->findChild<QTreeWidget *>(QStringLiteral("lvwCopie"));
+    list->setCurrentItem(list->topLevelItem(0));
+    fx.boxes.enqueue(ui::AnswerYes);
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("cmdRipristina")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(fx.boxes.requests().size(), 1);
+    QCOMPARE(backup::pendingRestore(), closes ? backups().first().file : QString());
+    QCOMPARE(main.isVisible(), !closes);
+    backup::setPendingRestore(QString());
 }
 
 QTEST_MAIN(tst_backupwindow)

@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -369,8 +370,14 @@ void frmCopieDiSicurezza::restoreSelected()
         return;
     setPendingRestore(e->file);
     accept();
+    // The program closes as its Esci does; when the user keeps it open after all, nothing is restored.
     if (QWidget *main = parentWidget() ? parentWidget()->window() : nullptr)
-        QMetaObject::invokeMethod(main, "close", Qt::QueuedConnection);
+        QTimer::singleShot(0, main, [main] {
+            if (!main->close())
+                setPendingRestore(QString());
+        });
+    else
+        setPendingRestore(QString());
 }
 
 void frmCopieDiSicurezza::onOk()
