@@ -29,4 +29,37 @@ qint32 collision(Connection &connection, qint32 collaborator, const QDate &date,
     return 0;
 }
 
+QString patientOf(Connection &connection, qint32 key)
+{
+    ResultSet rows;
+    if (key <= 0
+        || !connection.query(QStringLiteral("SELECT [tblAnagrafiche].[sCognomeRS], [tblAnagrafiche].[sNome] FROM [tblAppuntamenti] "
+                                            "INNER JOIN [tblAnagrafiche] ON [tblAnagrafiche].[IDAnagrafica] = [tblAppuntamenti].[IDPaziente] "
+                                            "WHERE [tblAppuntamenti].[IDAppuntamento] = ?"),
+                             rows, {key})
+        || rows.rows.isEmpty())
+        return {};
+    const auto &row = rows.rows.first();
+    return (row.value(0).toString().trimmed() + QLatin1Char(' ') + row.value(1).toString().trimmed()).trimmed();
+}
+
+QList<QDate> bookedDays(Connection &connection, qint32 collaborator, const QDate &from, const QDate &to)
+{
+    ResultSet rows;
+    if (!connection.query(QStringLiteral("SELECT DISTINCT [dtData] FROM [tblAppuntamenti] "
+                                         "WHERE [IDUtente] = ? AND [dtData] >= ? AND [dtData] <= ?"),
+                          rows, {collaborator, from, to}))
+        return {};
+    QList<QDate> days;
+    for (const auto &row : std::as_const(rows.rows)) {
+        const QVariant v = row.value(0);
+        const QDate day = v.typeId() == QMetaType::QDate ? v.toDate()
+                          : v.typeId() == QMetaType::QDateTime ? v.toDateTime().date()
+                                                                : QDate::fromString(v.toString().left(10), Qt::ISODate);
+        if (day.isValid())
+            days << day;
+    }
+    return days;
+}
+
 } // namespace agenda::AppointmentStore

@@ -23,5 +23,11 @@ QString daySource(qint32 collaborator, const QDate &date);
 // which holds the archive's write lock, so that no other workstation books the same time in between.
 qint32 collision(Connection &connection, qint32 collaborator, const QDate &date, const QString &time, qint32 ownKey);
 
+// The patient (surname and name) of appointment `key`; empty when there is none or it has no patient.
+QString patientOf(Connection &connection, qint32 key);
+
+// The days from `from` to `to` on which `collaborator` has at least one appointment (none on an error).
+QList<QDate> bookedDays(Connection &connection, qint32 collaborator, const QDate &from, const QDate &to);
+
 } // namespace AppointmentStore
 } // namespace agenda

@@ -11,6 +11,7 @@
 #include "app/startup/ProcessLimits.h"
 #include "app/startup/ProgramLocale.h"
 #include "app/startup/RestoreArchiveCommand.h"
+#include "app/startup/RuntimeFolder.h"
 #include "app/startup/Startup.h"
 #include "app/startup/StartupWindows.h"
 #include "ui/WindowManager.h"
@@ -25,6 +26,7 @@
 int main(int argc, char *argv[])
 {
     app::keepMemoryOutOfCoreDumps();
+    app::settleRuntimeFolder();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

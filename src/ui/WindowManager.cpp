@@ -66,6 +66,9 @@ void WindowManager::showDocument(QWidget *window)
         if (!sub) {
             sub = m_workArea->addSubWindow(window);
             sub->setAttribute(Qt::WA_DeleteOnClose, false);
+            if (window->property(NoCloseBoxProperty).toBool())
+                sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                    | Qt::WindowMinMaxButtonsHint);
         }
         frame = sub;
         sub->showMaximized();

@@ -51,6 +51,10 @@ public:
     // Every loaded window other than `except`: drop its pending edit and unload it (quit sequence).
     void fnUnloadAll(QWidget *except = nullptr);
 
+    // A document window that carries this property (true) is framed in the work area without a close box
+    // (the agenda, which is left through its own Chiudi).
+    static constexpr auto NoCloseBoxProperty = "clinoraNoCloseBox";
+
     // The keyboard focus into the window's first field (FormProtocol::fnFocusFirstField, else the first
     // control of its tab order that takes the focus). fnOpenForm does it for every window it shows.
     static void focusFirstField(QWidget *window);

@@ -29,6 +29,7 @@ private slots:
     void bookingRules_data();
     void bookingRules();
     void collaboratorFirst();
+    void collaboratorRememberedAndDaysMarked();
     void dayShownAndNavigated();
     void moveToAnotherDay();
     void timeButtons_data();
@@ -91,9 +92,9 @@ void TestAgenda::bookingRules_data()
     QTest::addColumn<QString>("stored");  // the time written
 
     QTest::newRow("same time refused") << 0 << 1 << 0 << 12 << "10.30" << msg::RecordDuplicato
-                                       << "[Rossi Mario - Ore : 10.30]" << "";
+                                       << "[Rossi Mario - Ore : 10.30 - Verdi Anna]" << "";
     QTest::newRow("typed with a colon is the same time") << 0 << 1 << 0 << 12 << "10:30" << msg::RecordDuplicato
-                                                         << "[Rossi Mario - Ore : 10.30]" << "";
+                                                         << "[Rossi Mario - Ore : 10.30 - Verdi Anna]" << "";
     QTest::newRow("another collaborator") << 0 << 2 << 0 << 12 << "10.30" << "" << "" << "10.30";
     QTest::newRow("another day") << 0 << 1 << 1 << 12 << "10.30" << "" << "" << "10.30";
     QTest::newRow("overlapping time") << 0 << 1 << 0 << 12 << "10.15" << "" << "" << "10.15";
@@ -105,7 +106,7 @@ void TestAgenda::bookingRules_data()
     QTest::newRow("edit keeping its time") << 1 << 1 << 0 << 13 << "10.30" << "" << "" << "10.30";
     QTest::newRow("edit retyping its time") << 1 << 1 << 0 << 13 << "10:30" << "" << "" << "10.30";
     QTest::newRow("edit onto another's time") << 1 << 1 << 0 << 13 << "11:00" << msg::RecordDuplicato
-                                              << "[Rossi Mario - Ore : 11.00]" << "";
+                                              << "[Rossi Mario - Ore : 11.00 - Neri Luca]" << "";
 }
 
 void TestAgenda::bookingRules()
@@ -193,6 +194,45 @@ void TestAgenda::collaboratorFirst()
     QVERIFY(!AgendaControls(*form).utente->isEnabled());
     QVERIFY(!AgendaControls(*form).list->isEnabled());
     QVERIFY(form->findChild<QToolButton *>("imgADDOra")->isEnabled());
+}
+
+// The collaborator chosen is the one the workstation opens on next time; the days of the shown month on
+// which that collaborator has appointments are marked in the calendar, and follow a save.
+void TestAgenda::collaboratorRememberedAndDaysMarked()
+{
+    AgendaFixture fx;
+    QVERIFY(fx.ready());
+    const QDate today = AgendaFixture::today();
+    QVERIFY(fx.addAppointment(1, 1, 11, today, "10.30"));
+    QVERIFY(fx.addAppointment(2, 1, 12, today.addDays(3), "11.00"));
+    QVERIFY(fx.addAppointment(3, 2, 12, today.addDays(5), "11.00"));
+    auto calendar = [&](frmAgendaAppuntamenti &form) { return form.findChild<QCalendarWidget *>("calAgenda"); };
+    const auto marked = [](QCalendarWidget *cal, const QDate &d) { return cal->dateTextFormat(d).fontWeight() == QFont::Bold; };
+    {
+        auto form = fx.openAgenda();
+        AgendaControls c(*form);
+        c.chooseCollaborator(1);
+        QCOMPARE(fnReadIni("AGENDA", "Ultima", "", AppSettings.IniFile), QStringLiteral("1"));
+        QCalendarWidget *cal = calendar(*form);
+        QVERIFY(marked(cal, today));
+        QVERIFY(marked(cal, today.addDays(3)));
+        QVERIFY(!marked(cal, today.addDays(5))); // another collaborator's
+        QVERIFY(!marked(cal, today.addDays(1)));
+        // A new appointment marks its day.
+        cal->setSelectedDate(today.addDays(1));
+        form->fnNuovoAppuntamento();
+        c.choosePatient(11);
+        c.ora->setText("9.00");
+        fx.answerYes();
+        form->fnSalvaAppuntamento();
+        QCOMPARE(form->Operation(), 0);
+        QVERIFY(marked(cal, today.addDays(1)));
+        c.chooseCollaborator(2);
+        QVERIFY(marked(cal, today.addDays(5)));
+        QVERIFY(!marked(cal, today));
+    }
+    auto form = fx.openAgenda();
+    QCOMPARE(form->collaboratorKey(), 2);
 }
 
 // The day in large letters with the locale's names; the list in time order; the toolbar moves within the
@@ -369,7 +409,7 @@ void TestAgenda::bookedMeanwhileInsideTheSave()
     });
     form->fnSalvaAppuntamento();
     QCOMPARE(fx.boxes.last().text, fnMessageText(msg::RecordDuplicato));
-    QCOMPARE(fx.boxes.last().title, QStringLiteral("[Rossi Mario - Ore : 16.00]"));
+    QCOMPARE(fx.boxes.last().title, QStringLiteral("[Rossi Mario - Ore : 16.00 - Neri Luca]"));
     QCOMPARE(fx.appointments(), QStringList{"50 1 12 2024-03-15 16.00"});
     QCOMPARE(form->Operation(), 1);
     QCOMPARE(c.paziente->currentText(), QStringLiteral("Verdi Anna"));

@@ -98,7 +98,9 @@ void TestAgendaServerWorkstations::sameTimeBookedAtOnce()
         const QString la = linesA.at(i + 1), lb = linesB.at(i + 1);
         const bool savedA = la == "OK " + time, savedB = lb == "OK " + time;
         QVERIFY2(savedA != savedB, qPrintable(la + " / " + lb)); // exactly one of the two
-        QCOMPARE(savedA ? lb : la, "DUP " + time + " [Rossi Mario - Ore : " + time + "]");
+        // The refusal names the patient the other workstation booked at that time.
+        const QString holder = savedA ? QStringLiteral("Verdi Anna") : QStringLiteral("Neri Luca");
+        QCOMPARE(savedA ? lb : la, "DUP " + time + " [Rossi Mario - Ore : " + time + " - " + holder + "]");
         savedByA += savedA;
     }
     qInfo("first workstation %d times, second %d", savedByA, count - savedByA);

@@ -89,7 +89,9 @@ void TestAgendaWorkstations::sameTimeBookedAtOnce()
         const bool savedA = la == "OK " + time, savedB = lb == "OK " + time;
         QVERIFY2(savedA != savedB, qPrintable(la + " / " + lb)); // exactly one of the two
         const QString refused = savedA ? lb : la;
-        QCOMPARE(refused, "DUP " + time + " [Rossi Mario - Ore : " + time + "]");
+        // The refusal names the patient the other workstation booked at that time.
+        const QString holder = savedA ? QStringLiteral("Verdi Anna") : QStringLiteral("Neri Luca");
+        QCOMPARE(refused, "DUP " + time + " [Rossi Mario - Ore : " + time + " - " + holder + "]");
         okA += savedA;
         okB += savedB;
         ++refusals;

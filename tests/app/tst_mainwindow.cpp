@@ -293,6 +293,35 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // The window as it was left: its size (within the screen, at least 800 x 600), or maximised.
+    void windowStateRemembered()
+    {
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        {
+            mdiMain fresh;
+            fresh.resize(1000, 700);
+            QVERIFY(!fresh.fnRestoreWindowState(QSize(1280, 1024))); // nothing stored: left as it is
+            QCOMPARE(fresh.size(), QSize(1000, 700));
+        }
+        {
+            mdiMain window;
+            window.fnInit();
+            window.show();
+            window.resize(930, 690);
+            QCoreApplication::processEvents();
+            window.fnSaveWindowState();
+        }
+        QCOMPARE(fnReadIni("mdiMain", "Larghezza", "", AppSettings.IniFile), QStringLiteral("930"));
+        QCOMPARE(fnReadIni("mdiMain", "Massimizzata", "", AppSettings.IniFile), QStringLiteral("0"));
+        mdiMain again;
+        QVERIFY(!again.fnRestoreWindowState(QSize(1280, 1024)));
+        QCOMPARE(again.size(), QSize(930, 690));
+        QVERIFY(!again.fnRestoreWindowState(QSize(800, 600)) && again.size() == QSize(800, 600)); // a smaller screen
+        fnWriteIni("mdiMain", "Massimizzata", "1", AppSettings.IniFile);
+        QVERIFY(again.fnRestoreWindowState(QSize(1280, 1024)));
+    }
+
     void helpAndPrinterCommands()
     {
         ShellFixture fx;

@@ -4,12 +4,14 @@
 #include "app/startup/ChangePasswordCommand.h"
 #include "app/startup/IntegrityCheck.h"
 #include "app/startup/ProgramLocale.h"
+#include "app/startup/RuntimeFolder.h"
 #include "app/startup/Startup.h"
 #include "archive/SqlCipherConnection.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSemaphore>
 #include <QThread>
@@ -27,6 +29,29 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 private slots:
+    // Without a runtime folder in the environment the program makes the user's own, private one and says
+    // so to Qt (which would otherwise warn on the terminal); one given is kept.
+    void runtimeFolder()
+    {
+        const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard([before] {
+            if (before.isEmpty())
+                qunsetenv("XDG_RUNTIME_DIR");
+            else
+                qputenv("XDG_RUNTIME_DIR", before);
+        });
+        qputenv("XDG_RUNTIME_DIR", "/run/given");
+        QCOMPARE(app::settleRuntimeFolder(), QStringLiteral("/run/given"));
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString made = app::settleRuntimeFolder();
+        QVERIFY(!made.isEmpty());
+        QCOMPARE(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")), made);
+        QVERIFY(QFileInfo(made).isDir());
+        const QFileDevice::Permissions rights = QFileInfo(made).permissions();
+        QVERIFY(rights.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QCOMPARE(int(rights & 0x0077), 0); // nothing for the group or the others
+    }
+
     // A missing archive is reported by path; the settings file keeps everything but the archive path, so
     // the next start falls back to the default archive and still has the password, counters and mail.
     void missingArchive()

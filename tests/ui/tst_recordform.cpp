@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QtTest>
@@ -231,6 +232,7 @@ private slots:
     void helpOpensThePage();
     void leavingAnEditThroughOpenForm();
     void openFormKeepsOneDocument();
+    void documentWithoutCloseBox();
     void hoverPictures();
     void missingPicturesPaintAndReportNothing();
     void linkCursorFallsBack();
@@ -868,6 +870,33 @@ void tst_RecordForm::openFormKeepsOneDocument()
     click(*qobject_cast<RecordForm *>(second), "Chiudi");
     QVERIFY(!wm.fnIsLoaded("frmDue"));
     QVERIFY(!wm.CurrentDocument());
+}
+
+// A window that asks for it is framed in the work area without a close box (custom hints, no close
+// button); the others keep the default frame.
+void tst_RecordForm::documentWithoutCloseBox()
+{
+    WindowManager &wm = WindowManager::instance();
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    wm.setWorkArea(&area);
+    wm.registerForm("frmSenzaChiusura", WindowManager::Kind::Document, [](QWidget *p) {
+        auto *form = new VatForm(p, "frmSenzaChiusura");
+        form->setProperty(WindowManager::NoCloseBoxProperty, true);
+        return form;
+    });
+    wm.registerForm("frmConChiusura", WindowManager::Kind::Document, [](QWidget *p) { return new VatForm(p, "frmConChiusura"); });
+    QWidget *without = wm.fnOpenForm("frmSenzaChiusura");
+    auto *frame = qobject_cast<QMdiSubWindow *>(without->parentWidget());
+    QVERIFY(frame);
+    QVERIFY(frame->windowFlags().testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(!frame->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QWidget *with = wm.fnOpenForm("frmConChiusura");
+    QVERIFY(!qobject_cast<QMdiSubWindow *>(with->parentWidget())->windowFlags().testFlag(Qt::CustomizeWindowHint));
+    wm.fnUnloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    wm.setWorkArea(nullptr);
 }
 
 void tst_RecordForm::hoverPictures()

@@ -16,6 +16,8 @@
 #include "ui/ValueHelpers.h"
 #include "ui/frame/FormFrame.h"
 #include "ui/pickers/ListHelpers.h"
+#include <QMdiArea> // before WindowManager.h, which holds a QPointer<QMdiArea>
+#include "ui/WindowManager.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -29,6 +31,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QTextCharFormat>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -103,6 +106,7 @@ frmAgendaAppuntamenti::frmAgendaAppuntamenti(QWidget *parent)
     , m_date(ui::Clock::today())
 {
     setWindowFlag(Qt::WindowCloseButtonHint, false);
+    setProperty(WindowManager::NoCloseBoxProperty, true); // its frame in the work area has none either
     buildAgenda();
 }
 
@@ -201,6 +205,7 @@ void frmAgendaAppuntamenti::buildAgenda()
     grid->addWidget(calAgenda, 0, 3, 5, 1, Qt::AlignTop);
     grid->setColumnMinimumWidth(2, 16);
     connect(calAgenda, &QCalendarWidget::selectionChanged, this, [this] { onDayChanged(); });
+    connect(calAgenda, &QCalendarWidget::currentPageChanged, this, [this] { markBookedDays(); });
 
     // The day list below, taking the window's height.
     lvwMain = new QTreeWidget(this);
@@ -335,7 +340,28 @@ void frmAgendaAppuntamenti::onCollaboratorChosen()
         return;
     m_collaborator = cmbUtente->currentData().toInt();
     txtIDUtente->setText(QString::number(m_collaborator));
+    // The workstation opens on the collaborator chosen last.
+    fnWriteIni(QStringLiteral("AGENDA"), QStringLiteral("Ultima"), QString::number(m_collaborator), AppSettings.IniFile);
     fnLoadDay();
+}
+
+void frmAgendaAppuntamenti::markBookedDays()
+{
+    if (!calAgenda)
+        return;
+    // The month shown, with the days around it the calendar shows too.
+    const QDate first(calAgenda->yearShown(), calAgenda->monthShown(), 1);
+    const QDate from = first.addDays(-7), to = first.addMonths(1).addDays(13);
+    for (QDate d = from; d <= to; d = d.addDays(1))
+        calAgenda->setDateTextFormat(d, QTextCharFormat());
+    if (!dcMain.connection() || m_collaborator <= 0)
+        return;
+    QTextCharFormat booked;
+    booked.setFontWeight(QFont::Bold);
+    booked.setBackground(QColor(0xd6, 0xe6, 0xf5));
+    booked.setForeground(QColor(0x10, 0x3a, 0x6b));
+    for (const QDate &day : agenda::AppointmentStore::bookedDays(*dcMain.connection(), m_collaborator, from, to))
+        calAgenda->setDateTextFormat(day, booked);
 }
 
 void frmAgendaAppuntamenti::selectCollaborator(qint32 key)
@@ -361,6 +387,7 @@ void frmAgendaAppuntamenti::fnLoadDay()
 
 void frmAgendaAppuntamenti::fillDayList()
 {
+    markBookedDays(); // every read of the day: a save or a delete may have booked or freed it
     if (!lvwMain)
         return;
     const QSignalBlocker block(lvwMain);
@@ -579,10 +606,14 @@ void frmAgendaAppuntamenti::newStarted()
         lvwMain->clearSelection();
 }
 
-QString frmAgendaAppuntamenti::duplicateTitle(const QString &time) const
+QString frmAgendaAppuntamenti::duplicateTitle(const QString &time, qint32 holder) const
 {
+    // The patient who holds the time, so that the user knows whom to move.
+    QString patient;
+    if (dcMain.connection())
+        patient = agenda::AppointmentStore::patientOf(*dcMain.connection(), holder);
     return QLatin1Char('[') + cmbUtente->currentText().trimmed() + QLatin1String(" - ") + labelText(QStringLiteral("Ora"))
-           + QLatin1String(" : ") + time + QLatin1Char(']');
+           + QLatin1String(" : ") + time + (patient.isEmpty() ? QString() : QLatin1String(" - ") + patient) + QLatin1Char(']');
 }
 
 bool frmAgendaAppuntamenti::keepsItsTime(const QString &time) const
@@ -609,8 +640,9 @@ bool frmAgendaAppuntamenti::fnValidate()
     // Told now, before the question; the save's transaction looks again.
     if (!keepsItsTime(time) && dcMain.connection()) {
         const qint32 own = Operation() == 2 ? shownKey() : 0;
-        if (agenda::AppointmentStore::collision(*dcMain.connection(), m_collaborator, m_date, time, own) > 0) {
-            fnMessage(QString::fromLatin1(msg::RecordDuplicato), duplicateTitle(time), this);
+        if (const qint32 holder = agenda::AppointmentStore::collision(*dcMain.connection(), m_collaborator, m_date, time, own);
+            holder > 0) {
+            fnMessage(QString::fromLatin1(msg::RecordDuplicato), duplicateTitle(time, holder), this);
             txtOra->setFocus();
             return false;
         }
@@ -643,6 +675,7 @@ forms::SaveOutcome frmAgendaAppuntamenti::checkBeforeWrite(Connection &connectio
         return SaveOutcome::Failed;
     const qint32 taken = agenda::AppointmentStore::collision(connection, m_collaborator, m_date,
                                                              dcMain.value(QStringLiteral("sOra")).toString(), key);
+    m_takenBy = taken;
     if (taken > 0)
         return SaveOutcome::Duplicate;
     return taken == 0 ? SaveOutcome::Saved : SaveOutcome::Failed;
@@ -651,7 +684,7 @@ forms::SaveOutcome frmAgendaAppuntamenti::checkBeforeWrite(Connection &connectio
 RecordForm::RefusalMessage frmAgendaAppuntamenti::messageForOutcome(forms::SaveOutcome outcome, bool saving) const
 {
     if (saving && outcome == forms::SaveOutcome::Duplicate)
-        return {QString::fromLatin1(msg::RecordDuplicato), duplicateTitle(txtOra->text())};
+        return {QString::fromLatin1(msg::RecordDuplicato), duplicateTitle(txtOra->text(), m_takenBy)};
     return {};
 }
 

@@ -83,7 +83,10 @@ private:
     void reloadAfterChange();
     void onListItemChosen(QTreeWidgetItem *item);
     void timeStep(bool up);
-    QString duplicateTitle(const QString &time) const;
+    // The title of the duplicate-time message, naming the patient of appointment `holder`.
+    QString duplicateTitle(const QString &time, qint32 holder) const;
+    // The days of the shown month with an appointment of the collaborator, in bold on a tint.
+    void markBookedDays();
     // Whether the edit keeps the appointment's collaborator, day and time as they were read.
     bool keepsItsTime(const QString &time) const;
 
@@ -99,6 +102,7 @@ private:
     QToolButton *imgADDOra = nullptr;
     QToolButton *imgSUBOra = nullptr;
     QCalendarWidget *calAgenda = nullptr;
+    qint32 m_takenBy = 0; // the appointment that held the time a save was refused for
     QTreeWidget *lvwMain = nullptr;
 
     archive::ChangeWatcher *m_watcher = nullptr;

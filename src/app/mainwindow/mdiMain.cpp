@@ -5,6 +5,7 @@
 #include "app/liveupdate/LiveUpdateCommand.h"
 #include "app/mainwindow/Commands.h"
 #include "base/AppSettings.h"
+#include "base/IniFile.h"
 #include "app/system/Pictures.h"
 #include "app/system/PrinterSetup.h"
 #include "ui/ShellService.h"
@@ -296,7 +297,36 @@ void mdiMain::closeEvent(QCloseEvent *event)
         return;
     }
     WindowManager::instance().fnUnloadAll(this);
+    fnSaveWindowState();
     event->accept();
+}
+
+namespace {
+const QString WindowSection = QStringLiteral("mdiMain");
+const QString MaximisedKey = QStringLiteral("Massimizzata");
+const QString WidthKey = QStringLiteral("Larghezza");
+const QString HeightKey = QStringLiteral("Altezza");
+} // namespace
+
+void mdiMain::fnSaveWindowState() const
+{
+    const bool maximised = isMaximized();
+    fnWriteIni(WindowSection, MaximisedKey, maximised ? QStringLiteral("1") : QStringLiteral("0"), AppSettings.IniFile);
+    const QSize size = maximised ? normalGeometry().size() : this->size();
+    if (size.isValid() && !size.isEmpty()) {
+        fnWriteIni(WindowSection, WidthKey, QString::number(size.width()), AppSettings.IniFile);
+        fnWriteIni(WindowSection, HeightKey, QString::number(size.height()), AppSettings.IniFile);
+    }
+}
+
+bool mdiMain::fnRestoreWindowState(const QSize &screen)
+{
+    bool wOk = false, hOk = false;
+    const int width = fnReadIni(WindowSection, WidthKey, QString(), AppSettings.IniFile).trimmed().toInt(&wOk);
+    const int height = fnReadIni(WindowSection, HeightKey, QString(), AppSettings.IniFile).trimmed().toInt(&hOk);
+    if (wOk && hOk && width > 0 && height > 0)
+        resize(qBound(800, width, qMax(800, screen.width())), qBound(600, height, qMax(600, screen.height())));
+    return fnReadIni(WindowSection, MaximisedKey, QStringLiteral("0"), AppSettings.IniFile).trimmed() == QLatin1String("1");
 }
 
 void mdiMain::moveEvent(QMoveEvent *event)

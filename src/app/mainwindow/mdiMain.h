@@ -47,6 +47,13 @@ public:
     // notice.
     static QString windowTitleFor(int major, int minor, int revision, const QString &betaText);
 
+    // The window as it was left on this workstation (section "mdiMain" of the settings file): its size,
+    // within `screen`, or maximised. Returns whether it is to be shown maximised; false, and nothing
+    // changed, when the settings hold none.
+    bool fnRestoreWindowState(const QSize &screen);
+    // Writes the window's state for the next start: maximised, or the size it has when not maximised.
+    void fnSaveWindowState() const;
+
     // The start-up centred the window (fnCenterForm): centred again once the window manager has framed it.
     void setCentred(bool centred) { m_centred = centred; }
 

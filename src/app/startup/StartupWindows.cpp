@@ -131,13 +131,17 @@ StartupWindows::Outcome StartupWindows::run()
 
     const QSize screen = app::screenSize();
     m_main->resize(qMin(PreferredSize.width(), screen.width()), qMin(PreferredSize.height(), screen.height()));
+    const bool maximised = m_main->fnRestoreWindowState(screen);
     if (screenWidth > MinimumScreenWidth) {
         app::fnCenterForm(m_main.get());
         m_main->setCentred(true);
         m_centred = true;
     }
     m_main->fnInit();
-    m_main->show();
+    if (maximised)
+        m_main->showMaximized();
+    else
+        m_main->show();
     m_main->activateWindow();
     m_main->setFocus();
     return Outcome::Running;

@@ -34,10 +34,10 @@ void XrayPreview::clearImage()
 QRect XrayPreview::pictureRect() const
 {
     const QRect area = contentsRect();
-    const int side = qMin(area.width(), area.height());
-    QRect square(0, 0, side, side);
-    square.moveCenter(area.center());
-    return square;
+    const QSize shape = m_image.isNull() || m_image.size().isEmpty() ? QSize(1, 1) : m_image.size();
+    QRect fitted(QPoint(0, 0), shape.scaled(area.size(), Qt::KeepAspectRatio));
+    fitted.moveCenter(area.center());
+    return fitted;
 }
 
 void XrayPreview::paintEvent(QPaintEvent *)

@@ -9,8 +9,8 @@
 
 namespace clinical {
 
-// The preview of an X-ray image: the picture stretched over a square, the largest one centred in the
-// label (whatever shape the owner's layout gives the label). Setting a path loads the picture
+// The preview of an X-ray image: the picture with its own proportions (a round object stays round), as
+// large as the label allows and centred in it, whatever shape the owner's layout gives the label. Setting a path loads the picture
 // (loadXrayImage); a path that cannot be shown leaves the preview empty.
 class XrayPreview : public QLabel
 {
@@ -26,7 +26,8 @@ public:
     bool hasImage() const { return !m_image.isNull(); }
     const QImage &image() const { return m_image; }
 
-    // Where the picture is painted: the largest square centred in the frame's contents.
+    // Where the picture is painted: the largest rectangle of the picture's proportions centred in the
+    // frame's contents (a square without a picture).
     QRect pictureRect() const;
 
     bool hasHeightForWidth() const override { return true; }

@@ -2,6 +2,7 @@
 
 #include "base/AppSettings.h"
 #include "base/Values.h"
+#include "ui/Clock.h"
 #include "ui/Messages.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/frame/FormFrame.h"
@@ -85,7 +86,8 @@ void frmDiario::fnInit(const QVariant &)
     txtID->setText(m_row.key ? QString::number(m_row.key) : QString());
     txtDescrizione->setText(m_row.description);
     txtNote->setPlainText(m_row.notes);
-    txtData->setText(m_row.date);
+    // A new entry starts on today's date.
+    txtData->setText(m_row.date.trimmed().isEmpty() && !m_row.key ? values::formatDate(ui::Clock::today()) : m_row.date);
     txtData->setFocus();
 }
 

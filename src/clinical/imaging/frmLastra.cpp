@@ -3,6 +3,7 @@
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
 #include "base/Values.h"
+#include "ui/Clock.h"
 #include "clinical/imaging/XrayPreview.h"
 #include "ui/Messages.h"
 #include "ui/forms/ImageButton.h"
@@ -149,7 +150,8 @@ void frmLastra::fnInit(const QVariant &)
     txtNumeroLastra->setText(m_row.number);
     txtDescrizione->setText(m_row.description);
     txtNote->setPlainText(m_row.notes);
-    txtData->setText(m_row.date);
+    // A new entry starts on today's date.
+    txtData->setText(m_row.date.trimmed().isEmpty() && !m_row.key ? values::formatDate(ui::Clock::today()) : m_row.date);
     txtImmagine->setText(m_row.image);
     imgLastra->setImagePath(m_row.image.trimmed());
     txtNumeroLastra->setFocus();

@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include "ui/testing/FixedClock.h"
+
 #include <QImageReader>
 #include <QtTest>
 
@@ -127,7 +129,8 @@ private slots:
     void pathTooLongForTheArchive();
     void previewFollowsThePathText_data();
     void previewFollowsThePathText();
-    void previewSquareWhateverItsShape();
+    void previewKeepsThePictureProportions_data();
+    void previewKeepsThePictureProportions();
     void scannedPageTaken();
     void noScannerTold();
 
@@ -224,6 +227,16 @@ void tst_ImagingDialogs::diaryRefusals()
 
 void tst_ImagingDialogs::diaryOkHandsTheTrimmedEntry()
 {
+    {
+        // A new entry of either dialog starts on today's date; an entry of the list keeps its own.
+        ui::testing::FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
+        auto diary = open<frmDiario>(DiaryValues{});
+        auto xray = open<frmLastra>(XrayValues{});
+        QCOMPARE(child(diary.get(), "txtData")->text(), QStringLiteral("04/05/2026"));
+        QCOMPARE(child(xray.get(), "txtData")->text(), QStringLiteral("04/05/2026"));
+        auto listed = open<frmDiario>(DiaryValues{3, QStringLiteral("Visita"), QStringLiteral("Note"), QStringLiteral("01/01/2026"), {}});
+        QCOMPARE(child(listed.get(), "txtData")->text(), QStringLiteral("01/01/2026"));
+    }
     {
         // The notes of both dialogs are free text through the keystroke filter, as every other text.
         auto diary = open<frmDiario>(DiaryValues{});
@@ -450,25 +463,37 @@ void tst_ImagingDialogs::previewFollowsThePathText()
     QCOMPARE(m_boxes->count(), 0); // never a message
 }
 
-void tst_ImagingDialogs::previewSquareWhateverItsShape()
+void tst_ImagingDialogs::previewKeepsThePictureProportions_data()
 {
-    // A landscape picture (white left half, black right half) in a preview the owner made wide.
+    QTest::addColumn<QSize>("frame");
+    QTest::newRow("wide frame") << QSize(300, 180);
+    QTest::newRow("tall frame") << QSize(160, 300);
+    QTest::newRow("square frame") << QSize(200, 200);
+}
+
+// A landscape picture of 80 x 60 (white left half, black right half): shown 4:3 whatever the frame, as
+// large as it fits and centred, nothing painted beside it.
+void tst_ImagingDialogs::previewKeepsThePictureProportions()
+{
+    QFETCH(QSize, frame);
     clinical::XrayPreview preview;
-    preview.resize(300, 180);
+    preview.resize(frame);
     QVERIFY(preview.setImagePath(path("endorale.jpg")));
-    const QRect square = preview.pictureRect();
-    QCOMPARE(square.width(), square.height());
-    QCOMPARE(square.height(), preview.contentsRect().height());
-    QCOMPARE(square.center().x(), preview.contentsRect().center().x());
+    const QRect shown = preview.pictureRect();
+    const QRect area = preview.contentsRect();
+    QVERIFY2(qAbs(shown.width() * 3 - shown.height() * 4) <= 4, qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
+    QVERIFY(shown.width() == area.width() || shown.height() == area.height());
+    QVERIFY(area.contains(shown));
+    QVERIFY(qAbs(shown.center().x() - area.center().x()) <= 1 && qAbs(shown.center().y() - area.center().y()) <= 1);
     const QImage shot = preview.grab().toImage();
     const QColor background = preview.palette().color(preview.backgroundRole());
-    const int y = square.center().y();
-    QCOMPARE(shot.pixelColor(square.left() - 20, y), background);  // nothing beside the square
-    QCOMPARE(shot.pixelColor(square.right() + 20, y), background);
-    QVERIFY(qGray(shot.pixel(square.left() + square.width() / 4, y)) > 230); // stretched over all of it
-    QVERIFY(qGray(shot.pixel(square.right() - square.width() / 4, y)) < 25);
-    QVERIFY(qGray(shot.pixel(square.left() + 2, square.top() + 2)) > 230);
-    QVERIFY(qGray(shot.pixel(square.right() - 2, square.bottom() - 2)) < 25);
+    const int y = shown.center().y();
+    QVERIFY(qGray(shot.pixel(shown.left() + shown.width() / 4, y)) > 230);
+    QVERIFY(qGray(shot.pixel(shown.right() - shown.width() / 4, y)) < 25);
+    if (shown.left() - 10 > area.left())
+        QCOMPARE(shot.pixelColor(shown.left() - 10, y), background);
+    if (shown.top() - 10 > area.top())
+        QCOMPARE(shot.pixelColor(shown.center().x(), shown.top() - 10), background);
 }
 
 void tst_ImagingDialogs::scannedPageTaken()
