@@ -24,7 +24,9 @@ bool ArchiveUse::acquire(const QString &archiveFile, Mode mode)
 {
     release();
     const QByteArray path = QFile::encodeName(markerFile(archiveFile));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A shared lock needs the marker only readable, so the workstations of other users of the archive's
+    // folder take it too; the marker holds nothing.
+    const int fd = ::open(path.constData(), (mode == Mode::Exclusive ? O_RDWR : O_RDONLY) | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         m_busy = false;
         return false;
