@@ -10,6 +10,7 @@
 #include "app/today/frmLeft.h"
 #include "ui/Messages.h"
 #include "ui/ShellService.h"
+#include "ui/help/HelpWindow.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -329,14 +330,14 @@ private slots:
         mdiMain window;
         window.fnInit();
         QStringList opened;
-        ui::setShellOpenHandler([&opened](const QString &target) { opened << target; return true; });
+        ui::setHelpHandler([&opened](const QString &target) { opened << target; return true; });
         int setups = 0;
         app::setPrinterSetupHandler([&setups](QWidget *) { ++setups; });
 
         menuAction(window, "mnuHLGuidaInLinea")->trigger();
         menuAction(window, "mnuHLSommario")->trigger();
         toolbarAction(window, "mnuFLPrinterSetup")->trigger();
-        ui::setShellOpenHandler({});
+        ui::setHelpHandler({});
         app::setPrinterSetupHandler({});
 
         QCOMPARE(opened, QStringList({AppSettings.LanguageFolder + "HELP/finestra_principale.html",

@@ -1,6 +1,7 @@
 #include "archive/ArchiveFixture.h"
 #include "ui/Messages.h"
 #include "ui/ShellService.h"
+#include "ui/help/HelpWindow.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/pickers/frmCalendar.h"
 #include "ui/pickers/frmCerca.h"
@@ -255,12 +256,12 @@ void tst_Pickers::multipleChoiceShowsChosenRows()
     QCOMPARE(c.dlg.helpPage(), QStringLiteral("emailer.html"));
 
     QStringList opened;
-    ui::setShellOpenHandler([&opened](const QString &target) {
+    ui::setHelpHandler([&opened](const QString &target) {
         opened << target;
         return true;
     });
     child<QPushButton>(&c.dlg, "cmdAiuto")->click();
-    ui::setShellOpenHandler({});
+    ui::setHelpHandler({});
     QCOMPARE(opened.size(), 1);
     QVERIFY(opened.first().endsWith(QStringLiteral("/Language/HELP/emailer.html")));
 }

@@ -2,6 +2,7 @@
 #include "archive/ArchiveHelpers.h"
 #include "ui/Messages.h"
 #include "ui/ShellService.h"
+#include "ui/help/HelpWindow.h"
 #include "ui/WindowManager.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/forms/RecordForm.h"
@@ -798,10 +799,11 @@ void tst_RecordForm::printButton()
 void tst_RecordForm::helpOpensThePage()
 {
     QStringList opened;
-    ui::setShellOpenHandler([&opened](const QString &target) {
+    ui::setHelpHandler([&opened](const QString &target) {
         opened << target;
         return true;
     });
+    const auto restore = qScopeGuard([] { ui::setHelpHandler({}); });
     setRows({});
     auto form = openForm();
     click(*form, "Aiuto");

@@ -9,6 +9,7 @@
 #include "app/system/Pictures.h"
 #include "app/system/PrinterSetup.h"
 #include "ui/ShellService.h"
+#include "ui/help/HelpWindow.h"
 #include "app/today/frmLeft.h"
 #include "ui/LanguageSection.h"
 #include "ui/Messages.h"
@@ -255,7 +256,7 @@ void mdiMain::fnRefreshCommands()
 
 void mdiMain::openHelp(const QString &page)
 {
-    ui::fnShellOpen(AppSettings.LanguageFolder + QLatin1String("HELP/") + page);
+    ui::fnShowHelp(page);
 }
 
 void mdiMain::fnDispatch(const QString &name)

@@ -64,6 +64,12 @@ int px(int twips)
     return twips / 15;
 }
 
+// A date column shows its dates whole, whatever the font.
+int dateColumnWidth(const QWidget *list)
+{
+    return list->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 24;
+}
+
 // Widths of the tooth fields in characters, tooth 1 to 8: narrower towards the back of the arch.
 constexpr int kToothChars[8] = {20, 18, 16, 14, 12, 11, 11, 11};
 
@@ -305,11 +311,13 @@ void frmCartellaClinica::buildArch(int section, bool upper)
     grid->addWidget(rightSide, 0, 0, 1, 3);
     grid->addWidget(title, 0, 3);
     grid->addWidget(leftSide, 0, 4, 1, 2);
-    // The tooth numbers beside the picture: right side fields in column 1, left side in column 5.
+    // The tooth numbers beside the picture, in the FDI notation the prints use (quadrants 1 and 2 above,
+    // 4 and 3 below, the patient's right side first): right side fields in column 1, left side in column 5.
     for (int n = 1; n <= 8; ++n) {
         const int row = upper ? n : 9 - n;
         for (const bool right : {true, false}) {
-            auto *number = new QLabel(QString::number(n), panel);
+            const int quadrant = upper ? (right ? 1 : 2) : (right ? 4 : 3);
+            auto *number = new QLabel(QString::number(quadrant * 10 + n), panel);
             number->setObjectName(QStringLiteral("lblDente%1%2_%3").arg(upper ? "Sup" : "Inf", right ? "DX" : "SX").arg(n - 1));
             number->setAlignment(Qt::AlignCenter);
             number->setMinimumWidth(number->fontMetrics().horizontalAdvance(QStringLiteral("88")));
@@ -464,6 +472,7 @@ void frmCartellaClinica::buildXrays()
     const int widths[XrCount] = {0, 900, 3500, 0, 4000, 1200};
     for (int c = 1; c < XrCount; ++c)
         lvwLastre->setColumnWidth(c, px(widths[c]));
+    lvwLastre->setColumnWidth(XrDate, qMax(px(widths[XrDate]), dateColumnWidth(lvwLastre)));
     left->addWidget(lvwLastre, 1);
     row->addLayout(left, 3);
 
@@ -512,7 +521,7 @@ void frmCartellaClinica::buildDiary()
     lvwDiario = newList("lvwDiario", DiCount, panel);
     lvwDiario->setColumnHidden(DiNotes, true);
     lvwDiario->setColumnWidth(DiDescription, px(6400));
-    lvwDiario->setColumnWidth(DiDate, px(1200));
+    lvwDiario->setColumnWidth(DiDate, qMax(px(1200), dateColumnWidth(lvwDiario)));
     column->insertWidget(column->count() - 1, lvwDiario, 1);
     column->setStretch(column->count() - 1, 0);
 

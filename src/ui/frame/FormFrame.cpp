@@ -4,6 +4,7 @@
 #include "ui/LanguageSection.h"
 #include "ui/Messages.h"
 #include "ui/ShellService.h"
+#include "ui/help/HelpWindow.h"
 #include "ui/WindowManager.h"
 
 #include <QAbstractButton>
@@ -93,7 +94,7 @@ QFrame *FormFrame::titleBand(double titleScale, int iconSize)
 void FormFrame::openHelp() const
 {
     if (!m_helpPage.isEmpty())
-        fnShellOpen(AppSettings.LanguageFolder + QLatin1String("HELP/") + m_helpPage);
+        fnShowHelp(m_helpPage);
 }
 
 void FormFrame::applyLanguage(const QString &languageFile)

@@ -43,6 +43,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QLabel>
 #include <QtTest>
 
 #include <functional>
@@ -71,6 +72,7 @@ private slots:
     void cleanup();
 
     void tryoutOfANewPatientsChart();
+    void toothNumbersAndDateColumns();
     void saveChecks_data();
     void saveChecks();
     void listsAreWorkingCopies();
@@ -224,6 +226,26 @@ void tst_CartellaClinica::seed()
                        "[sDescrizione], [dPrezzo], [dQuantita], [dTotale], [sCodiceABarre], [IDUnitaDiMisura], [IDAliquotaIVA], [sNote]) "
                        "VALUES (1, 1, 1, 'ABLAZ', 'Ablazione tartaro', 60, 1, 60, '8001', 1, 1, ''), "
                        "(2, 1, 0, 'LUC', 'Lucidatura', 20, 1, 20, '', 1, 1, '')"));
+}
+
+// The tooth fields are numbered as the prints number them (FDI, 11 to 48); the dates of the X-ray and
+// diary lists show whole.
+void tst_CartellaClinica::toothNumbersAndDateColumns()
+{
+    auto form = openForm();
+    const auto number = [&](const char *name) { return form->findChild<QLabel *>(QString::fromLatin1(name))->text(); };
+    QCOMPARE(number("lblDenteSupDX_0"), QStringLiteral("11"));
+    QCOMPARE(number("lblDenteSupDX_7"), QStringLiteral("18"));
+    QCOMPARE(number("lblDenteSupSX_0"), QStringLiteral("21"));
+    QCOMPARE(number("lblDenteInfSX_7"), QStringLiteral("38"));
+    QCOMPARE(number("lblDenteInfDX_0"), QStringLiteral("41"));
+    QCOMPARE(number("lblDenteInfDX_7"), QStringLiteral("48"));
+    for (const char *name : {"lvwLastre", "lvwDiario"}) {
+        auto *list = form->findChild<QTreeWidget *>(QString::fromLatin1(name));
+        QVERIFY(list);
+        const int date = list->columnCount() - 1;
+        QVERIFY2(list->columnWidth(date) > list->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 12, name);
+    }
 }
 
 std::unique_ptr<frmCartellaClinica> tst_CartellaClinica::openForm(bool faulty)
