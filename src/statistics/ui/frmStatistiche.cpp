@@ -11,9 +11,7 @@
 #include "ui/LanguageSection.h"
 #include "ui/Messages.h"
 #include "ui/WindowManager.h"
-#include "ui/forms/RecordForm.h"
 #include "ui/frame/FormFrame.h"
-#include "ui/frame/WindowShortcuts.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/system/SystemServices.h"
 
@@ -61,28 +59,9 @@ frmStatistiche::frmStatistiche(QWidget *parent)
     main->setSpacing(8);
     main->addWidget(m_frame->titleBand());
 
-    auto *toolbarFrame = new QFrame(this);
-    toolbarFrame->setObjectName(QStringLiteral("fraToolbar"));
-    toolbarFrame->setStyleSheet(QStringLiteral("QFrame#fraToolbar { background: rgba(255, 255, 255, 120); border: 1px solid "
-                                               "rgba(0, 0, 0, 25); border-radius: 6px; }"));
-    auto *toolbar = new QHBoxLayout(toolbarFrame);
-    toolbar->setContentsMargins(6, 4, 6, 4);
-    m_buttons = m_frame->buildToolbar(toolbar, {QStringLiteral("Aiuto"), QStringLiteral("Chiudi")}, RecordForm::narrowButtons());
-    m_buttons.value(QStringLiteral("Aiuto"))->setFixedPicture(true);
-    connect(m_frame, &ui::FormFrame::buttonClicked, this, [this](ImageButton *b) {
-        if (b->name() == QLatin1String("Aiuto"))
-            m_frame->openHelp();
-        else if (b->name() == QLatin1String("Chiudi"))
-            WindowManager::instance().fnUnloadForm(this);
-    });
-    ui::WindowShortcuts::of(this)->add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
-                                       [this] { WindowManager::instance().fnUnloadForm(this); }, false);
-    main->addWidget(toolbarFrame);
+    main->addWidget(m_frame->helpAndCloseBar(&m_buttons));
 
-    auto *choices = new QFrame(this);
-    choices->setObjectName(QStringLiteral("fraScelte"));
-    choices->setStyleSheet(QStringLiteral("QFrame#fraScelte { background: rgba(255, 255, 255, 205); border: 1px solid "
-                                          "rgba(0, 0, 0, 35); border-radius: 6px; } QFrame#fraScelte QLabel { background: transparent; }"));
+    QFrame *choices = m_frame->choicesPanel(QStringLiteral("fraScelte"));
     auto *row = new QHBoxLayout(choices);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);

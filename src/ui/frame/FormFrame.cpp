@@ -6,6 +6,7 @@
 #include "ui/ShellService.h"
 #include "ui/help/HelpWindow.h"
 #include "ui/WindowManager.h"
+#include "ui/frame/WindowShortcuts.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -238,6 +239,40 @@ QHash<QString, ImageButton *> FormFrame::buildToolbar(QHBoxLayout *toolbar, cons
     if (ImageButton *help = buttons.value(QStringLiteral("Aiuto")))
         help->setFixedPicture(true);
     return buttons;
+}
+
+QFrame *FormFrame::helpAndCloseBar(QHash<QString, ImageButton *> *buttons)
+{
+    auto *bar = new QFrame(m_window);
+    bar->setObjectName(QStringLiteral("fraToolbar"));
+    bar->setStyleSheet(QStringLiteral("QFrame#fraToolbar { background: rgba(255, 255, 255, 120); border: 1px solid "
+                                      "rgba(0, 0, 0, 25); border-radius: 6px; }"));
+    auto *toolbar = new QHBoxLayout(bar);
+    toolbar->setContentsMargins(6, 4, 6, 4);
+    const QStringList names{QStringLiteral("Aiuto"), QStringLiteral("Chiudi")};
+    const QHash<QString, ImageButton *> made = buildToolbar(toolbar, names, names);
+    if (buttons)
+        *buttons = made;
+    QWidget *window = m_window;
+    connect(this, &FormFrame::buttonClicked, this, [this, window](ImageButton *b) {
+        if (b->name() == QLatin1String("Aiuto"))
+            openHelp();
+        else if (b->name() == QLatin1String("Chiudi"))
+            WindowManager::instance().fnUnloadForm(window);
+    });
+    WindowShortcuts::of(window)->add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                                     [window] { WindowManager::instance().fnUnloadForm(window); }, false);
+    return bar;
+}
+
+QFrame *FormFrame::choicesPanel(const QString &name)
+{
+    auto *panel = new QFrame(m_window);
+    panel->setObjectName(name);
+    panel->setStyleSheet(QStringLiteral("QFrame#%1 { background: rgba(255, 255, 255, 205); border: 1px solid rgba(0, 0, 0, 35); "
+                                        "border-radius: 6px; } QFrame#%1 QLabel { background: transparent; }")
+                             .arg(name));
+    return panel;
 }
 
 } // namespace ui

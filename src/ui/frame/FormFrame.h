@@ -99,6 +99,13 @@ public:
     QHash<QString, ImageButton *> buildToolbar(QHBoxLayout *toolbar, const QStringList &names,
                                                const QStringList &narrowNames);
 
+    // The toolbar of a window without records: a light rounded bar `fraToolbar` with Aiuto (the help
+    // page) and Chiudi (unloads the window, also Ctrl+Shift+C). Returns the bar for the window to place;
+    // the buttons by name in `buttons`.
+    QFrame *helpAndCloseBar(QHash<QString, ImageButton *> *buttons = nullptr);
+    // The white rounded panel `name` that holds a window's choices (its labels without background).
+    QFrame *choicesPanel(const QString &name);
+
 signals:
     void buttonClicked(ImageButton *button);
 
