@@ -355,9 +355,10 @@ TableDef tblDocumentiFiscali()
                      // The collaborator (category 4) the document's money goes to; 0 for none.
                      longField("IDCollaboratore"),
                  },
-                 // The search by number, the holder's documents, and the period of the document search.
+                 // The search by number, the holder's documents, the period of the document search, and the
+                 // credit note of a document.
                  {{QStringLiteral("IDTipoDocumento"), QStringLiteral("lNumero")}, {QStringLiteral("IDIntestatario")},
-                  {QStringLiteral("dtData")}});
+                  {QStringLiteral("dtData")}, {QStringLiteral("IDDocumentoStornato")}});
 }
 
 TableDef tblTipiDocumento()

@@ -33,6 +33,13 @@ const MessageSpec kMessages[] = {
      TitleStyle::Bracketed},
     {E, msg::DocumentoDuplicato, "Numero e anno di competenza del documento già presenti in archivio!",
      MessageIcon::Critical, MessageButtons::Ok, TitleStyle::Detail},
+    {E, msg::DocumentoEmesso,
+     "Il documento è definitivo e non può essere eliminato! Per correggerlo emettere una nota di credito con Storna.",
+     MessageIcon::Critical, MessageButtons::Ok, TitleStyle::Detail},
+    {E, msg::NotaDiCredito,
+     "La nota di credito si emette con Storna dal documento definitivo che corregge (una fattura o una ricevuta non "
+     "ancora stornata)!",
+     MessageIcon::Critical, MessageButtons::Ok, TitleStyle::Detail},
     {E, msg::FileNonTrovato, "File non trovato nella posizione specificata!", MessageIcon::Critical,
      MessageButtons::Ok, TitleStyle::Bracketed},
     {E, msg::FormatoDati, "Il formato dati non è valido o il valore non consentito!", MessageIcon::Critical,
@@ -88,7 +95,7 @@ const ButtonSpec kButtons[] = {
     {"Documenti Fiscali", "Documenti Fiscali"}, {"Esegui", "Esegui"}, {"Incrementa", "Incrementa"},
     {"Inserisci", "Inserisci"}, {"Inventario", "Inventario"}, {"Invia", "Invia"}, {"Macro", "Macro"},
     {"OK", "OK"}, {"Proprieta", "Proprietà"}, {"Rimuovi", "Rimuovi"}, {"Seleziona", "Seleziona"},
-    {"Visualizza", "Visualizza"}, {"Designer", "Designer"}, {"Decrementa", "Decrementa"},
+    {"Visualizza", "Visualizza"}, {"Designer", "Designer"}, {"Decrementa", "Decrementa"}, {"Storna", "Storna"},
 };
 
 struct Table

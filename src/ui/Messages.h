@@ -26,6 +26,8 @@ namespace msg {
 inline constexpr auto CampoOmesso = "Campo Omesso";
 inline constexpr auto Confronto = "Confronto";
 inline constexpr auto DocumentoDuplicato = "Documento Duplicato";
+inline constexpr auto DocumentoEmesso = "Documento Emesso";
+inline constexpr auto NotaDiCredito = "Nota di Credito";
 inline constexpr auto FileNonTrovato = "File non Trovato";
 inline constexpr auto FormatoDati = "Formato Dati";
 inline constexpr auto Nominativo = "Nominativo";

@@ -15,7 +15,7 @@ namespace {
 // Every down payment stored, for before/after comparisons.
 archivetest::TableRows downPaymentRows(Connection &c)
 {
-    return archivetest::archiveRows(c, {QStringLiteral("tblAcconti")});
+    return archivetest::archiveRows(c, {QStringLiteral("tblAcconti"), QStringLiteral("tblMovimentiCassa")});
 }
 
 void addDownPayment(Connection &c, int key, int person, double amount, bool invoiced, int acknowledgedBy = 0)
@@ -64,6 +64,7 @@ private slots:
     void settledToTheCent();
     void rewriteKeepsInvoicedAndAcknowledgement();
     void rewriteBrokenAtEveryStatement();
+    void receiptInTheCashBook();
 };
 
 void tst_DownPayments::checks_data()
@@ -243,10 +244,10 @@ void tst_DownPayments::rewriteKeepsInvoicedAndAcknowledgement()
     QCOMPARE(after.at(1).date, QDate(2026, 12, 18));
     QCOMPARE(after.at(1).paymentTypeKey, 2);
     QCOMPARE(after.at(1).notes, QStringLiteral("nota"));
-    // Written in list order under the next free keys (the freed 1 and 2): the acknowledgement follows
-    // its down payment from key 2 to key 1; no fiscal document.
-    QCOMPARE(after.at(0).key, 1);
-    QCOMPARE(after.at(1).key, 2);
+    // A listed down payment keeps its key (2, with its acknowledgement), the new one takes the freed 1; no
+    // fiscal document.
+    QCOMPARE(after.at(0).key, 2);
+    QCOMPARE(after.at(1).key, 1);
     QCOMPARE(c.scalar(QStringLiteral("SELECT [IDPerAcconto] FROM [tblAcconti] WHERE [IDAcconto] = ?"), {after.at(0).key}).toInt(), 5);
     QCOMPARE(c.scalar(QStringLiteral("SELECT [IDPerAcconto] FROM [tblAcconti] WHERE [IDAcconto] = ?"), {after.at(1).key}).toInt(), 0);
     QCOMPARE(c.scalar(QStringLiteral("SELECT SUM([IDDocumentoFiscale]) FROM [tblAcconti] WHERE [IDAnagrafica] = 7 AND [bFatturato] = False")).toInt(), 0);
@@ -302,6 +303,65 @@ void tst_DownPayments::rewriteBrokenAtEveryStatement()
     fc.disarm();
     QVERIFY(accounting::rewriteOpenDownPayments(fc, 7, list));
     QCOMPARE(accounting::readPersonDownPayments(fc, 7, false).size(), 3);
+}
+
+// A down payment reaches the cash book when it is recorded: new, changed and removed on the person, its
+// one movement follows it; one recorded before the movements were written (an older archive) gets none.
+void tst_DownPayments::receiptInTheCashBook()
+{
+    ArchiveFixture fx;
+    QVERIFY(fx.ok());
+    Connection &c = fx.db();
+    addDownPayment(c, 1, 7, 30, false); // an older one, no movement
+    const auto movements = [&c] {
+        ResultSet rs;
+        c.query(QStringLiteral("SELECT [IDMovimentoCassa], [dtData], [IDAnagrafica], [sDescrizione], [IDTipoPagamento], [dDare], "
+                               "[dAvere] FROM [tblMovimentiCassa] ORDER BY [IDMovimentoCassa]"),
+                rs);
+        QStringList out;
+        for (const auto &row : std::as_const(rs.rows))
+            out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7").arg(row.value(0).toInt()).arg(row.value(1).toDate().toString(Qt::ISODate))
+                       .arg(row.value(2).toInt()).arg(row.value(3).toString()).arg(row.value(4).toInt())
+                       .arg(row.value(5).isNull() ? QStringLiteral("-") : QString::number(row.value(5).toDouble()))
+                       .arg(row.value(6).isNull() ? QStringLiteral("-") : QString::number(row.value(6).toDouble()));
+        return out;
+    };
+    const auto linked = [&c](int key) {
+        return c.scalar(QStringLiteral("SELECT [IDMovimentoCassa] FROM [tblAcconti] WHERE [IDAcconto] = ?"), {key}).toInt();
+    };
+
+    // New: 200,00 by card (payment type 4) on the day it is received.
+    QList<DownPaymentValues> list = accounting::readPersonDownPayments(c, 7, false);
+    DownPaymentValues card = entry(0, QDate(2026, 12, 18), 200, QStringLiteral("Acconto per prestazioni..."));
+    card.paymentTypeKey = 4;
+    list << card;
+    QDate day;
+    QVERIFY(accounting::rewriteOpenDownPayments(c, 7, list, &day));
+    QCOMPARE(day, QDate(2026, 12, 18));
+    QCOMPARE(movements(), QStringList{QStringLiteral("1|2026-12-18|7|Acconto n. 2|4|-|200")});
+    QCOMPARE(linked(2), 1);
+    QCOMPARE(linked(1), 0); // the older one: nothing rewritten, nothing added
+
+    // Changed: the same movement follows the amount, the day and the payment type.
+    list = accounting::readPersonDownPayments(c, 7, false);
+    QCOMPARE(list.size(), 2);
+    list[1].amount = 250;
+    list[1].paymentTypeKey = 3;
+    list[1].date = QDate(2026, 12, 19);
+    day = QDate();
+    QVERIFY(accounting::rewriteOpenDownPayments(c, 7, list, &day));
+    QVERIFY(!day.isValid());
+    QCOMPARE(movements(), QStringList{QStringLiteral("1|2026-12-19|7|Acconto n. 2|3|-|250")});
+    QCOMPARE(linked(2), 1);
+
+    // Saved again unchanged: nothing more.
+    QVERIFY(accounting::rewriteOpenDownPayments(c, 7, accounting::readPersonDownPayments(c, 7, false)));
+    QCOMPARE(movements().size(), 1);
+
+    // Removed: its movement goes with it; the older one stays without any.
+    QVERIFY(accounting::rewriteOpenDownPayments(c, 7, {accounting::readPersonDownPayments(c, 7, false).at(0)}));
+    QVERIFY(movements().isEmpty());
+    QCOMPARE(accounting::readPersonDownPayments(c, 7, false).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_DownPayments)

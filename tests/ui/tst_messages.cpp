@@ -310,8 +310,8 @@ void tst_Messages::shippedFileMatchesBuiltInTexts()
         QVERIFY2(doc.contains(QString::fromUtf8(lang::SectionButtons), key), qPrintable(key));
         QCOMPARE(doc.value(QString::fromUtf8(lang::SectionButtons), key, QString()), lang::builtInButton(key));
     }
-    QCOMPARE(lang::messageKeys().size(), 20);
-    QCOMPARE(lang::buttonKeys().size(), 29);
+    QCOMPARE(lang::messageKeys().size(), 22);
+    QCOMPARE(lang::buttonKeys().size(), 30);
 }
 
 void tst_Messages::languageSection()

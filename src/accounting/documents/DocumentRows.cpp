@@ -1,5 +1,7 @@
 #include "accounting/documents/DocumentRows.h"
 
+#include <QDate>
+
 #include "accounting/PersonDownPayments.h"
 #include "archive/Connection.h"
 
@@ -48,6 +50,20 @@ QList<DownPaymentValues> readDocumentDownPayments(Connection &c, qint32 document
     if (document <= 0)
         return {};
     return readDownPayments(c, QStringLiteral("[IDDocumentoFiscale] = ?"), {document}, QStringLiteral("[IDAcconto]"));
+}
+
+qint32 proposedCollaborator(Connection &c, qint32 holder, const QDate &day)
+{
+    if (holder <= 0 || !day.isValid())
+        return 0;
+    ResultSet rs;
+    if (!c.query(QStringLiteral("SELECT [a].[IDUtente] FROM [tblAppuntamenti] AS [a] INNER JOIN [tblAnagrafiche] AS [p] "
+                                "ON [p].[IDAnagrafica] = [a].[IDUtente] WHERE [a].[IDPaziente] = ? AND [a].[dtData] <= ? "
+                                "AND [p].[IDCategoria] = 4 ORDER BY [a].[dtData] DESC, [a].[sOra] DESC, [a].[IDAppuntamento] DESC"),
+                 rs, {holder, day})
+        || rs.rows.isEmpty())
+        return 0;
+    return rs.rows.first().value(0).toInt();
 }
 
 QList<DocumentLine> readOpenTreatments(Connection &c, qint32 holder)

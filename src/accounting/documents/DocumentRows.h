@@ -3,6 +3,7 @@
 #include "accounting/DownPaymentValues.h"
 #include "ui/LineValues.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -31,6 +32,9 @@ QList<DocumentLine> readOpenTreatments(Connection &connection, qint32 holder);
 // The holder's down payments not yet invoiced; for a down-payment document only those no such
 // document has acknowledged yet.
 QList<DownPaymentValues> readOpenDownPayments(Connection &connection, qint32 holder, bool forDownPaymentDocument);
+// The collaborator proposed for a document of `holder` dated `day`: the one (category 4) of the holder's
+// last appointment up to that day; 0 when there is none.
+qint32 proposedCollaborator(Connection &connection, qint32 holder, const QDate &day);
 // VAT-rate key -> percentage; `ok` false when the rates could not be read.
 QHash<qint32, double> readVatRates(Connection &connection, bool *ok = nullptr);
 

@@ -1,6 +1,8 @@
 #include "accounting/documents/DocumentSave.h"
 
 #include "accounting/CashMovements.h"
+#include "accounting/DownPaymentReceipts.h"
+#include "accounting/documents/CreditNote.h"
 #include "accounting/documents/DocumentNumbering.h"
 #include "accounting/documents/DocumentTypes.h"
 #include "archive/ArchiveHelpers.h"
@@ -12,6 +14,8 @@
 #include "ui/Clock.h"
 #include "ui/NotificationHub.h"
 #include "warehouse/StockMovements.h"
+
+#include <QSet>
 
 namespace accounting {
 
@@ -105,8 +109,12 @@ DocumentSave::Result DocumentSave::prepare(const DocumentDraft &draft, qint32 ke
     m_error.clear();
     m_lines.clear();
     m_invoicedElsewhere = false;
+    m_alreadyInCashBook = 0;
+    m_receiptDay = QDate();
     if (draft.type <= 0 || draft.number <= 0 || !draft.date.isValid() || key <= 0)
         return Result::Invalid;
+    if (draft.type == doctype::CreditNote && draft.reversed <= 0)
+        return Result::Invalid; // a credit note is made from the document it corrects
     m_draft = draft;
     DocumentDraft &d = m_draft;
     d.key = key;
@@ -131,6 +139,16 @@ DocumentSave::Result DocumentSave::prepare(const DocumentDraft &draft, qint32 ke
             return fail(QStringLiteral("stored document"));
         if (stored.rows.isEmpty() || stored.rows.first().value(0).toBool())
             return Result::Changed;
+    }
+    if (d.type != doctype::CreditNote)
+        d.reversed = 0;
+    // Under the write lock: the original is still a final sale that no other credit note corrects.
+    if (d.reversed > 0) {
+        const creditnote::Refusal refusal = creditnote::check(m_connection, d.reversed, key);
+        if (m_connection.lastError() != ArchiveError::None)
+            return fail(QStringLiteral("original document"));
+        if (refusal != creditnote::Refusal::None)
+            return Result::NotReversible;
     }
     m_key = key;
 
@@ -180,6 +198,8 @@ void DocumentSave::finish()
     m_lines = d.lines;
     if (m_cashKey > 0)
         NotificationHub::instance().requestCashBookMove(d.date);
+    else if (m_receiptDay.isValid())
+        NotificationHub::instance().requestCashBookMove(m_receiptDay);
 }
 
 bool DocumentSave::writeLines(const DocumentDraft &d)
@@ -282,16 +302,39 @@ bool DocumentSave::moveStock(const DocumentDraft &d, const DocumentLine &line)
 
 bool DocumentSave::writeDownPayments(const DocumentDraft &d)
 {
-    if (!m_connection.execute(QStringLiteral("DELETE FROM [tblAcconti] WHERE [IDDocumentoFiscale] = ?"), {m_key}))
-        return false;
+    // The down payments the stored document lists (a down-payment document lists none of its own: it is
+    // final at its first save).
+    QHash<qint32, qint32> stored; // IDAcconto -> IDMovimentoCassa
+    {
+        ResultSet rs;
+        if (!m_connection.query(QStringLiteral("SELECT [IDAcconto], [IDMovimentoCassa] FROM [tblAcconti] WHERE [IDDocumentoFiscale] = ?"),
+                                rs, {m_key}))
+            return false;
+        for (const QVector<QVariant> &row : std::as_const(rs.rows))
+            stored.insert(row.value(0).toInt(), row.value(1).toInt());
+    }
+    QSet<qint32> listed;
+    for (const DownPaymentValues &p : d.downPayments)
+        if (p.key > 0)
+            listed.insert(p.key);
+    // One taken off the document is the person's again, still to be deducted; its receipt stays.
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        if (!listed.contains(it.key())
+            && !m_connection.execute(QStringLiteral("UPDATE [tblAcconti] SET [IDDocumentoFiscale] = 0, [bFatturato] = False "
+                                                    "WHERE [IDAcconto] = ?"),
+                                     {it.key()}))
+            return false;
+
     const bool billing = doctype::isBilling(d.type);
     const QString acknowledged = d.typeName + QStringLiteral(" n. ") + QString::number(d.number) + QStringLiteral(" del ")
                                  + values::formatDate(d.date);
     for (const DownPaymentValues &p : d.downPayments) {
         bool exists = false;
+        qint32 movement = 0;
         if (p.key > 0) {
             ResultSet rs;
-            if (!m_connection.query(QStringLiteral("SELECT [bFatturato], [IDDocumentoFiscale] FROM [tblAcconti] WHERE [IDAcconto] = ?"),
+            if (!m_connection.query(QStringLiteral("SELECT [bFatturato], [IDDocumentoFiscale], [IDMovimentoCassa] FROM [tblAcconti] "
+                                                   "WHERE [IDAcconto] = ?"),
                                     rs, {p.key}))
                 return false;
             exists = !rs.rows.isEmpty();
@@ -300,6 +343,8 @@ bool DocumentSave::writeDownPayments(const DocumentDraft &d)
                 m_invoicedElsewhere = true;
                 return false;
             }
+            if (exists)
+                movement = rs.rows.first().value(2).toInt();
         }
         const qint32 key = exists ? p.key : fnNextKey(m_connection, QStringLiteral("tblAcconti"));
         if (key <= 0)
@@ -323,7 +368,26 @@ bool DocumentSave::writeDownPayments(const DocumentDraft &d)
         params << key;
         if (!m_connection.execute(sql, params))
             return false;
+        if (!writeReceipt(d, key, p, movement, !exists))
+            return false;
     }
+    return true;
+}
+
+bool DocumentSave::writeReceipt(const DocumentDraft &d, qint32 key, const DownPaymentValues &p, qint32 movement, bool isNew)
+{
+    if (isNew) {
+        // Received now: in the cash book at once, whatever the document becomes.
+        movement = writeDownPaymentReceipt(m_connection, p, {key, d.holder, d.collaborator}, &m_error);
+        if (movement <= 0)
+            return false;
+        m_receiptDay = p.date;
+    } else if (!updateDownPaymentReceipt(m_connection, movement, p, d.holder)) {
+        return false;
+    }
+    // A down-payment document records only what its down payments did not record already.
+    if (d.forDownPayments && movement > 0)
+        m_alreadyInCashBook += toCents(p.amount);
     return true;
 }
 
@@ -336,10 +400,15 @@ bool DocumentSave::writeCashMovement(const DocumentDraft &d)
                     + values::formatDate(d.date) + QLatin1Char(']');
     m.paymentTypeKey = d.paymentType;
     m.documentKey = m_key;
-    const double due = fromCents(m_totals.due);
+    m.userKey = d.collaborator;
+    const Cents dueCents = m_totals.due - m_alreadyInCashBook;
+    // Every down payment it acknowledges already in the cash book, nothing else: nothing to record.
+    if (m_alreadyInCashBook != 0 && dueCents == 0)
+        return true;
+    const double due = fromCents(dueCents);
     // Money in for a sale, out for a purchase or a credit note; an amount due of 0 or less goes to the
     // other side.
-    const bool credit = doctype::isMoneyOut(d.type) != (m_totals.due > 0);
+    const bool credit = doctype::isMoneyOut(d.type) != (dueCents > 0);
     if (credit)
         m.credit = due;
     else
@@ -365,7 +434,9 @@ QVariantHash DocumentSave::documentRow() const
             {QStringLiteral("dBollo"), fromCents(m_totals.stampDuty)},
             {QStringLiteral("dImportoDovuto"), fromCents(m_totals.due)},
             {QStringLiteral("bPerAcconto"), d.forDownPayments},
-            {QStringLiteral("bDefinitivo"), d.final}};
+            {QStringLiteral("bDefinitivo"), d.final},
+            {QStringLiteral("IDDocumentoStornato"), d.reversed},
+            {QStringLiteral("IDCollaboratore"), d.collaborator}};
 }
 
 bool DocumentSave::writeDocument(const DocumentDraft &d)
@@ -383,18 +454,21 @@ bool DocumentSave::writeDocument(const DocumentDraft &d)
                               fromCents(m_totals.due),
                               d.forDownPayments,
                               d.final,
+                              d.reversed,
+                              d.collaborator,
                               m_key};
     const QString fields = QStringLiteral("[IDTipoDocumento], [lNumero], [dtData], [IDIntestatario], [IDTipoPagamento], "
                                           "[dTotaleRighe], [dTotaleIVA], [dAcconti], [dSconto], [dBollo], [dImportoDovuto], "
-                                          "[bPerAcconto], [bDefinitivo], [IDDocumentoFiscale]");
+                                          "[bPerAcconto], [bDefinitivo], [IDDocumentoStornato], [IDCollaboratore], [IDDocumentoFiscale]");
     if (d.isNew)
         return m_connection.execute(QStringLiteral("INSERT INTO [tblDocumentiFiscali] (") + fields
-                                        + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                        + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                     values);
     if (!m_connection.execute(QStringLiteral("UPDATE [tblDocumentiFiscali] SET [IDTipoDocumento] = ?, [lNumero] = ?, [dtData] = ?, "
                                              "[IDIntestatario] = ?, [IDTipoPagamento] = ?, [dTotaleRighe] = ?, [dTotaleIVA] = ?, "
                                              "[dAcconti] = ?, [dSconto] = ?, [dBollo] = ?, [dImportoDovuto] = ?, "
-                                             "[bPerAcconto] = ?, [bDefinitivo] = ? WHERE [IDDocumentoFiscale] = ?"),
+                                             "[bPerAcconto] = ?, [bDefinitivo] = ?, [IDDocumentoStornato] = ?, [IDCollaboratore] = ? "
+                                             "WHERE [IDDocumentoFiscale] = ?"),
                               values))
         return false;
     return m_connection.changedRows() != 0;

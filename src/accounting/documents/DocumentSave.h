@@ -28,6 +28,8 @@ struct DocumentDraft
     Cents stampDuty = 0;      // dBollo
     bool forDownPayments = false; // bPerAcconto
     bool final = false;       // bDefinitivo
+    qint32 collaborator = 0;  // IDCollaboratore: the collaborator its money goes to; 0 for none
+    qint32 reversed = 0;      // IDDocumentoStornato: for a credit note, the final document it corrects
     QList<DocumentLine> lines;
     QList<DownPaymentValues> downPayments;
 };
@@ -47,8 +49,10 @@ struct DocumentSaveTexts
 //   when final: each line's item moved in warehouse 1 relative to the stored stock (out for sales, in
 //   for type 6) with one stock movement per line of an item, and one cash-book movement for the
 //   amount due (billing types);
-//   its down payments rewritten and marked (linked; invoiced for billing types; acknowledged by a
-//   down-payment document);
+//   its down payments written and marked (linked; invoiced for billing types; acknowledged by a
+//   down-payment document), each keeping its key; a new one with the cash movement of its receipt (see
+//   DownPaymentReceipts), a changed one with its movement corrected, one no longer listed let go (open
+//   again for the person, its movement kept) and never deleted;
 //   the document row itself with its totals, computed here from the lines.
 // All of it or nothing: any refused statement rolls the whole save back. After the commit the
 // workstation's counter of the type (a new document) and the remembered stamp duty (when not 0) are
@@ -70,7 +74,9 @@ public:
         Changed,   // the stored document was finalised or removed meanwhile: nothing written
         Invoiced,  // a treatment or down payment it lists was invoiced by another document meanwhile
                    // (another workstation): nothing written
-        Invalid,   // no type, no date, or no number: nothing written
+        Invalid,   // no type, no date, or no number (a credit note: no original): nothing written
+        NotReversible, // a credit note whose original is no longer a final sale, or is corrected by
+                       // another credit note meanwhile: nothing written
         Failed,    // the archive refused a statement: nothing written (errorText says why)
     };
 
@@ -109,6 +115,9 @@ private:
     bool markTreatment(const DocumentDraft &d, const DocumentLine &line);
     bool moveStock(const DocumentDraft &d, const DocumentLine &line);
     bool writeDownPayments(const DocumentDraft &d);
+    // The cash movements of down payments received: written, corrected, and for a down-payment document
+    // the part of its amount they already recorded.
+    bool writeReceipt(const DocumentDraft &d, qint32 key, const DownPaymentValues &p, qint32 movement, bool isNew);
     bool writeCashMovement(const DocumentDraft &d);
     bool writeDocument(const DocumentDraft &d);
     Result detailsFailed(const QString &step);
@@ -118,6 +127,8 @@ private:
     DocumentSaveTexts m_texts;
     qint32 m_key = 0;
     qint32 m_cashKey = 0;
+    Cents m_alreadyInCashBook = 0; // a down-payment document's down payments whose receipt is in the cash book
+    QDate m_receiptDay;            // the day of a down payment's movement written (an open cash book shows it)
     DocumentTotals m_totals;
     QList<DocumentLine> m_lines;
     QString m_error;

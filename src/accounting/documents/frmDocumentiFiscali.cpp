@@ -2,6 +2,7 @@
 
 #include "accounting/DownPaymentList.h"
 
+#include "accounting/documents/CreditNote.h"
 #include "accounting/documents/DocumentNumbering.h"
 #include "accounting/documents/DocumentPrint.h"
 #include "accounting/documents/DocumentTypes.h"
@@ -67,6 +68,8 @@ FormSpec frmDocumentiFiscali::spec()
     f.reportFile = QStringLiteral("documenti_fiscali.lst");
     f.findByCode = true;
     f.hasGrid = false;
+    // Storna beside Stampa: the credit note of the final document shown.
+    f.buttons = RecordForm::wideButtons() + QStringList{QStringLiteral("Storna")} + RecordForm::narrowButtons();
     f.sections = {{QStringLiteral("picRighe"), QStringLiteral("Sub-Righe"), QStringLiteral("Righe")},
                   {QStringLiteral("picAcconti"), QStringLiteral("Sub-Acconti"), QStringLiteral("Acconti")}};
     auto line = [](const char *control, const char *field, const char *tag, int length, const char *key, const char *text) {
@@ -97,6 +100,12 @@ FormSpec frmDocumentiFiscali::spec()
                          QStringLiteral("per Acconto")).at(5, 0),
         FieldSpec::check(QStringLiteral("chkDefinitivo"), QStringLiteral("bDefinitivo"), QStringLiteral("Definitivo"),
                          QStringLiteral("Definitivo")).at(5, 1),
+        // The collaborator the document's money goes to (the statistics per collaborator).
+        FieldSpec::combo(QStringLiteral("cmbCollaboratore"), QStringLiteral("IDCollaboratore"), QStringLiteral("Collaboratore"))
+            .listFrom(QStringLiteral("SELECT [IDAnagrafica], [sCognomeRS], [sNome] FROM [tblAnagrafiche] WHERE [IDCategoria] = 4 "
+                                     "ORDER BY [sCognomeRS], [sNome], [IDAnagrafica]"),
+                      QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"))
+            .at(5, 2),
     };
     return f;
 }
@@ -385,9 +394,29 @@ void frmDocumentiFiscali::fnListPrestazioni(qint32 holder)
 
 void frmDocumentiFiscali::fnListAcconti(qint32 holder)
 {
-    m_downPayments->setValues(dcMain.connection() ? readOpenDownPayments(*dcMain.connection(), holder, perAcconto())
-                                                  : QList<DownPaymentValues>());
+    QList<DownPaymentValues> list;
+    if (Connection *c = dcMain.connection().get()) {
+        // A saved document in edit lists again the down payments it deducts, before the holder's open ones,
+        // so ticking and clearing "per Acconto" gives them back instead of dropping them.
+        if (Operation() == 2 && !perAcconto())
+            list = readDocumentDownPayments(*c, shownKey());
+        for (const DownPaymentValues &p : readOpenDownPayments(*c, holder, perAcconto()))
+            if (std::none_of(list.cbegin(), list.cend(), [&p](const DownPaymentValues &q) { return q.key == p.key; }))
+                list << p;
+    }
+    m_downPayments->setValues(list);
     fnSetButtons();
+}
+
+void frmDocumentiFiscali::proposeCollaborator()
+{
+    Connection *c = dcMain.connection().get();
+    QComboBox *collaborators = combo("cmbCollaboratore");
+    if (!c || !collaborators)
+        return;
+    const QDate day = values::parseDate(fieldText("txtData"));
+    const qint32 proposed = proposedCollaborator(*c, chosenHolder(), day.isValid() ? day : ui::Clock::today());
+    collaborators->setCurrentIndex(qMax(0, fnIndexOfItemData(collaborators, proposed)));
 }
 
 void frmDocumentiFiscali::fillLineView()
@@ -479,6 +508,8 @@ void frmDocumentiFiscali::onHolderChosen()
         fnListPrestazioni(chosenHolder());
         fnListAcconti(chosenHolder());
     }
+    if (Operation() == 1)
+        proposeCollaborator();
     showAddress();
     fnCalculateTotals();
 }
@@ -662,6 +693,11 @@ DocumentDraft frmDocumentiFiscali::draft() const
     d.final = check("chkDefinitivo")->isChecked() || d.forDownPayments;
     d.lines = m_lines;
     d.downPayments = m_downPayments->values();
+    if (QComboBox *collaborators = combo("cmbCollaboratore"))
+        d.collaborator = collaborators->currentData().toInt();
+    d.reversed = d.type != doctype::CreditNote ? 0
+                 : d.isNew                      ? m_reversing
+                                                : dcMain.value(QStringLiteral("IDDocumentoStornato")).toInt();
     return d;
 }
 
@@ -675,6 +711,7 @@ void frmDocumentiFiscali::fnSetButtons()
     const bool browse = Operation() == 0;
     if (browse && isFinal())
         setButtonState(QStringLiteral("Modifica"), false);
+    setButtonState(QStringLiteral("Storna"), browse && canReverseShown());
     const bool acconto = perAcconto();
     const bool lines = lvwMain->topLevelItemCount() > 0 && lvwMain->currentItem();
     const bool downPayments = lvwAcconti->topLevelItemCount() > 0 && lvwAcconti->currentItem();
@@ -728,6 +765,8 @@ bool frmDocumentiFiscali::fnValidate()
     const char *omitted = msg::CampoOmesso;
     if (d.type <= 0)
         return refuse(omitted, labelText(QStringLiteral("Tipo Documento")), combo("cmbTipoDocumento"));
+    if (d.type == doctype::CreditNote && d.reversed <= 0)
+        return refuse(msg::NotaDiCredito, d.typeName, combo("cmbTipoDocumento"));
     if (d.holder <= 0 && doctype::needsHolder(d.type))
         return refuse(omitted, labelText(QStringLiteral("Intestatario")), combo("cmbIntestatario"));
     if (d.paymentType <= 0)
@@ -783,6 +822,7 @@ bool frmDocumentiFiscali::confirmSave()
 forms::SaveOutcome frmDocumentiFiscali::checkBeforeWrite(Connection &connection, qint32 key)
 {
     m_invoicedElsewhere = false;
+    m_notReversible = false;
     m_save = std::make_unique<DocumentSave>(connection, AppSettings.IniFile, m_saveTexts);
     switch (m_save->prepare(draft(), key)) {
     case DocumentSave::Result::Saved:
@@ -792,6 +832,10 @@ forms::SaveOutcome frmDocumentiFiscali::checkBeforeWrite(Connection &connection,
     case DocumentSave::Result::Changed:
         // Finalised or deleted on another workstation: the window shows what the archive holds.
         return forms::SaveOutcome::Changed;
+    case DocumentSave::Result::NotReversible:
+        m_notReversible = true;
+        m_save.reset();
+        return forms::SaveOutcome::Failed;
     case DocumentSave::Result::Invoiced:
     case DocumentSave::Result::Invalid:
     case DocumentSave::Result::Failed:
@@ -832,13 +876,100 @@ RecordForm::RefusalMessage frmDocumentiFiscali::messageForOutcome(forms::SaveOut
         return {QString::fromLatin1(msg::DocumentoDuplicato), labelText(QStringLiteral("Numero"))};
     if (outcome == forms::SaveOutcome::Failed && m_invoicedElsewhere)
         return {QString::fromLatin1(msg::NonRiuscita), windowTitle() + QLatin1String(" - ") + m_invoicedText};
+    if (outcome == forms::SaveOutcome::Failed && m_notReversible)
+        return {QString::fromLatin1(msg::NonRiuscita), windowTitle() + QLatin1String(" - ") + m_notReversibleText};
     return {};
+}
+
+bool frmDocumentiFiscali::prepareDelete()
+{
+    // An issued document stays: it is corrected by a credit note.
+    if (!isFinal())
+        return true;
+    fnMessage(QString::fromLatin1(msg::DocumentoEmesso),
+              combo("cmbTipoDocumento")->currentText() + QLatin1Char(' ') + labelText(QStringLiteral("Numero")) + QLatin1Char(' ')
+                  + fieldText("txtNumero"),
+              this);
+    return false;
 }
 
 bool frmDocumentiFiscali::deleteDetails(Connection &connection, qint32 key)
 {
-    // The document's lines go with it; movements, down payments and invoiced treatments stay.
-    return connection.execute(QStringLiteral("DELETE FROM [tblRighe] WHERE [IDDocumentoFiscale] = ?"), {key});
+    // Under the delete's write lock: finalised on another workstation meanwhile, it stays.
+    const QVariant final = connection.scalar(QStringLiteral("SELECT [bDefinitivo] FROM [tblDocumentiFiscali] WHERE [IDDocumentoFiscale] = ?"),
+                                             {key});
+    if (connection.lastError() != ArchiveError::None || final.toBool())
+        return false;
+    // A document not yet final gives back what it listed: its down payments are the holder's again, still
+    // to be deducted, and its treatments are not invoiced; its lines go with it.
+    return connection.execute(QStringLiteral("UPDATE [tblAcconti] SET [IDDocumentoFiscale] = 0, [bFatturato] = False "
+                                             "WHERE [IDDocumentoFiscale] = ?"),
+                              {key})
+           && connection.execute(QStringLiteral("UPDATE [tblPrestazioni] SET [IDDocumentoFiscale] = 0, [bFatturato] = False "
+                                                "WHERE [IDDocumentoFiscale] = ?"),
+                                 {key})
+           && connection.execute(QStringLiteral("DELETE FROM [tblRighe] WHERE [IDDocumentoFiscale] = ?"), {key});
+}
+
+bool frmDocumentiFiscali::prepareNew()
+{
+    m_reversing = 0;
+    return true;
+}
+
+void frmDocumentiFiscali::onToolButton(const QString &name)
+{
+    if (name == QLatin1String("Storna"))
+        fnStorna();
+}
+
+bool frmDocumentiFiscali::canReverseShown() const
+{
+    if (!isFinal() || !doctype::canBeReversed(dcMain.value(QStringLiteral("IDTipoDocumento")).toInt()))
+        return false;
+    Connection *c = dcMain.connection().get();
+    QComboBox *types = combo("cmbTipoDocumento");
+    return c && types && fnIndexOfItemData(types, doctype::CreditNote) >= 0
+           && creditnote::check(*c, shownKey()) == creditnote::Refusal::None;
+}
+
+void frmDocumentiFiscali::fnStorna()
+{
+    if (Operation() != 0 || !canReverseShown())
+        return;
+    Connection &c = *dcMain.connection();
+    const qint32 original = shownKey();
+    QComboBox *types = combo("cmbTipoDocumento");
+    const QString typeName = types->itemText(fnIndexOfItemData(types, doctype::CreditNote));
+    const QDate today = ui::Clock::today();
+    const qint32 number = numbering::proposedNumber(c, doctype::CreditNote, typeName, today.year(), AppSettings.IniFile);
+    const std::optional<DocumentDraft> note = creditnote::draftFor(c, original, today, number, typeName);
+    if (!note)
+        return;
+    fnNuovo();
+    if (Operation() != 1)
+        return;
+    m_reversing = original;
+    m_busy = true;
+    for (const auto &[name, key] : {std::pair{"cmbTipoDocumento", doctype::CreditNote}, std::pair{"cmbIntestatario", note->holder},
+                                    std::pair{"cmbTipoPagamento", note->paymentType}, std::pair{"cmbCollaboratore", note->collaborator}})
+        if (QComboBox *box = combo(name))
+            box->setCurrentIndex(qMax(0, fnIndexOfItemData(box, key)));
+    dcMain.setValue(QStringLiteral("IDTipoDocumento"), doctype::CreditNote);
+    dcMain.setValue(QStringLiteral("IDIntestatario"), note->holder);
+    setFieldText("txtNumero", QString::number(note->number));
+    setFieldText("txtSconto", centsText(note->discount));
+    setFieldText("txtBollo", centsText(note->stampDuty));
+    m_lines = note->lines;
+    lvwMain->clear();
+    fillLineView();
+    m_downPayments->clear();
+    m_busy = false;
+    onTypeChosen();
+    setFieldText("txtNumero", QString::number(note->number));
+    showAddress();
+    fnCalculateTotals();
+    fnSetButtons();
 }
 
 // ---- buttons beside the fields, search, print ---------------------------------------------------

@@ -72,6 +72,9 @@ public:
     void fnRimuoviAcconto();
     // imgBtnNumero: the document search.
     void fnCercaDocumenti();
+    // Storna: a new credit note for the final invoice or receipt shown, with its lines, holder, payment
+    // type, discount, stamp duty and collaborator, linked to it; saved like any new document.
+    void fnStorna();
 
     const QList<accounting::DocumentLine> &lines() const { return m_lines; }
     const QList<DownPaymentValues> &downPayments() const;
@@ -94,6 +97,9 @@ protected:
     bool deleteDetails(Connection &connection, qint32 key) override;
     // A final save asks only the "Documento Definitivo" question, which stands for "Confermi".
     bool asksSaveQuestion() const override;
+    bool prepareDelete() override;
+    bool prepareNew() override;
+    void onToolButton(const QString &name) override;
     bool confirmSave() override;
     forms::SaveOutcome checkBeforeWrite(Connection &connection, qint32 key) override;
     bool writeDetails(Connection &connection, qint32 key) override;
@@ -120,6 +126,9 @@ private:
     qint32 shownKey() const;
     bool refuse(const char *message, const QString &detail, QWidget *focus = nullptr);
     void proposeStampDuty();
+    // The shown final document can be corrected by a new credit note.
+    bool canReverseShown() const;
+    void proposeCollaborator();
 
     QTreeWidget *lvwMain = nullptr;
     QTreeWidget *lvwAcconti = nullptr;
@@ -142,6 +151,10 @@ private:
     // The save under way: made by checkBeforeWrite, finished by rowSaved after the commit.
     std::unique_ptr<accounting::DocumentSave> m_save;
     bool m_invoicedElsewhere = false; // the last save was refused: a line or down payment was billed meanwhile
+    bool m_notReversible = false;     // the last save of a credit note was refused: its original changed meanwhile
+    QString m_notReversibleText = QStringLiteral(
+        "Il documento non è più una fattura o ricevuta definitiva, o un'altra nota di credito lo storna già");
+    qint32 m_reversing = 0;           // a new credit note (Storna): the document it corrects
     QString m_invoicedText = QStringLiteral("Fatturato da un altro documento");
     QString m_stampDutyLabel = QStringLiteral("Bollo");
     // A new document's stamp duty follows its type and lines until the user types one.

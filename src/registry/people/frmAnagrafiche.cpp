@@ -416,8 +416,15 @@ bool frmAnagrafiche::fnValidate()
 
 bool frmAnagrafiche::writeDetails(Connection &connection, qint32 key)
 {
-    if (!accounting::rewriteOpenDownPayments(connection, key, m_downPayments->values()))
+    QDate receiptDay;
+    if (!accounting::rewriteOpenDownPayments(connection, key, m_downPayments->values(), &receiptDay))
         return false;
+    // A down payment received now is in the cash book: an open cash book shows it and its totals.
+    connection.afterCommit([receiptDay] {
+        NotificationHub::instance().notifyTableChanged(QStringLiteral("tblMovimentiCassa"));
+        if (receiptDay.isValid())
+            NotificationHub::instance().requestCashBookMove(receiptDay);
+    });
     const qint32 before = m_categoryBefore;
     const qint32 now = chosenKey(QStringLiteral("cmbCategoria"));
     if (before == Collaborator || now == Collaborator)

@@ -1045,7 +1045,7 @@ void RecordForm::showRefusal(forms::SaveOutcome outcome, bool saving)
 
 void RecordForm::fnElimina()
 {
-    if (!hasCurrentRecord())
+    if (!hasCurrentRecord() || !prepareDelete())
         return;
     if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Elimina")), this) != 6)
         return;

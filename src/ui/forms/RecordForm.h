@@ -303,6 +303,9 @@ protected:
     virtual bool prepareNew() { return true; }
     // Nuovo, once the new record started and its (empty) fields are shown: the values the window presets.
     virtual void newStarted() {}
+    // Elimina, before the user is asked: the window's own conditions and their message (false: nothing
+    // happens; default: none).
+    virtual bool prepareDelete() { return true; }
     // Elimina, after the user confirmed and before the delete starts: a further question of the window
     // (false stops the delete; default: none).
     virtual bool confirmDelete() { return true; }

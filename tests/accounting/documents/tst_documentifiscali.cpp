@@ -59,7 +59,10 @@ private slots:
     void perAcconto();
     void numberingAndCounters();
     void searchByTypeYearAndHolder();
-    void deleteKeepsMovements();
+    void finalDocumentNotDeleted();
+    void stornaCorrectsAFinalReceipt();
+    void perAccontoTickedAndClearedKeepsTheDownPayment();
+    void collaboratorProposedAndKept();
     void faultAtEveryStatementOfTheSave_data();
     void faultAtEveryStatementOfTheSave();
     void refusedUnderTheWriteLock_data();
@@ -539,7 +542,9 @@ void tst_DocumentiFiscali::searchByTypeYearAndHolder()
     QCOMPARE(form->dcMain.value("IDDocumentoFiscale").toInt(), 3);
 }
 
-void tst_DocumentiFiscali::deleteKeepsMovements()
+// Elimina refuses a final document with the language file's message and leaves everything as it is; a
+// document not yet final is deleted with its lines, giving back its down payment and treatments.
+void tst_DocumentiFiscali::finalDocumentNotDeleted()
 {
     auto form = openForm();
     start(*form, 1, 1);
@@ -547,13 +552,155 @@ void tst_DocumentiFiscali::deleteKeepsMovements()
     m_boxes->enqueue(ui::AnswerYes);
     click(*form, "Salva");
     QCOMPARE(form->Operation(), 0);
+    const auto before = archiveRows();
+    m_boxes->clear();
+    m_boxes->enqueue(ui::AnswerYes); // would confirm a delete
+    click(*form, "Elimina");
+    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(m_boxes->last().text, fnMessageText(msg::DocumentoEmesso));
+    QVERIFY2(m_boxes->last().title.contains(QStringLiteral("Fattura Numero 1")), qPrintable(m_boxes->last().title));
+    QVERIFY_SAME_ROWS(archiveRows(), before);
+
+    // Not final: deleted, and what it listed is open again.
+    start(*form, 1, 1);
+    m_boxes->clear();
+    m_boxes->enqueue(ui::AnswerYes);
+    // The first invoice took the treatments and the down payment: this one bills a free line and a new
+    // down payment.
+    QVERIFY(form->fnAddItem(freeLine(10)));
+    DownPaymentValues p;
+    p.date = QDate(2026, 12, 18);
+    p.paymentTypeKey = 1;
+    p.amount = 5;
+    p.description = QStringLiteral("Acconto");
+    QVERIFY(form->fnAddAcconto(p));
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    const qint32 key = form->dcMain.value("IDDocumentoFiscale").toInt();
+    QCOMPARE(db().scalar("SELECT [bFatturato] FROM [tblAcconti] WHERE [IDDocumentoFiscale] = ?", {key}).toBool(), true);
+    m_boxes->clear();
     m_boxes->enqueue(ui::AnswerYes);
     click(*form, "Elimina");
-    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblDocumentiFiscali]").toInt(), 0);
-    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblRighe]").toInt(), 0);
-    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblMovimentiCassa]").toInt(), 1);
-    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblMovimentiMagazzino]").toInt(), 2);
-    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblPrestazioni] WHERE [bFatturato] = True").toInt(), 3);
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblDocumentiFiscali] WHERE [IDDocumentoFiscale] = ?", {key}).toInt(), 0);
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblRighe] WHERE [IDDocumentoFiscale] = ?", {key}).toInt(), 0);
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblAcconti] WHERE [dImporto] = 5 AND [bFatturato] = False "
+                         "AND [IDDocumentoFiscale] = 0").toInt(),
+             1);
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblMovimentiCassa] WHERE [sDescrizione] LIKE 'Acconto n.*'").toInt(), 1); // received
+}
+
+// A final receipt corrected as a new user would: Storna opens a credit note with its lines, saved final
+// it gives the stock back and balances the cash book; Storna is not offered again for that receipt.
+void tst_DocumentiFiscali::stornaCorrectsAFinalReceipt()
+{
+    auto form = openForm();
+    start(*form, 3, 0);
+    LineValues implant = freeLine(100);
+    implant.itemKey = 12;
+    implant.quantity = 2;
+    implant.total = 200;
+    QVERIFY(form->fnAddItem(implant));
+    box(*form, "chkDefinitivo")->setChecked(true);
+    m_boxes->enqueue({ui::AnswerYes, ui::AnswerYes});
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    const qint32 receipt = form->dcMain.value("IDDocumentoFiscale").toInt();
+    QCOMPARE(db().scalar("SELECT [dScorta1] FROM [tblVociDiListino] WHERE [IDVoceDiListino] = 12").toDouble(), 3.0);
+    QVERIFY(form->button("Storna")->isEnabled());
+    QVERIFY(!form->button("Modifica")->isEnabled());
+
+    click(*form, "Storna");
+    QCOMPARE(form->Operation(), 1);
+    QCOMPARE(combo(*form, "cmbTipoDocumento")->currentData().toInt(), 7);
+    QCOMPARE(combo(*form, "cmbTipoDocumento")->currentText(), QStringLiteral("Nota di Credito"));
+    QCOMPARE(field(*form, "txtNumero")->text(), QStringLiteral("1"));
+    QCOMPARE(form->lines().size(), 1);
+    QCOMPARE(form->lines().first().values.total, 200.0);
+    QCOMPARE(field(*form, "txtImportoDovuto")->text(), QStringLiteral("200"));
+    box(*form, "chkDefinitivo")->setChecked(true);
+    m_boxes->clear();
+    m_boxes->enqueue({ui::AnswerYes, ui::AnswerYes});
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    const qint32 note = form->dcMain.value("IDDocumentoFiscale").toInt();
+    QCOMPARE(db().scalar("SELECT [IDDocumentoStornato] FROM [tblDocumentiFiscali] WHERE [IDDocumentoFiscale] = ?", {note}).toInt(),
+             receipt);
+    QCOMPARE(db().scalar("SELECT [dScorta1] FROM [tblVociDiListino] WHERE [IDVoceDiListino] = 12").toDouble(), 5.0);
+    QCOMPARE(db().scalar("SELECT [dDare] FROM [tblMovimentiCassa] WHERE [IDDocumentoFiscale] = ?", {note}).toDouble(), 200.0);
+    QCOMPARE(db().scalar("SELECT SUM([dAvere]) - SUM([dDare]) FROM [tblMovimentiCassa]").toDouble(), 0.0);
+    QVERIFY(!form->button("Storna")->isEnabled()); // a credit note is not corrected by another one
+    form->fnCallFindRecord(receipt);
+    QVERIFY(!form->button("Storna")->isEnabled()); // corrected already
+
+    // A credit note chosen by hand, without Storna, is refused.
+    start(*form, 7, 1);
+    QVERIFY(form->fnAddItem(freeLine(10)));
+    m_boxes->clear();
+    click(*form, "Salva");
+    QCOMPARE(m_boxes->count(), 1);
+    QCOMPARE(m_boxes->last().text, fnMessageText(msg::NotaDiCredito));
+    QCOMPARE(form->Operation(), 1);
+}
+
+// Ticking and clearing "per Acconto" on a saved invoice that deducts a down payment, then saving, keeps
+// the down payment deducted by the invoice; one taken off in edit is the person's again.
+void tst_DocumentiFiscali::perAccontoTickedAndClearedKeepsTheDownPayment()
+{
+    auto form = openForm();
+    start(*form, 1, 1);
+    QCOMPARE(form->downPayments().size(), 1);
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    click(*form, "Modifica");
+    m_boxes->clear();
+    m_boxes->enqueue(ui::AnswerYes); // "Elimina Righe"
+    box(*form, "chkPerAcconto")->click();
+    QVERIFY(form->lines().isEmpty());
+    box(*form, "chkPerAcconto")->click();
+    QCOMPARE(form->downPayments().size(), 1);
+    QCOMPARE(form->downPayments().first().key, 1);
+    QVERIFY(form->fnAddItem(freeLine(10)));
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblAcconti] WHERE [IDAcconto] = 1 AND [dImporto] = 50 AND [bFatturato] = True").toInt(), 1);
+
+    // Taken off in edit: open again for the person, not deleted.
+    click(*form, "Modifica");
+    form->downPaymentList()->setCurrentItem(form->downPaymentList()->topLevelItem(0));
+    form->fnRimuoviAcconto();
+    QVERIFY(form->downPayments().isEmpty());
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblAcconti] WHERE [IDAcconto] = 1 AND [bFatturato] = False "
+                         "AND [IDDocumentoFiscale] = 0").toInt(),
+             1);
+}
+
+// The collaborator is proposed from the holder's last appointment, may be chosen, and is stored.
+void tst_DocumentiFiscali::collaboratorProposedAndKept()
+{
+    QVERIFY(db().execute("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [IDCategoria], [sCognomeRS], [sNome]) VALUES "
+                         "(8, 4, 'Bianchi', 'Anna'), (9, 4, 'Verdi', 'Luca')"));
+    QVERIFY(db().execute("INSERT INTO [tblAppuntamenti] ([IDAppuntamento], [IDUtente], [IDPaziente], [dtData], [sOra]) VALUES "
+                         "(1, 9, 1, '2026-11-20', '09.00'), (2, 8, 1, '2026-12-17', '10.30'), (3, 9, 1, '2027-01-10', '09.00')"));
+    auto form = openForm();
+    start(*form, 1, 1);
+    QCOMPARE(combo(*form, "cmbCollaboratore")->currentData().toInt(), 8);
+    choose(*form, "cmbCollaboratore", 9);
+    box(*form, "chkDefinitivo")->setChecked(true);
+    m_boxes->enqueue({ui::AnswerYes, ui::AnswerYes});
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    QCOMPARE(db().scalar("SELECT [IDCollaboratore] FROM [tblDocumentiFiscali]").toInt(), 9);
+    QCOMPARE(db().scalar("SELECT [IDUtente] FROM [tblMovimentiCassa] WHERE [IDDocumentoFiscale] = 1").toInt(), 9);
+    // An older document keeps none.
+    QVERIFY(db().execute("UPDATE [tblDocumentiFiscali] SET [IDCollaboratore] = 0"));
+    auto again = openForm();
+    again->fnCallFindRecord(1);
+    QCOMPARE(combo(*again, "cmbCollaboratore")->currentIndex(), 0);
 }
 
 int tst_DocumentiFiscali::prepare(frmDocumentiFiscali &f, const QString &kind)

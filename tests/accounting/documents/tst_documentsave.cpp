@@ -2,6 +2,7 @@
 // save with everything it writes — treatments, stock, stock movements, cash book, down payments — each
 // broken at every statement, and down payments a deleted document leaves behind.
 
+#include "accounting/documents/CreditNote.h"
 #include "accounting/documents/DocumentNumbering.h"
 #include "accounting/documents/DocumentRows.h"
 #include "accounting/documents/DocumentSave.h"
@@ -80,6 +81,10 @@ private slots:
     void billedElsewhereMeanwhile();
     void faultAtEveryStatement_data();
     void faultAtEveryStatement();
+    void creditNoteGivesStockAndMoneyBack();
+    void creditNoteRefusals();
+    void downPaymentReceiptsThroughTheDocument();
+    void collaboratorOnTheMovement();
 
 private:
     Connection &db() { return m_fixture->db(); }
@@ -431,7 +436,11 @@ void tst_DocumentSave::downPaymentDocument()
     QCOMPARE(value("SELECT [dTotaleRighe] FROM [tblDocumentiFiscali]").toDouble(), 150.0);
     QCOMPARE(value("SELECT [dImportoDovuto] FROM [tblDocumentiFiscali]").toDouble(), 152.0);
     QCOMPARE(value("SELECT [bDefinitivo] FROM [tblDocumentiFiscali]").toBool(), true);
-    QCOMPARE(value("SELECT [dAvere] FROM [tblMovimentiCassa]").toDouble(), 152.0);
+    // The new down payment of 50 was received now and has its own movement; the document records the
+    // rest: the older down payment of 100 (recorded before its receipts were written) and the stamp duty.
+    QCOMPARE(value("SELECT [dAvere] FROM [tblMovimentiCassa] WHERE [sDescrizione] = 'Acconto n. 3'").toDouble(), 50.0);
+    QCOMPARE(value("SELECT [dAvere] FROM [tblMovimentiCassa] WHERE [IDDocumentoFiscale] = 1").toDouble(), 102.0);
+    QCOMPARE(value("SELECT SUM([dAvere]) FROM [tblMovimentiCassa]").toDouble(), 152.0);
     QCOMPARE(value("SELECT COUNT(*) FROM [tblMovimentiMagazzino]").toInt(), 0);
     // Acknowledged and renamed, still open: deducted by the next invoice, not offered to another such document.
     QCOMPARE(value("SELECT COUNT(*) FROM [tblAcconti] WHERE [IDPerAcconto] = 1 AND [bFatturato] = False "
@@ -534,6 +543,8 @@ void tst_DocumentSave::faultAtEveryStatement_data()
     QTest::newRow("new supplier invoice") << "supplier";
     QTest::newRow("down-payment document") << "perAcconto";
     QTest::newRow("edited then finalised") << "edit";
+    QTest::newRow("credit note finalised") << "creditNote";
+    QTest::newRow("down payment taken off in edit") << "detach";
 }
 
 void tst_DocumentSave::faultAtEveryStatement()
@@ -558,6 +569,19 @@ void tst_DocumentSave::faultAtEveryStatement()
         d.lines = readDocumentLines(db(), d.key);
         d.downPayments = readDocumentDownPayments(db(), d.key);
         d.downPayments << downPayment(0, 5);
+    } else if (kind == "creditNote") {
+        DocumentSave first(db(), ini());
+        QCOMPARE(first.save(d), DocumentSave::Result::Saved);
+        d = *creditnote::draftFor(db(), first.key(), QDate(2026, 12, 18), 1, QStringLiteral("Nota di Credito"));
+        d.final = true;
+    } else if (kind == "detach") {
+        d.final = false;
+        DocumentSave first(db(), ini());
+        QCOMPARE(first.save(d), DocumentSave::Result::Saved);
+        d.isNew = false;
+        d.key = first.key();
+        d.lines = readDocumentLines(db(), d.key);
+        d.downPayments = {downPayment(0, 70, QStringLiteral("Nuovo"))}; // the stored one taken off, a new one
     }
     fnDeleteIniKey("FISCALI", "Fattura", ini());
     const auto before = archiveRows();
@@ -588,6 +612,156 @@ void tst_DocumentSave::faultAtEveryStatement()
     QCOMPARE(save.save(d), DocumentSave::Result::Saved);
     QCOMPARE(faulty->statementCount(), count); // every statement of the real save was broken once
     QVERIFY(archiveRows() != before);
+}
+
+// A final receipt corrected by a credit note: the lines copied as positive figures and linked to the
+// original, the stock given back with load movements, the money out on the debit side, so the cash
+// book's balance of the two documents is nought.
+void tst_DocumentSave::creditNoteGivesStockAndMoneyBack()
+{
+    DocumentDraft receipt = invoice();
+    receipt.type = 3;
+    receipt.typeName = QStringLiteral("Ricevuta");
+    receipt.downPayments.clear();
+    receipt.stampDuty = 0;
+    receipt.lines = {line(10, 12.2, 3, 1), line(0, 40, 1, 5)};
+    receipt.discount = 150; // 1,50
+    DocumentSave first(db(), ini());
+    QCOMPARE(first.save(receipt), DocumentSave::Result::Saved);
+    const qint32 original = first.key();
+    QCOMPARE(value("SELECT [dScorta1] FROM [tblVociDiListino] WHERE [IDVoceDiListino] = 10").toDouble(), 17.0);
+
+    std::optional<DocumentDraft> note = creditnote::draftFor(db(), original, QDate(2026, 12, 20), 1, QStringLiteral("Nota di Credito"));
+    QVERIFY(note);
+    QCOMPARE(note->type, 7);
+    QCOMPARE(note->holder, 1);
+    QCOMPARE(note->reversed, original);
+    QCOMPARE(note->discount, 150);
+    QCOMPARE(note->lines.size(), 2);
+    QCOMPARE(note->lines.at(0).values.total, 36.6);
+    QCOMPARE(note->lines.at(0).linkedTreatment, 0);
+    note->final = true;
+    DocumentSave save(db(), ini());
+    QCOMPARE(save.save(*note), DocumentSave::Result::Saved);
+    const qint32 key = save.key();
+    QCOMPARE(value("SELECT [IDTipoDocumento] FROM [tblDocumentiFiscali] WHERE [IDDocumentoFiscale] = ?", {key}).toInt(), 7);
+    QCOMPARE(value("SELECT [IDDocumentoStornato] FROM [tblDocumentiFiscali] WHERE [IDDocumentoFiscale] = ?", {key}).toInt(), original);
+    QCOMPARE(value("SELECT [dImportoDovuto] FROM [tblDocumentiFiscali] WHERE [IDDocumentoFiscale] = ?", {key}).toDouble(), 75.1);
+    // Stock back, with a load movement.
+    QCOMPARE(value("SELECT [dScorta1] FROM [tblVociDiListino] WHERE [IDVoceDiListino] = 10").toDouble(), 20.0);
+    QCOMPARE(value("SELECT [dQuantitaIN] FROM [tblMovimentiMagazzino] WHERE [sDescrizione] = ?",
+                   {QStringLiteral("[Nota di Credito n.1] Carico n. 3")}).toDouble(), 3.0);
+    // Money out: the cash book balances.
+    QCOMPARE(value("SELECT [dDare] FROM [tblMovimentiCassa] WHERE [IDDocumentoFiscale] = ?", {key}).toDouble(), 75.1);
+    QCOMPARE(value("SELECT SUM([dAvere]) - SUM([dDare]) FROM [tblMovimentiCassa]").toDouble(), 0.0);
+    // Its counter.
+    QCOMPARE(fnReadIni("FISCALI", "Nota di Credito", "0", ini()), QStringLiteral("1"));
+    QCOMPARE(creditnote::check(db(), original), creditnote::Refusal::AlreadyReversed);
+}
+
+void tst_DocumentSave::creditNoteRefusals()
+{
+    DocumentDraft draft = invoice();
+    draft.final = false;
+    DocumentSave save(db(), ini());
+    QCOMPARE(save.save(draft), DocumentSave::Result::Saved);
+    const qint32 open = save.key();
+    creditnote::Refusal why = creditnote::Refusal::None;
+    QVERIFY(!creditnote::draftFor(db(), open, QDate(2026, 12, 18), 1, QStringLiteral("Nota di Credito"), &why));
+    QCOMPARE(why, creditnote::Refusal::NotFinal);
+    QCOMPARE(creditnote::check(db(), 99), creditnote::Refusal::NotFound);
+
+    DocumentDraft quote = invoice();
+    quote.type = 2;
+    quote.typeName = QStringLiteral("Preventivo");
+    quote.number = 5;
+    quote.downPayments.clear();
+    QCOMPARE(save.save(quote), DocumentSave::Result::Saved);
+    QCOMPARE(creditnote::check(db(), save.key()), creditnote::Refusal::NotReversible);
+
+    // A credit note with no original, or one whose original another note corrected meanwhile.
+    DocumentDraft bare = invoice();
+    bare.type = 7;
+    bare.typeName = QStringLiteral("Nota di Credito");
+    bare.downPayments.clear();
+    QCOMPARE(save.save(bare), DocumentSave::Result::Invalid);
+    DocumentDraft receipt = invoice();
+    receipt.type = 3;
+    receipt.number = 9;
+    receipt.downPayments.clear();
+    receipt.lines = {line(0, 10, 1, 0)};
+    QCOMPARE(save.save(receipt), DocumentSave::Result::Saved);
+    const qint32 original = save.key();
+    DocumentDraft one = *creditnote::draftFor(db(), original, QDate(2026, 12, 18), 1, QStringLiteral("Nota di Credito"));
+    DocumentDraft two = one;
+    two.number = 2;
+    QCOMPARE(save.save(one), DocumentSave::Result::Saved);
+    const auto before = archiveRows();
+    QCOMPARE(save.save(two), DocumentSave::Result::NotReversible);
+    QVERIFY_SAME_ROWS(archiveRows(), before);
+}
+
+// A down payment typed in the document is in the cash book with the save that stores it, final or not;
+// the invoice that deducts it records only the amount due; one taken off the document in edit is the
+// person's again, never deleted, and keeps its movement; a changed one corrects its movement.
+void tst_DocumentSave::downPaymentReceiptsThroughTheDocument()
+{
+    DocumentDraft d = invoice();
+    d.final = false;
+    DownPaymentValues card = downPayment(0, 200, QStringLiteral("Acconto per prestazioni..."));
+    card.paymentTypeKey = 4;
+    card.date = QDate(2026, 12, 18);
+    d.downPayments << card;
+    DocumentSave save(db(), ini());
+    QSignalSpy moved(&NotificationHub::instance(), &NotificationHub::cashBookMoveRequested);
+    QCOMPARE(save.save(d), DocumentSave::Result::Saved);
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(moved.first().first().toDate(), QDate(2026, 12, 18));
+    ResultSet rs;
+    QVERIFY(db().query("SELECT [dtData], [IDTipoPagamento], [dAvere], [dDare], [sDescrizione], [IDAnagrafica] FROM [tblMovimentiCassa]", rs));
+    QCOMPARE(rs.rows.size(), 1);
+    QCOMPARE(rs.rows[0].value(0).toDate(), QDate(2026, 12, 18));
+    QCOMPARE(rs.rows[0].value(1).toInt(), 4);
+    QCOMPARE(rs.rows[0].value(2).toDouble(), 200.0);
+    QVERIFY(rs.rows[0].value(3).isNull());
+    QCOMPARE(rs.rows[0].value(4).toString(), QStringLiteral("Acconto n. 3"));
+    QCOMPARE(rs.rows[0].value(5).toInt(), 1);
+    QCOMPARE(value("SELECT [IDMovimentoCassa] FROM [tblAcconti] WHERE [IDAcconto] = 3").toInt(), 1);
+
+    // In edit: the older one (key 1) taken off, the new one changed to 180.
+    d.isNew = false;
+    d.key = save.key();
+    d.lines = readDocumentLines(db(), d.key);
+    d.downPayments = readDocumentDownPayments(db(), d.key);
+    QCOMPARE(d.downPayments.size(), 2);
+    d.downPayments.removeFirst();
+    d.downPayments.first().amount = 180;
+    QCOMPARE(save.save(d), DocumentSave::Result::Saved);
+    QCOMPARE(value("SELECT COUNT(*) FROM [tblAcconti] WHERE [IDAcconto] = 1 AND [IDDocumentoFiscale] = 0 AND [bFatturato] = False").toInt(), 1);
+    QCOMPARE(readOpenDownPayments(db(), 1, false).size(), 1);
+    QCOMPARE(value("SELECT COUNT(*) FROM [tblMovimentiCassa]").toInt(), 1);
+    QCOMPARE(value("SELECT [dAvere] FROM [tblMovimentiCassa]").toDouble(), 180.0);
+
+    // Finalised: the amount due alone (380 - 180 + 2), beside the down payment's own movement.
+    d.downPayments = readDocumentDownPayments(db(), d.key);
+    d.final = true;
+    QCOMPARE(save.save(d), DocumentSave::Result::Saved);
+    QCOMPARE(value("SELECT [dAvere] FROM [tblMovimentiCassa] WHERE [IDDocumentoFiscale] = ?", {d.key}).toDouble(), 202.0);
+    QCOMPARE(value("SELECT SUM([dAvere]) FROM [tblMovimentiCassa]").toDouble(), 382.0);
+    QCOMPARE(value("SELECT [bFatturato] FROM [tblAcconti] WHERE [IDAcconto] = 3").toBool(), true);
+}
+
+// The document's collaborator goes with its cash movement and the movements of its down payments.
+void tst_DocumentSave::collaboratorOnTheMovement()
+{
+    DocumentDraft d = invoice();
+    d.collaborator = 2;
+    d.downPayments << downPayment(0, 30, QStringLiteral("Nuovo"));
+    DocumentSave save(db(), ini());
+    QCOMPARE(save.save(d), DocumentSave::Result::Saved);
+    QCOMPARE(value("SELECT [IDCollaboratore] FROM [tblDocumentiFiscali]").toInt(), 2);
+    QCOMPARE(value("SELECT COUNT(*) FROM [tblMovimentiCassa] WHERE [IDUtente] = 2").toInt(), 2);
+    QCOMPARE(value("SELECT COUNT(*) FROM [tblMovimentiCassa] WHERE [IDUtente] <> 2").toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_DocumentSave)
