@@ -239,6 +239,12 @@ void tst_DocumentPrint::printedFiguresAddUp()
         p.description = QStringLiteral("Acconto");
         d.downPayments << p;
     }
+    if (type == 7) {
+        // A credit note corrects a final receipt.
+        QVERIFY(db().execute("INSERT INTO [tblDocumentiFiscali] ([IDDocumentoFiscale], [IDTipoDocumento], [lNumero], [dtData], "
+                             "[IDIntestatario], [bDefinitivo]) VALUES (90, 3, 90, '2026-12-01', 1, True)"));
+        d.reversed = 90;
+    }
     DocumentSave save(db(), AppSettings.IniFile);
     QCOMPARE(save.save(d), DocumentSave::Result::Saved);
 
