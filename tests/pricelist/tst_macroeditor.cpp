@@ -221,6 +221,10 @@ void tst_MacroEditor::linesThroughTheLineDialog()
     QTreeWidget *view = form->lineList()->view();
     QCOMPARE(view->topLevelItemCount(), 3);
     QCOMPARE(view->topLevelItem(1)->text(1), QStringLiteral("Garze"));
+    // Price and total as amounts (1,50, never 1,5); the quantity as it is.
+    QCOMPARE(view->topLevelItem(1)->text(2), QStringLiteral("1,50"));
+    QCOMPARE(view->topLevelItem(1)->text(3), QStringLiteral("4"));
+    QCOMPARE(view->topLevelItem(1)->text(4), QStringLiteral("6,00"));
     QVERIFY(!form->findChild<ImageButton *>("imgBtnInserisciMain")->isEnabled());
     click(*form, "Modifica");
     QVERIFY(form->findChild<ImageButton *>("imgBtnInserisciMain")->isEnabled());

@@ -118,6 +118,7 @@ private slots:
     void pictureFromScanner();
     void prints();
     void selezionaInUnderStockListShowsTheItem();
+    void gridPricesAndZeroRatesByName();
 
 private:
     void seed();
@@ -739,6 +740,26 @@ void tst_VociDiListino::selezionaInUnderStockListShowsTheItem()
     QCOMPARE(form->dcMain.value("IDVoceDiListino").toInt(), 3);
     QCOMPARE(field(*form, "txtDescrizione")->text(), QStringLiteral("Cemento"));
     WindowManager::instance().fnUnloadForm(form);
+}
+
+// The grid shows prices as amounts (1.250,00 and 1,50, never 1250 or 1,5); the rate combo tells the two
+// 0 % rates apart.
+void tst_VociDiListino::gridPricesAndZeroRatesByName()
+{
+    QVERIFY(m_fixture->db().execute("UPDATE [tblVociDiListino] SET [dPrezzo] = 1250 WHERE [IDVoceDiListino] = 2"));
+    auto form = openForm();
+    QAbstractItemModel *grid = form->grid()->model();
+    QHash<QString, QString> prices;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        prices.insert(grid->index(r, 2).data().toString(), grid->index(r, 3).data().toString());
+    QCOMPARE(prices.value("Ablazione tartaro"), QStringLiteral("1.250,00"));
+    QCOMPARE(prices.value("Garze sterili"), QStringLiteral("1,50"));
+    auto *rates = qobject_cast<QComboBox *>(form->fieldControl("cmbAliquotaIVA"));
+    QVERIFY(rates);
+    QVERIFY(fnIndexOfItemData(rates, 5) >= 0 && fnIndexOfItemData(rates, 6) >= 0);
+    QCOMPARE(rates->itemText(fnIndexOfItemData(rates, 5)), QStringLiteral("0 % Esente art. 10"));
+    QCOMPARE(rates->itemText(fnIndexOfItemData(rates, 6)), QStringLiteral("0 % Escluso art. 15"));
+    QCOMPARE(rates->itemText(fnIndexOfItemData(rates, 1)), QStringLiteral("22 %"));
 }
 
 QTEST_MAIN(tst_VociDiListino)

@@ -70,9 +70,9 @@ frmMacro::frmMacro(QWidget *parent)
     lines.keyPrefix = QStringLiteral("VOC");
     lines.columns = {{QStringLiteral("sCodiceInterno"), QStringLiteral("Codice Interno")},
                      {QStringLiteral("sDescrizione"), QStringLiteral("Descrizione")},
-                     {QStringLiteral("dPrezzo"), QStringLiteral("Prezzo Unitario")},
+                     {QStringLiteral("dPrezzo"), QStringLiteral("Prezzo Unitario"), QString(), QStringLiteral("Currency")},
                      {QStringLiteral("dQuantita"), QStringLiteral("Quantita"), QStringLiteral("Q.tà")},
-                     {QStringLiteral("dTotale"), QStringLiteral("Totale Riga"), QStringLiteral("Totale")}};
+                     {QStringLiteral("dTotale"), QStringLiteral("Totale Riga"), QStringLiteral("Totale"), QStringLiteral("Currency")}};
     lines.editor = [this](QWidget *parent, forms::DetailRows &rows, int row) { return editLine(parent, rows, row); };
     forms::DetailList *list = addDetailList(lines);
     QTreeWidget *view = list->view();

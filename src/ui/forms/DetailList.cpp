@@ -1,6 +1,7 @@
 #include "ui/forms/DetailList.h"
 
 #include "base/AppSettings.h"
+#include "base/Values.h"
 #include "ui/KeyValidator.h"
 #include "ui/Messages.h"
 #include "ui/forms/FieldText.h"
@@ -111,7 +112,12 @@ void DetailList::fill()
         auto *item = new QTreeWidgetItem(m_view);
         for (int c = 0; c < m_spec.columns.size(); ++c) {
             const DetailColumn &column = m_spec.columns[c];
-            item->setText(c, fnFieldText(m_rows.fieldKind(column.field), m_rows.value(r, column.field)));
+            const FieldKind kind = m_rows.fieldKind(column.field);
+            const QVariant value = m_rows.value(r, column.field);
+            // Amounts as amounts are read (1.200,00), whatever decimals they have.
+            item->setText(c, column.tag == QLatin1String("Currency") && kind == FieldKind::Double && !value.isNull()
+                                 ? values::formatAmount(value.toDouble(), 2)
+                                 : fnFieldText(kind, value));
         }
         item->setData(0, RowRole, r);
     }

@@ -35,27 +35,33 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QSet>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <cmath>
 
-// The grid's model: numbers of declared fields shown with the field's decimals.
+// The grid's model: numbers of declared fields shown with the field's decimals; amounts (fields of the
+// "Currency" filter) as amounts are read, with two decimals and thousands separators (1.200,00).
 class GridModel : public DataSourceModel
 {
 public:
     using DataSourceModel::DataSourceModel;
 
     QHash<int, int> decimals; // shown column -> decimals (-1: as many as needed)
+    QSet<int> amounts;        // shown columns of amounts
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role == Qt::TextAlignmentRole && decimals.contains(index.column()))
+        const bool number = decimals.contains(index.column()) || amounts.contains(index.column());
+        if (role == Qt::TextAlignmentRole && number)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter); // numbers line up on their last digit
-        if (role == Qt::DisplayRole && decimals.contains(index.column())) {
+        if (role == Qt::DisplayRole && number) {
             const QVariant v = DataSourceModel::data(index, Qt::EditRole);
             if (v.isNull())
                 return {};
+            if (amounts.contains(index.column()))
+                return values::formatAmount(v.toDouble(), 2);
             return forms::fnFieldText(FieldKind::Double, v, decimals.value(index.column()));
         }
         return DataSourceModel::data(index, role);
@@ -518,8 +524,12 @@ void RecordForm::buildGrid()
         fields << c.field;
         headers << (c.labelDefault.isEmpty() ? c.labelKey : c.labelDefault);
         for (const FieldSpec &f : std::as_const(m_spec.fields))
-            if (f.field.compare(c.field, Qt::CaseInsensitive) == 0 && f.isNumeric)
-                m_model->decimals.insert(i, f.decimals);
+            if (f.field.compare(c.field, Qt::CaseInsensitive) == 0) {
+                if (f.tag == QLatin1String("Currency"))
+                    m_model->amounts.insert(i);
+                else if (f.isNumeric)
+                    m_model->decimals.insert(i, f.decimals);
+            }
     }
     m_model->setColumns(fields, headers);
     grdMain->setModel(m_model);

@@ -58,6 +58,7 @@ private slots:
     void followsAFinalSaveWrittenElsewhere();
     void deleteRelistsAndTotals();
     void printOfTheListedMovements();
+    void amountsShownAsAmounts();
 
 private:
     frmMovimentiCassa *open();
@@ -472,6 +473,24 @@ void tst_MovimentiCassa::printOfTheListedMovements()
     for (const char *expected : {"Movimenti di cassa", "14/03/2026", "15/03/2026", "Assegno ricevuto", "Rossi Mario",
                                  "Cancelleria", "50,50", "150,50", "113,50", "37,00"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + "\n" + text));
+}
+
+// The grid and the totals show amounts as the practice reads them: two decimals, thousands separated.
+void tst_MovimentiCassa::amountsShownAsAmounts()
+{
+    add(6, Today, "Impianto", 1, QVariant(), 1200);
+    add(7, Today, "Zzz rimborso", 1, 8.5, 1234567.891);
+    QVERIFY(open());
+    QAbstractItemModel *grid = m_form->grid()->model();
+    QHash<QString, QStringList> shown;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        shown.insert(grid->index(r, 1).data().toString(), {grid->index(r, 2).data().toString(), grid->index(r, 3).data().toString()});
+    QCOMPARE(shown.value("Impianto"), (QStringList{QString(), "1.200,00"}));
+    QCOMPARE(shown.value("Zzz rimborso"), (QStringList{"8,50", "1.234.567,89"}));
+    QCOMPARE(shown.value("Visita"), (QStringList{QString(), "100,00"}));
+    QCOMPARE(line("txtTotaleDare")->text(), QStringLiteral("38,50"));
+    QCOMPARE(line("txtTotaleAvere")->text(), QStringLiteral("1.235.918,39"));
+    QCOMPARE(line("txtSituazione")->text(), QStringLiteral("1.235.879,89"));
 }
 
 QTEST_MAIN(tst_MovimentiCassa)
