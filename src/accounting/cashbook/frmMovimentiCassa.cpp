@@ -73,12 +73,12 @@ FormSpec frmMovimentiCassa::spec()
                       QStringLiteral("IDTipoPagamento"), QStringLiteral("sDescrizione"))
             .at(2, 0),
         FieldSpec::line(QStringLiteral("txtDare"), QStringLiteral("dDare"), QStringLiteral("Currency"), values::AmountLength, QStringLiteral("Dare"))
-            .numeric()
+            .amount()
             .fixedDecimals(2)
             .chars(10)
             .at(2, 1),
         FieldSpec::line(QStringLiteral("txtAvere"), QStringLiteral("dAvere"), QStringLiteral("Currency"), values::AmountLength, QStringLiteral("Avere"))
-            .numeric()
+            .amount()
             .fixedDecimals(2)
             .chars(10)
             .at(2, 2),

@@ -70,9 +70,11 @@ frmMacro::frmMacro(QWidget *parent)
     lines.keyPrefix = QStringLiteral("VOC");
     lines.columns = {{QStringLiteral("sCodiceInterno"), QStringLiteral("Codice Interno")},
                      {QStringLiteral("sDescrizione"), QStringLiteral("Descrizione")},
-                     {QStringLiteral("dPrezzo"), QStringLiteral("Prezzo Unitario"), QString(), QStringLiteral("Currency")},
+                     {QStringLiteral("dPrezzo"), QStringLiteral("Prezzo Unitario")},
                      {QStringLiteral("dQuantita"), QStringLiteral("Quantita"), QStringLiteral("Q.tà")},
-                     {QStringLiteral("dTotale"), QStringLiteral("Totale Riga"), QStringLiteral("Totale"), QStringLiteral("Currency")}};
+                     {QStringLiteral("dTotale"), QStringLiteral("Totale Riga"), QStringLiteral("Totale")}};
+    lines.columns[2].amount = true;
+    lines.columns[4].amount = true;
     lines.editor = [this](QWidget *parent, forms::DetailRows &rows, int row) { return editLine(parent, rows, row); };
     forms::DetailList *list = addDetailList(lines);
     QTreeWidget *view = list->view();

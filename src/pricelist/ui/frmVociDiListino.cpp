@@ -88,7 +88,7 @@ FormSpec frmVociDiListino::spec()
                       QStringLiteral("sDescrizione"))
             .required().at(0, 1),
         [&] {
-            FieldSpec price = line("txtPrezzo", "dPrezzo", "Currency", PriceFieldLength, "Prezzo", "Prezzo").numeric().chars(9).at(3, 0);
+            FieldSpec price = line("txtPrezzo", "dPrezzo", "Currency", PriceFieldLength, "Prezzo", "Prezzo").amount().chars(9).at(3, 0);
             price.alignment = Qt::AlignRight | Qt::AlignVCenter; // an amount, as in the grid
             return price;
         }(),

@@ -115,7 +115,7 @@ void DetailList::fill()
             const FieldKind kind = m_rows.fieldKind(column.field);
             const QVariant value = m_rows.value(r, column.field);
             // Amounts as amounts are read (1.200,00), whatever decimals they have.
-            item->setText(c, column.tag == QLatin1String("Currency") && kind == FieldKind::Double && !value.isNull()
+            item->setText(c, column.amount && kind == FieldKind::Double && !value.isNull()
                                  ? values::formatAmount(value.toDouble(), 2)
                                  : fnFieldText(kind, value));
         }

@@ -25,6 +25,7 @@ struct DetailColumn
     QString tag;          // keystroke filter of the dialog's field ("Standard", "Currency", ...)
     int maxLength = 0;
     bool required = false;
+    bool amount = false;  // money: listed with two decimals and thousands separators (1.200,00)
 };
 
 // What a window declares for a list of child rows.

@@ -41,8 +41,8 @@
 
 #include <cmath>
 
-// The grid's model: numbers of declared fields shown with the field's decimals; amounts (fields of the
-// "Currency" filter) as amounts are read, with two decimals and thousands separators (1.200,00).
+// The grid's model: numbers of declared fields shown with the field's decimals; amounts (FieldSpec::amount)
+// as amounts are read, with two decimals and thousands separators (1.200,00).
 class GridModel : public DataSourceModel
 {
 public:
@@ -525,7 +525,7 @@ void RecordForm::buildGrid()
         headers << (c.labelDefault.isEmpty() ? c.labelKey : c.labelDefault);
         for (const FieldSpec &f : std::as_const(m_spec.fields))
             if (f.field.compare(c.field, Qt::CaseInsensitive) == 0) {
-                if (f.tag == QLatin1String("Currency"))
+                if (f.isAmount)
                     m_model->amounts.insert(i);
                 else if (f.isNumeric)
                     m_model->decimals.insert(i, f.decimals);

@@ -54,6 +54,7 @@ struct FieldSpec
     QString labelDefault; // the built-in caption (the key when empty)
     bool isRequired = false;
     bool isNumeric = false;
+    bool isAmount = false; // money: the grid shows it with two decimals and thousands separators
     bool isDate = false;
     bool isKey = false;    // the table's key: read-only, shaded, filled by the program
     bool isHidden = false; // bound but never shown (tblClassi.bLocked)
@@ -99,6 +100,7 @@ struct FieldSpec
 
     FieldSpec &required() { isRequired = true; return *this; }
     FieldSpec &numeric() { isNumeric = true; return *this; }
+    FieldSpec &amount() { isNumeric = true; isAmount = true; return *this; }
     FieldSpec &date() { isDate = true; return *this; }
     FieldSpec &hidden() { isHidden = true; return *this; }
     FieldSpec &bold() { isBold = true; return *this; }
