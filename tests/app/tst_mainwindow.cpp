@@ -24,6 +24,10 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QAbstractButton>
 #include <QtTest>
 
 #include "ui/WindowManager.h"
@@ -59,6 +63,51 @@ QAction *toolbarAction(mdiMain &window, const QString &name)
         if (qobject_cast<QToolBar *>(action->parent()))
             return action;
     return nullptr;
+}
+
+// What a user sees of a window laid out in `area`: visible leaf controls whose rectangles (in the
+// window's coordinates, clipped to what the scroll area shows of them) overlap another's, and labels
+// whose single-line text is wider than the label. Controls inside one another (a combo's line edit, a
+// list's viewport) are not leaves and are skipped.
+QStringList layoutFaults(QWidget *window)
+{
+    QStringList faults;
+    QList<QWidget *> leaves;
+    const auto kinds = [](QWidget *w) {
+        return qobject_cast<QLabel *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
+               || qobject_cast<QAbstractButton *>(w) || qobject_cast<QPlainTextEdit *>(w)
+               || qobject_cast<QAbstractItemView *>(w);
+    };
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window) || !kinds(w) || w->width() <= 0 || w->height() <= 0)
+            continue;
+        bool inner = false;
+        for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            if (kinds(p) && !qobject_cast<QLabel *>(p))
+                inner = true;
+        if (!inner)
+            leaves << w;
+    }
+    const auto rectOf = [window](QWidget *w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    for (int i = 0; i < leaves.size(); ++i) {
+        QWidget *a = leaves[i];
+        if (auto *label = qobject_cast<QLabel *>(a); label && !label->wordWrap() && !label->text().isEmpty()
+            && label->pixmap().isNull() && !label->text().contains(QLatin1Char('<')) && !label->text().contains(QLatin1Char('\n'))) {
+            const int needed = label->fontMetrics().horizontalAdvance(label->text()) + label->contentsMargins().left()
+                               + label->contentsMargins().right();
+            if (needed > label->width() + 1)
+                faults << QStringLiteral("%1 cut (%2 of %3)").arg(label->objectName(), QString::number(label->width()), QString::number(needed));
+        }
+        for (int j = i + 1; j < leaves.size(); ++j) {
+            QWidget *b = leaves[j];
+            if (a->isAncestorOf(b) || b->isAncestorOf(a))
+                continue;
+            const QRect overlap = rectOf(a).intersected(rectOf(b));
+            if (overlap.width() > 2 && overlap.height() > 2)
+                faults << QStringLiteral("%1 over %2").arg(a->objectName(), b->objectName());
+        }
+    }
+    return faults;
 }
 
 } // namespace
@@ -321,6 +370,43 @@ private slots:
         QVERIFY(!again.fnRestoreWindowState(QSize(800, 600)) && again.size() == QSize(800, 600)); // a smaller screen
         fnWriteIni("mdiMain", "Massimizzata", "1", AppSettings.IniFile);
         QVERIFY(again.fnRestoreWindowState(QSize(1280, 1024)));
+    }
+
+    // Every document window of the menus in the main window at 800 x 600 and at 1280 x 1024: no visible
+    // control over another, no label cut.
+    void layoutAtBothSizes_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QSize>("size");
+        for (const app::CommandDef &c : app::commandDefs())
+            if (c.kind == app::CommandKind::Document)
+                for (const QSize size : {QSize(800, 600), QSize(1280, 1024)})
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3").arg(c.window).arg(size.width()).arg(size.height())))
+                        << c.name << size;
+    }
+    void layoutAtBothSizes()
+    {
+        QFETCH(QString, command);
+        QFETCH(QSize, size);
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        app::registerWindows(WindowManager::instance());
+        mdiMain window;
+        window.fnInit();
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const app::CommandDef *def = app::findCommand(command);
+        if (!WindowManager::instance().isRegistered(def->window))
+            QSKIP("window not built into the program");
+        window.fnDispatch(command);
+        QWidget *form = WindowManager::instance().loadedForm(def->window);
+        QVERIFY(form);
+        QCoreApplication::processEvents();
+        const QStringList faults = layoutFaults(form);
+        WindowManager::instance().fnUnloadAll(&window);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     void helpAndPrinterCommands()

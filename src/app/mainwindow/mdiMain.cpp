@@ -82,6 +82,9 @@ mdiMain::mdiMain(QWidget *parent)
 
     m_workArea = new QMdiArea(this);
     m_workArea->setObjectName(QStringLiteral("mdiWorkArea"));
+    // A document window larger than the work area (800 x 600 with the today panel) scrolls.
+    m_workArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_workArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // A calm, light work area in the theme's colours rather than the platform's dark grey.
     m_workArea->setBackground(QColor(0xE4, 0xEB, 0xF1));
     setCentralWidget(m_workArea);

@@ -52,7 +52,7 @@ frmStatistiche::frmStatistiche(QWidget *parent)
     m_frame->setIconFile(QStringLiteral("gifStatistiche.gif"));
     m_frame->setHelpPage(QStringLiteral("statistiche.html"));
     m_frame->setBackground(ui::FormFrame::Background::Child);
-    setMinimumSize(540, 380);
+    // No minimum of its own: the layout's holds, and a narrow work area scrolls the window.
 
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(12, 10, 16, 16);

@@ -225,7 +225,8 @@ RecordForm::RecordForm(const FormSpec &spec, QWidget *parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_StyledBackground, false);
     setStyleSheet(QString::fromLatin1(StyleSheet));
-    setMinimumSize(540, 380);
+    // No minimum of its own: the layout's minimum holds, so that a narrow work area scrolls the window
+    // instead of laying its fields and labels over each other.
     buildLayout();
     buildShortcuts();
     ui::KeyFilter::install(this);
