@@ -324,6 +324,8 @@ void tst_DocumentPrint::printedFiguresAddUp()
         QVERIFY2(flat.contains(wording), fail(wording).constData());
     QCOMPARE(flat.contains(QStringLiteral("Imposta di bollo assolta")), stampDuty > 0);
     QVERIFY2(flat.contains("P.IVA 01234567890") && flat.contains("C.F. BNCLRA70A41H501Q"), fail("practice").constData());
+    // The holder has no VAT number: its label is not printed alone.
+    QCOMPARE(flat.count(QStringLiteral("P.IVA")), 1);
     for (const Line &l : lines) {
         const QString line = QStringLiteral("Prestazione al %1\\s+1,00\\s+[\\d.]+,\\d\\d\\s+").arg(l.vatKey);
         // pdftotext may drop the narrow blank before the per-cent sign.
