@@ -84,6 +84,9 @@ public:
 
     // The engine's quick integrity check: "ok", or the engine's account of what is wrong.
     virtual QString quickCheck();
+    // A check that reads only the start of the archive, for the program's start: the file's schema and the
+    // first pages of every table. "ok", or what is wrong. By default the quick check.
+    virtual QString startCheck() { return quickCheck(); }
     // Encrypts the archive with a new password (outside any transaction). False when the engine cannot.
     virtual bool rekey(const QString &newPassword);
     // Brings the engine's own storage of an older archive up to date (run by the schema update, before

@@ -666,6 +666,24 @@ bool SqlCipherConnection::indexExists(const QString &table, const QString &index
                   {table, index, table + QLatin1Char('_') + index}).toInt() > 0;
 }
 
+QString SqlCipherConnection::startCheck()
+{
+    const auto failed = [this] {
+        return lastErrorText().isEmpty() ? QStringLiteral("the check could not run") : lastErrorText();
+    };
+    ResultSet tables;
+    if (!query(QStringLiteral("SELECT [name] FROM [sqlite_master] WHERE [type] = 'table' AND [name] NOT LIKE 'sqlite%'"),
+               tables))
+        return failed();
+    for (const auto &row : std::as_const(tables.rows)) {
+        ResultSet first;
+        if (!query(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(dialect().quoteIdentifier(row.value(0).toString())),
+                   first))
+            return failed();
+    }
+    return QStringLiteral("ok");
+}
+
 bool SqlCipherConnection::rekey(const QString &newPassword)
 {
     clearError();

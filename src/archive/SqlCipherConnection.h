@@ -42,6 +42,8 @@ public:
     bool indexExists(const QString &table, const QString &index) override;
 
     bool rekey(const QString &newPassword) override;
+    // The schema read whole and the first row of every table (each table's root and first leaf pages).
+    QString startCheck() override;
     bool migrateStorage() override;
 
     // The engine handle, for the engine-specific fast paths of this folder (key search, benchmarks).

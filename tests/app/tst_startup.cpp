@@ -7,10 +7,12 @@
 #include "app/startup/RuntimeFolder.h"
 #include "app/startup/Startup.h"
 #include "archive/SqlCipherConnection.h"
+#include "ui/Clock.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSemaphore>
@@ -206,6 +208,80 @@ private slots:
         QVERIFY(db);
         QCOMPARE(db->scalar("SELECT COUNT(*) FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 77"), QVariant(0));
         QVERIFY(fileHash(file) != before);
+    }
+
+    // A damage deep in the file that the check of the start does not reach: when the full check is still
+    // running a second after begin(), the start goes on (the writes of the start are done) and the damage
+    // is reported when the full check ends. A full check recorded for the day (as a verified backup
+    // records it) is not run again; a sound one records the day.
+    void fullCheckAfterTheLogin()
+    {
+        ArchiveFixture fx;
+        QVERIFY(fx.ok());
+        QVERIFY(fx.db().execute("INSERT INTO [tblAnagrafiche] ([IDAnagrafica]) VALUES (77)")); // to be cleaned
+        QVERIFY(fx.db().execute("CREATE TABLE [tblRiempimento] ([ID] INTEGER, [sTesto] TEXT)"));
+        for (int i = 0; i < 400; ++i)
+            QVERIFY(fx.db().execute("INSERT INTO [tblRiempimento] VALUES (?, ?)", {i, QString(200, QChar('x'))}));
+        archive::closeAll();
+        const QString file = AppSettings.DatabaseFile;
+        const QString soundCopy = fx.folder() + "/sound.mdb";
+        QVERIFY(QFile::copy(file, soundCopy));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek((f.size() / 4096 - 3) * 4096 + 100); // a page of those rows, not the table's first
+        f.write(QByteArray(2000, '\x5a'));
+        f.close();
+        const QDate today = ui::Clock::today();
+        QVERIFY(!app::fullCheckDone(file, today));
+
+        ui::ScriptedMessageService messages;
+        {
+            QSemaphore held;
+            app::IntegrityCheck::setBeforeFullCheck([&held] { held.tryAcquire(1, 10000); });
+            Startup startup(fx.folder());
+            QCOMPARE(startup.begin(), Startup::Outcome::Ready);
+            app::IntegrityCheck::setBeforeFullCheck({});
+            QElapsedTimer waited;
+            waited.start();
+            QCOMPARE(startup.finish(), Startup::Outcome::Ready);
+            QVERIFY(waited.elapsed() < 3000);
+            QVERIFY(messages.requests().isEmpty());
+            QCOMPARE(archive::openArchive().connection->scalar("SELECT COUNT(*) FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 77"),
+                     QVariant(0));
+            held.release();
+            QTRY_COMPARE(messages.requests().size(), 1);
+            QVERIFY2(messages.requests().first().text.contains("danneggiato: chiudere il programma"),
+                     qPrintable(messages.requests().first().text));
+            QVERIFY(messages.requests().first().text.contains(file));
+            QCOMPARE(messages.requests().first().icon, ui::MessageIcon::Critical);
+            QVERIFY(!app::fullCheckDone(file, today));
+        }
+
+        // The day's check recorded: the damaged file is no longer checked in full.
+        archive::closeAll();
+        app::noteFullCheck(file, today);
+        {
+            Startup startup(fx.folder());
+            QCOMPARE(startup.begin(), Startup::Outcome::Ready);
+            QCOMPARE(startup.finish(), Startup::Outcome::Ready);
+            QTest::qWait(200);
+            QCOMPARE(messages.requests().size(), 1);
+        }
+
+        // A sound archive checked in full within the first second: the day is recorded.
+        archive::closeAll();
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QFile::copy(soundCopy, file));
+        fnWriteIni("ARCHIVIO", "ControlloCompleto", "", fx.folder() + "/Odonix5.ini");
+        {
+            Startup startup(fx.folder());
+            QCOMPARE(startup.begin(), Startup::Outcome::Ready);
+            QCOMPARE(startup.finish(), Startup::Outcome::Ready);
+            QVERIFY(app::fullCheckDone(file, today));
+            QVERIFY(!app::fullCheckDone(file, today.addDays(1)));
+            QCOMPARE(messages.requests().size(), 1);
+        }
+        archive::closeAll();
     }
 
     // The refusals take their texts from the language file, the file's name in place of %1.

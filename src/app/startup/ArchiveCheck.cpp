@@ -42,9 +42,9 @@ private:
 
 namespace app {
 
-QString integrityFaults(Connection &connection)
+QString integrityFaults(Connection &connection, bool startOnly)
 {
-    const QString result = connection.quickCheck();
+    const QString result = startOnly ? connection.startCheck() : connection.quickCheck();
     if (result == QLatin1String("ok"))
         return {};
     constexpr int Shown = 5; // a damaged file can list thousands of pages
@@ -62,6 +62,12 @@ ArchiveCheck damagedArchive(const QString &file, const QString &faults)
     return {ArchiveState::Damaged,
             text("Archivio Danneggiato", "L'archivio %1 è danneggiato: ripristinare una copia di sicurezza. "
                                          "Il file non è stato modificato.")};
+}
+
+QString damagedInUse(const QString &file)
+{
+    return StartTexts(file)("Archivio Danneggiato In Uso",
+                            "L'archivio %1 è danneggiato: chiudere il programma e ripristinare una copia di sicurezza.");
 }
 
 QString unreadableSettings(const QString &iniFile)

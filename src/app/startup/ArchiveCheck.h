@@ -32,12 +32,16 @@ ArchiveCheck checkArchive(const QString &file, const QString &password);
 // the password, it holds the practice's tables. The open connection stays shared for the start-up.
 ArchiveCheck checkArchiveFile(const QString &file, const QString &password);
 
-// The engine's quick integrity check on `connection`: empty for a sound archive, else the first lines of
-// the engine's account. Safe in any thread that owns the connection (no logging, no language texts).
-QString integrityFaults(Connection &connection);
+// The engine's quick integrity check on `connection` (with `startOnly`, the check of the schema and the
+// first pages of every table): empty for a sound archive, else the first lines of the engine's account.
+// Safe in any thread that owns the connection (no logging, no language texts).
+QString integrityFaults(Connection &connection, bool startOnly = false);
 
 // The refusal of a damaged archive, naming `file` (logged with `faults`).
 ArchiveCheck damagedArchive(const QString &file, const QString &faults);
+// The message of a damage the full check found once the program was running, naming `file` (the faults
+// were logged with the check's verdict).
+QString damagedInUse(const QString &file);
 
 // The refusal of a settings file that exists but cannot be read (its permissions, an encoding it is not
 // read in), naming the file and the reason; empty when it can be read or is not there. The program does

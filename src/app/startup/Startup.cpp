@@ -9,6 +9,7 @@
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
 #include "base/Log.h"
+#include "ui/Clock.h"
 #include "ui/MessageService.h"
 #include "ui/Messages.h"
 #include "ui/WindowManager.h"
@@ -162,8 +163,7 @@ Startup::Outcome Startup::begin()
             ui::showMessageBox(QLatin1String(settings::AppTitle), serverCheck.message, ui::MessageIcon::Critical);
             return m_begun = Outcome::ArchiveUnusable;
         }
-        m_check = std::make_unique<app::IntegrityCheck>();
-        m_check->start(archive::practiceSettings());
+        startChecks();
         return m_begun = Outcome::Ready;
     }
 
@@ -186,29 +186,72 @@ Startup::Outcome Startup::begin()
         return m_begun = Outcome::ArchiveUnusable;
     }
 
-    // The engine reads the whole file for the integrity check: in the background, on a connection of
-    // its own, while the user logs in.
-    m_check = std::make_unique<app::IntegrityCheck>();
-    m_check->start(archive::practiceSettings());
+    // The checks in the background, each on a connection of its own, while the user logs in.
+    startChecks();
     return m_begun = Outcome::Ready;
+}
+
+void Startup::startChecks()
+{
+    m_begunAt.start();
+    m_check = std::make_unique<app::IntegrityCheck>();
+    m_check->start(archive::practiceSettings(), app::IntegrityCheck::Depth::Start);
+    m_fullCheck.reset();
+    m_fullCheckWatch.reset();
+    if (!app::fullCheckDone(archive::practiceSettings().location(), ui::Clock::today())) {
+        m_fullCheck = std::make_unique<app::IntegrityCheck>();
+        m_fullCheck->start(archive::practiceSettings(), app::IntegrityCheck::Depth::Full);
+    }
+}
+
+void Startup::reportFullCheck()
+{
+    // The check ends in its worker; its verdict is taken here, in the program's thread.
+    const QString location = archive::practiceSettings().location();
+    m_fullCheckWatch = std::make_unique<QObject>();
+    m_fullCheck->whenFinished(m_fullCheckWatch.get(), [this, location](const app::ArchiveCheck &check) {
+        if (check.state == app::ArchiveState::Ready)
+            app::noteFullCheck(location, ui::Clock::today());
+        else if (check.state == app::ArchiveState::Damaged)
+            ui::showMessageBox(QLatin1String(settings::AppTitle), app::damagedInUse(location), ui::MessageIcon::Critical);
+        else
+            qCWarning(lcApp) << "the full integrity check did not run:" << check.message;
+        m_fullCheckWatch.release()->deleteLater();
+        m_fullCheck.reset();
+    });
 }
 
 Startup::Outcome Startup::finish()
 {
     if (!m_check)
         return m_begun;
-    const bool withWaitCursor = !m_check->isFinished() && qobject_cast<QApplication *>(QCoreApplication::instance());
+    const int holdMs = int(qMax<qint64>(0, FullCheckHoldMs - m_begunAt.elapsed()));
+    const bool withWaitCursor = (!m_check->isFinished() || (m_fullCheck && !m_fullCheck->isFinished() && holdMs > 0))
+                                && qobject_cast<QApplication *>(QCoreApplication::instance());
     if (withWaitCursor)
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    const app::ArchiveCheck check = m_check->wait();
+    app::ArchiveCheck check = m_check->wait();
+    bool fullEnded = !m_fullCheck;
+    if (m_fullCheck && check.state == app::ArchiveState::Ready) {
+        const app::ArchiveCheck full = m_fullCheck->waitFor(int(qMax<qint64>(0, FullCheckHoldMs - m_begunAt.elapsed())), &fullEnded);
+        if (fullEnded) {
+            check = full;
+            if (full.state == app::ArchiveState::Ready)
+                app::noteFullCheck(archive::practiceSettings().location(), ui::Clock::today());
+            m_fullCheck.reset();
+        }
+    }
     if (withWaitCursor)
         QApplication::restoreOverrideCursor();
     m_check.reset();
     m_begun = Outcome::ArchiveUnusable; // once: a second finish() does not write again
     if (check.state != app::ArchiveState::Ready) {
+        m_fullCheck.reset();
         ui::showMessageBox(QLatin1String(settings::AppTitle), check.message, ui::MessageIcon::Critical);
         return Outcome::ArchiveUnusable;
     }
+    if (!fullEnded)
+        reportFullCheck();
 
     fnUpdateSchema();
     QString openError;

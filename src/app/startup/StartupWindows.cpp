@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
@@ -108,7 +109,10 @@ StartupWindows::Outcome StartupWindows::run()
         m_main.reset();
         return Outcome::LoginCancelled;
     }
-    // Usually the integrity check ended while the user typed.
+    // Usually the check of the start ended while the user typed. The time the archive step takes counts
+    // towards the splash's, down to a glimpse of it.
+    QElapsedTimer archiveStep;
+    archiveStep.start();
     if (m_archiveStep && !m_archiveStep()) {
         CurrentUser.clear();
         m_main.reset();
@@ -119,9 +123,11 @@ StartupWindows::Outcome StartupWindows::run()
         frmSplashScreen splash(app::versionMajor());
         splash.show();
         QCoreApplication::processEvents();
-        if (m_splashMs > 0) {
+        constexpr qint64 GlimpseMs = 300;
+        const int splashMs = int(qMax(m_splashMs - archiveStep.elapsed(), qMin<qint64>(m_splashMs, GlimpseMs)));
+        if (splashMs > 0) {
             QEventLoop wait;
-            QTimer::singleShot(m_splashMs, &wait, &QEventLoop::quit);
+            QTimer::singleShot(splashMs, &wait, &QEventLoop::quit);
             wait.exec(QEventLoop::ExcludeUserInputEvents);
         }
     }

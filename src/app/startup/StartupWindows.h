@@ -35,7 +35,7 @@ public:
     // Whether the main window was centred (screens wider than 800 pixels).
     bool centred() const { return m_centred; }
 
-    // How long the splash stays up (1500 ms).
+    // How long the splash stays up (1500 ms), the archive step's time included (but never less than 300 ms).
     void setSplashDuration(int milliseconds) { m_splashMs = milliseconds; }
 
     // What the login step runs (fnLogin); tests replace it.
