@@ -75,6 +75,73 @@ bool DataSource::refresh()
     return ok;
 }
 
+bool DataSource::mergeStored()
+{
+    const int keyColumn = fieldIndex(m_keyField);
+    if (!m_connection || m_source.isEmpty() || m_source.contains(QLatin1Char(' ')) || m_editMode != EditMode::None
+        || keyColumn < 0)
+        return false;
+    ResultSet stored;
+    if (!m_connection->query(QStringLiteral("SELECT [%1] FROM [%2]").arg(m_keyField, m_table), stored)) {
+        m_error = m_connection->lastErrorText();
+        return false;
+    }
+    QSet<qint64> storedKeys;
+    storedKeys.reserve(stored.rows.size());
+    for (const QVector<QVariant> &row : std::as_const(stored.rows))
+        storedKeys.insert(row.value(0).toLongLong());
+    QSet<qint64> held;
+    QList<int> gone;
+    for (int i = 0; i < m_rows.rowCount(); ++i) {
+        const qint64 key = m_rows.value(i, keyColumn).toLongLong();
+        held.insert(key);
+        if (!storedKeys.contains(key))
+            gone << i;
+    }
+    QList<qint64> added;
+    for (const qint64 key : std::as_const(storedKeys))
+        if (!held.contains(key))
+            added << key;
+    if (added.isEmpty() && gone.isEmpty())
+        return true;
+    std::sort(added.begin(), added.end());
+    // The added rows, a few hundred keys per statement.
+    QList<QVector<QVariant>> fresh;
+    for (int from = 0; from < added.size(); from += 500) {
+        QStringList keys;
+        for (int i = from; i < qMin(added.size(), from + 500); ++i)
+            keys << QString::number(added.at(i));
+        QVector<ColumnInfo> columns;
+        CompactRows rows;
+        if (!m_connection->queryRows(QStringLiteral("SELECT * FROM [%1] WHERE [%2] IN (%3) ORDER BY [%2]")
+                                         .arg(m_table, m_keyField, keys.join(QLatin1Char(','))),
+                                     columns, rows)) {
+            m_error = m_connection->lastErrorText();
+            return false;
+        }
+        if (columns.size() != m_columns.size())
+            return false; // the table changed its columns: only a refresh reads it
+        for (int r = 0; r < rows.rowCount(); ++r)
+            fresh << rows.row(r);
+    }
+    const QVariant current = hasCurrent() ? m_rows.value(m_position, keyColumn) : QVariant();
+    int position = m_position;
+    for (auto it = gone.crbegin(); it != gone.crend(); ++it) {
+        m_rows.removeRow(*it);
+        if (*it < position)
+            --position;
+    }
+    for (const QVector<QVariant> &row : std::as_const(fresh))
+        m_rows.appendRow(row);
+    ++m_generation; // an undo of rows held before does nothing
+    m_deletedRow = -1;
+    const int found = current.isValid() ? rowOfKey(current, position) : -1;
+    m_position = found >= 0 ? found : (m_rows.rowCount() == 0 ? -1 : qBound(0, position, m_rows.rowCount() - 1));
+    emit rowsReset();
+    emit currentChanged(m_position);
+    return true;
+}
+
 bool DataSource::bof() const
 {
     return m_rows.rowCount() == 0 || m_position < 0;

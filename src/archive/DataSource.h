@@ -95,6 +95,12 @@ public:
     // or cannot be read.
     bool reloadCurrent();
 
+    // For a record source that is a whole table, outside an edit: the rows other connections added since
+    // the rows were read are appended in key order and the rows they deleted leave the set, reading the
+    // table's keys and the added rows only (rows changed in place are not read again). The current row
+    // stays current (when it left, the one at its place). False on error, and then the set is as it was.
+    bool mergeStored();
+
     // Makes current the last row that satisfies `criterion` (an SQL condition); false when none.
     bool findLast(const QString &criterion);
 

@@ -89,6 +89,12 @@ FormSpec frmMovimentiCassa::spec()
             .at(0, 1, 1, 2),
         FieldSpec::memo(QStringLiteral("txtNote"), QStringLiteral("sNote"), QStringLiteral("Standard"), 255, QStringLiteral("Note"))
             .at(3, 0, 1, 3),
+        // The collaborator (category 4) the money goes to: the statistics per collaborator read it.
+        FieldSpec::combo(QStringLiteral("cmbCollaboratore"), QStringLiteral("IDUtente"), QStringLiteral("Collaboratore"))
+            .listFrom(QStringLiteral("SELECT [IDAnagrafica], [sCognomeRS], [sNome] FROM [tblAnagrafiche] WHERE [IDCategoria] = 4 "
+                                     "ORDER BY [sCognomeRS], [sNome], [IDAnagrafica]"),
+                      QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"))
+            .at(4, 0, 1, 2),
     };
     s.gridColumns = {{QStringLiteral("dtData"), QStringLiteral("Data")},
                      {QStringLiteral("sDescrizione"), QStringLiteral("Descrizione")},
@@ -364,6 +370,10 @@ void frmMovimentiCassa::fnPrint(bool designer)
     if (auto *people = qobject_cast<QComboBox *>(fieldControl(QStringLiteral("cmbNominativo"))))
         for (int i = 0; i < people->count(); ++i)
             names.insert(people->itemData(i).toInt(), people->itemText(i));
+    QHash<int, QString> collaborators;
+    if (auto *list = qobject_cast<QComboBox *>(fieldControl(QStringLiteral("cmbCollaboratore"))))
+        for (int i = 1; i < list->count(); ++i)
+            collaborators.insert(list->itemData(i).toInt(), list->itemText(i));
     for (int row = 0; row < dcMain.recordCount(); ++row) {
         const QVariant key = dcMain.rowValue(row, keyField);
         const int person = dcMain.rowValue(row, QStringLiteral("IDAnagrafica")).toInt();
@@ -372,7 +382,7 @@ void frmMovimentiCassa::fnPrint(bool designer)
             {QStringLiteral("Codice"), key},
             {QStringLiteral("Data"), dcMain.rowValue(row, QStringLiteral("dtData"))},
             {QStringLiteral("Anagrafica"), person != 0 ? names.value(person) : QString()},
-            {QStringLiteral("Collaboratore"), QString()},
+            {QStringLiteral("Collaboratore"), collaborators.value(dcMain.rowValue(row, QStringLiteral("IDUtente")).toInt())},
             {QStringLiteral("TipoPagamento"), QString()},
             {QStringLiteral("Descrizione"), dcMain.rowValue(row, QStringLiteral("sDescrizione"))},
             {QStringLiteral("Dare"), dcMain.rowValue(row, QStringLiteral("dDare"))},

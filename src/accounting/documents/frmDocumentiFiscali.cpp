@@ -866,6 +866,9 @@ void frmDocumentiFiscali::rowSaved(qint32 key)
     if (m_save)
         m_save->finish();
     m_save.reset();
+    // What other workstations stored or deleted meanwhile, read by key instead of listing every document
+    // again; the saved document stays shown.
+    dcMain.mergeStored();
 }
 
 RecordForm::RefusalMessage frmDocumentiFiscali::messageForOutcome(forms::SaveOutcome outcome, bool saving) const

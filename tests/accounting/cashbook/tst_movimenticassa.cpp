@@ -59,6 +59,7 @@ private slots:
     void deleteRelistsAndTotals();
     void printOfTheListedMovements();
     void amountsShownAsAmounts();
+    void typedMovementCarriesItsCollaborator();
 
 private:
     frmMovimentiCassa *open();
@@ -271,6 +272,24 @@ void tst_MovimentiCassa::saveChecks()
     QCOMPARE(shownDescription(), description.trimmed());
     QCOMPARE(amount("txtTotaleAvere"), 150.5 + values::parseAmount(credit));
     QCOMPARE(amount("txtTotaleDare"), 30 + values::parseAmount(debit));
+}
+
+// A movement typed in the cash book carries the collaborator chosen, as the statistics read it.
+void tst_MovimentiCassa::typedMovementCarriesItsCollaborator()
+{
+    QVERIFY(m_fixture->db().execute("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [IDCategoria], [sCognomeRS], [sNome]) "
+                                    "VALUES (30, 4, 'Bianchi', 'Anna')"));
+    QVERIFY(open());
+    m_form->fnCallFindRecord(1);
+    click("Modifica");
+    QComboBox *collaborators = combo("cmbCollaboratore");
+    QVERIFY(collaborators);
+    QVERIFY(fnIndexOfItemData(collaborators, 30) > 0);
+    collaborators->setCurrentIndex(fnIndexOfItemData(collaborators, 30));
+    m_boxes->enqueue(ui::AnswerYes);
+    click("Salva");
+    QCOMPARE(m_form->Operation(), 0);
+    QCOMPARE(m_fixture->db().scalar("SELECT [IDUtente] FROM [tblMovimentiCassa] WHERE [IDMovimentoCassa] = 1").toInt(), 30);
 }
 
 void tst_MovimentiCassa::savedMovementOutsideThePeriodLeavesTheList()

@@ -63,6 +63,7 @@ private slots:
     void stornaCorrectsAFinalReceipt();
     void perAccontoTickedAndClearedKeepsTheDownPayment();
     void collaboratorProposedAndKept();
+    void listsWhatOthersSavedMeanwhile();
     void faultAtEveryStatementOfTheSave_data();
     void faultAtEveryStatementOfTheSave();
     void refusedUnderTheWriteLock_data();
@@ -701,6 +702,34 @@ void tst_DocumentiFiscali::collaboratorProposedAndKept()
     auto again = openForm();
     again->fnCallFindRecord(1);
     QCOMPARE(combo(*again, "cmbCollaboratore")->currentIndex(), 0);
+}
+
+// After a save the window lists the documents another workstation stored meanwhile and drops those it
+// deleted, and keeps the saved one shown.
+void tst_DocumentiFiscali::listsWhatOthersSavedMeanwhile()
+{
+    auto form = openForm();
+    QCOMPARE(form->dcMain.recordCount(), 0);
+    QVERIFY(db().execute("INSERT INTO [tblDocumentiFiscali] ([IDDocumentoFiscale], [IDTipoDocumento], [lNumero], [dtData], "
+                         "[IDIntestatario], [IDTipoPagamento], [bDefinitivo]) VALUES (40, 2, 7, '2026-12-17', 1, 1, False)"));
+    start(*form, 1, 1);
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    const qint32 saved = form->dcMain.value("IDDocumentoFiscale").toInt();
+    QCOMPARE(form->dcMain.recordCount(), 2);
+    QCOMPARE(form->dcMain.value("IDDocumentoFiscale").toInt(), saved);
+    click(*form, "Ultimo");
+    QCOMPARE(form->dcMain.value("IDDocumentoFiscale").toInt(), 40);
+
+    QVERIFY(db().execute("DELETE FROM [tblDocumentiFiscali] WHERE [IDDocumentoFiscale] = 40"));
+    form->fnCallFindRecord(saved);
+    click(*form, "Modifica");
+    m_boxes->enqueue(ui::AnswerYes);
+    click(*form, "Salva");
+    QCOMPARE(form->Operation(), 0);
+    QCOMPARE(form->dcMain.recordCount(), 1);
+    QCOMPARE(form->dcMain.value("IDDocumentoFiscale").toInt(), saved);
 }
 
 int tst_DocumentiFiscali::prepare(frmDocumentiFiscali &f, const QString &kind)
