@@ -2,8 +2,9 @@
 //
 //     tst_backup_helper backup <archive> <print archive> <folder> <key> <date and time, ISO>
 //         makes one backup into <folder> and prints "ok <file>" or "failed <message>";
-//     tst_backup_helper write <archive> <key> <milliseconds>
-//         adds rows to tblTitoli, one transaction each, for that long, and prints "<written> <failed>".
+//     tst_backup_helper write <archive> <key> <milliseconds> [<stop file>]
+//         adds rows to tblTitoli, one transaction each, for that long or until the stop file exists, and
+//         prints "<written> <failed>".
 
 #include "archive/Connection.h"
 #include "archive/SqlCipherConnection.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cstdio>
@@ -30,7 +32,8 @@ int main(int argc, char *argv[])
         std::printf("%s %s\n", outcome.ok ? "ok" : "failed", qPrintable(outcome.ok ? outcome.file : outcome.message));
         return outcome.ok ? 0 : 1;
     }
-    if (a.value(0) == QLatin1String("write") && a.size() == 4) {
+    if (a.value(0) == QLatin1String("write") && (a.size() == 4 || a.size() == 5)) {
+        const QString stopFile = a.value(4);
         SqlCipherConnection db;
         if (!db.open(a[1], a[2], OpenMode::ReadWrite))
             return 3;
@@ -40,7 +43,7 @@ int main(int argc, char *argv[])
         qint64 key = 1000000;
         std::printf("started\n");
         std::fflush(stdout);
-        while (clock.elapsed() < a[3].toInt()) {
+        while (clock.elapsed() < a[3].toInt() && (stopFile.isEmpty() || !QFileInfo::exists(stopFile))) {
             const bool ok = db.beginTransaction()
                             && db.execute(QStringLiteral("INSERT INTO [tblTitoli] ([IDTitolo], [sDescrizione]) VALUES (?, ?)"),
                                           {++key, QStringLiteral("scritto durante la copia")})

@@ -370,9 +370,11 @@ void tst_backup::anotherProcessWritesMeanwhile()
     const QString backups = folder.filePath(QStringLiteral("Backup"));
     QVERIFY(QDir().mkpath(backups));
 
+    // The writer goes on until the test has its backups (a stop file), whatever a backup takes on a loaded machine.
+    const QString stopFile = folder.filePath(QStringLiteral("stop"));
     QProcess writer;
     writer.start(QStringLiteral(BACKUP_HELPER), {QStringLiteral("write"), busyArchive, AppSettings.archivePassword(),
-                                                 QStringLiteral("1500")});
+                                                 QStringLiteral("60000"), stopFile});
     QVERIFY(writer.waitForReadyRead(10000)); // "started"
     backup::BackupJob j = job(backups);
     j.archiveFile = busyArchive;
@@ -383,7 +385,7 @@ void tst_backup::anotherProcessWritesMeanwhile()
         writer.waitForFinished(0);
         return writer.state() != QProcess::NotRunning;
     };
-    while (writing()) {
+    while (writing() && madeWhileWriting < 3) {
         const backup::BackupOutcome outcome = backup::runBackup(j);
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
         j.now = j.now.addDays(1);
@@ -391,6 +393,11 @@ void tst_backup::anotherProcessWritesMeanwhile()
         if (writing())
             ++madeWhileWriting;
     }
+    {
+        QFile stop(stopFile);
+        QVERIFY(stop.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(writer.waitForFinished(10000));
     QVERIFY(madeWhileWriting > 0); // a busy archive gets its backup too
     const QList<QByteArray> figures = writer.readAllStandardOutput().split('\n').value(1).split(' ');
     QCOMPARE(figures.size(), 2);
