@@ -14,6 +14,7 @@
 #include "app/startup/RuntimeFolder.h"
 #include "app/startup/Startup.h"
 #include "app/startup/StartupWindows.h"
+#include "app/system/ServerWaitBox.h"
 #include "ui/WindowManager.h"
 #include "archive/Archive.h"
 #include "backup/ui/AutomaticBackup.h"
@@ -72,6 +73,9 @@ int main(int argc, char *argv[])
     archive::ArchiveUse archiveInUse;
     if (!app::markArchiveInUse(archiveInUse))
         return 1;
+    // From here on a slow archive server is waited for with the windows painted and a way to give up.
+    ServerWaitBox serverWait(AppSettings.LanguageFile);
+    archive::setServerWait(&serverWait);
     // After the login: the archive's integrity check, then the writes of the start.
     windows.setArchiveStep([&startup] { return startup.finish() == Startup::Outcome::Ready; });
     switch (windows.run()) {

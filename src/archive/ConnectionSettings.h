@@ -21,6 +21,12 @@ struct ConnectionSettings
     QString user;
     // The server engine's TLS, as libpq's sslmode ("require", "verify-full", ...); empty: libpq's default.
     QString sslMode;
+    // The server engine's time limits: a statement the server runs longer than statementTimeoutMs is
+    // cancelled by the server; a server that gives no answer within responseTimeoutMs (frozen, or the
+    // network gone quiet) is given up by the workstation, and what the statement belonged to is left for
+    // the server to undo. 0: no limit.
+    int statementTimeoutMs = 30000;
+    int responseTimeoutMs = 40000;
 
     // An archive in a file of the embedded engine.
     static ConnectionSettings forFile(const QString &file, const QString &password);

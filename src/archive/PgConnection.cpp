@@ -3,6 +3,7 @@
 #include "archive/CompactRows.h"
 #include "archive/FreeKeys.h"
 #include "archive/PostgresDialect.h"
+#include "archive/ServerWait.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -12,6 +13,11 @@
 #include <libpq-fe.h>
 
 #include <memory>
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -277,7 +283,10 @@ bool PgConnection::open(const archive::ConnectionSettings &settings, OpenMode mo
     add("keepalives_count", QStringLiteral("3"));
     add("tcp_user_timeout", QStringLiteral("30000"));
     add("client_encoding", QStringLiteral("UTF8"));
-    add("options", QStringLiteral("-c datestyle=ISO,YMD"));
+    QString options = QStringLiteral("-c datestyle=ISO,YMD");
+    if (settings.statementTimeoutMs > 0)
+        options += QStringLiteral(" -c statement_timeout=%1").arg(settings.statementTimeoutMs);
+    add("options", options);
     QVector<const char *> k, v;
     for (int i = 0; i < keys.size(); ++i) {
         k << keys[i].constData();
@@ -297,7 +306,11 @@ bool PgConnection::open(const archive::ConnectionSettings &settings, OpenMode mo
         return false;
     }
     m_conn = conn;
+    m_responseTimeoutMs = qMax(0, settings.responseTimeoutMs);
+    m_transactionOpen = false;
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    // Statements are sent and their answers waited for by this class, within the response limit.
+    PQsetnonblocking(m_conn, 1);
     if (m_readOnly && !runControl("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")) {
         const QString t = lastErrorText();
         close();
@@ -305,7 +318,7 @@ bool PgConnection::open(const archive::ConnectionSettings &settings, OpenMode mo
         return false;
     }
     // The comparison functions come with the archive; a new database gets them at its first open.
-    Result installed(PQexec(m_conn, "SELECT to_regprocedure('clinora_fold(text)') IS NOT NULL "
+    Result installed(exec("SELECT to_regprocedure('clinora_fold(text)') IS NOT NULL "
                                     "AND to_regprocedure('clinora_bool_ne_int(boolean,integer)') IS NOT NULL "
                                     "AND to_regprocedure('clinora_notify()') IS NOT NULL"));
     if (PQresultStatus(installed.get()) != PGRES_TUPLES_OK) {
@@ -342,7 +355,7 @@ void PgConnection::listen()
 {
     // Heard whatever the mode: a reading workstation refreshes too.
     const QByteArray sql = QByteArray("LISTEN ") + PostgresDialect::ChangeChannel;
-    PQclear(PQexec(m_conn, sql.constData()));
+    PQclear(exec(sql.constData()));
 }
 
 void PgConnection::dropLostSession()
@@ -356,6 +369,9 @@ void PgConnection::dropLostSession()
 bool PgConnection::resumeSession()
 {
     PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+    PQsetnonblocking(m_conn, 1);
+    if (PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF)
+        PQexitPipelineMode(m_conn);
     if (m_readOnly && !runControl("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"))
         return false;
     listen();
@@ -372,6 +388,14 @@ bool PgConnection::reconnect()
     // committed meanwhile was not heard, so the watchers are told of a change.
     if (!m_conn || (PQstatus(m_conn) == CONNECTION_OK && !m_resetting))
         return m_conn != nullptr;
+    // Never inside a transaction the server lost: what follows would run outside it, each statement on
+    // its own. The caller rolls back first.
+    if (m_transactionOpen) {
+        setError(ArchiveError::FileMissing,
+                 QStringLiteral("Collegamento al server dell'archivio %1 interrotto durante un salvataggio: "
+                                "il salvataggio non è stato registrato").arg(m_location));
+        return false;
+    }
     m_resetting = false;
     dropLostSession();
     PQreset(m_conn);
@@ -411,7 +435,7 @@ void PgConnection::reconnectInBackground()
 
 bool PgConnection::installNotifications()
 {
-    Result r(PQexec(m_conn, "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+    Result r(exec("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                             "WHERE n.nspname = current_schema() AND c.relkind = 'r' AND NOT EXISTS "
                             "(SELECT 1 FROM pg_trigger t WHERE t.tgrelid = c.oid AND t.tgname = 'clinora_notify')"));
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
@@ -431,7 +455,7 @@ bool PgConnection::installNotifications()
 
 qint64 PgConnection::changesHeard()
 {
-    if (!m_conn)
+    if (!m_conn || m_waiting || transactionLost())
         return m_changesHeard;
     // A window that only watches (the agenda, the today panel) runs no other statement: a connection
     // lost meanwhile is made again from here, tried every few seconds while the server is away.
@@ -465,7 +489,8 @@ void PgConnection::releaseStatement(void *statement)
     auto *p = static_cast<Prepared *>(statement);
     if (m_conn && !m_statementsLost && PQtransactionStatus(m_conn) != PQTRANS_INERROR) {
         const QByteArray sql = "DEALLOCATE " + p->name;
-        PQclear(PQexec(m_conn, sql.constData()));
+        if (PQstatus(m_conn) == CONNECTION_OK && !m_waiting)
+            PQclear(exec(sql.constData()));
     }
     delete p;
 }
@@ -474,9 +499,14 @@ void PgConnection::setServerError(PGresult *result)
 {
     const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     QString text = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed() : QString();
+    if (!result && !m_waitError.isEmpty()) {
+        setError(ArchiveError::FileMissing, m_waitError);
+        return;
+    }
     if (text.isEmpty() && m_conn)
         text = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
-    if (!state && m_conn && PQstatus(m_conn) != CONNECTION_OK) {
+    // A failure that ended the connection (no answer, or the server's last word before it closed) is a loss.
+    if (m_conn && PQstatus(m_conn) != CONNECTION_OK) {
         setError(ArchiveError::FileMissing, QStringLiteral("Collegamento al server dell'archivio %1 interrotto: %2").arg(m_location, text));
         return;
     }
@@ -485,13 +515,144 @@ void PgConnection::setServerError(PGresult *result)
 
 bool PgConnection::runControl(const char *sql)
 {
-    Result r(PQexec(m_conn, sql));
+    if (refuseNested())
+        return false;
+    Result r(exec(sql));
+    noteTransaction();
     const ExecStatusType s = PQresultStatus(r.get());
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
         setServerError(r.get());
         return false;
     }
     return true;
+}
+
+PGresult *PgConnection::exec(const char *sql)
+{
+    return collect(PQsendQuery(m_conn, sql));
+}
+
+PGresult *PgConnection::collect(bool sent)
+{
+    m_waitError.clear();
+    if (!sent)
+        return nullptr; // libpq's message says why
+    PGresult *kept = nullptr;
+    bool answered = true;
+    for (;;) {
+        // Once the wait was given up the connection is closed: libpq answers at once with the failure.
+        if (answered && !awaitResult())
+            answered = false;
+        PGresult *r = PQgetResult(m_conn);
+        if (!r)
+            break;
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(r);
+        } else {
+            PQclear(kept);
+            kept = r;
+        }
+    }
+    if (!answered) {
+        PQclear(kept);
+        return nullptr;
+    }
+    return kept;
+}
+
+bool PgConnection::awaitResult()
+{
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        return true; // libpq reports the loss
+    QElapsedTimer clock;
+    clock.start();
+    archive::ServerWait *wait = archive::serverWait();
+    bool told = false;
+    const auto end = [&](bool answered) {
+        if (told)
+            wait->finished();
+        return answered;
+    };
+    for (;;) {
+        const int pending = PQflush(m_conn); // 0 all sent, 1 more to send, -1 failed
+        if (pending < 0 || (pending == 0 && !PQisBusy(m_conn)))
+            return end(true);
+        const qint64 waited = clock.elapsed();
+        if (m_responseTimeoutMs > 0 && waited >= m_responseTimeoutMs) {
+            giveUp(QStringLiteral("Il server dell'archivio %1 non ha risposto entro %2 secondi")
+                       .arg(m_location, QString::number(m_responseTimeoutMs / 1000.0, 'g', 3)));
+            return end(false);
+        }
+        qint64 slice = wait ? (waited < archive::ServerWait::MomentMs ? archive::ServerWait::MomentMs - waited : archive::ServerWait::SliceMs)
+                            : 1000;
+        if (m_responseTimeoutMs > 0)
+            slice = qMin(slice, m_responseTimeoutMs - waited);
+        pollfd fd{PQsocket(m_conn), short(POLLIN | (pending ? POLLOUT : 0)), 0};
+        const int ready = ::poll(&fd, 1, int(qMax<qint64>(1, slice)));
+        if (ready < 0 && errno != EINTR)
+            return end(true);
+        if (ready > 0 && (fd.revents & (POLLIN | POLLERR | POLLHUP)) && !PQconsumeInput(m_conn))
+            return end(true); // lost: libpq reports it
+        if (wait && clock.elapsed() >= archive::ServerWait::MomentMs) {
+            told = true;
+            m_waiting = true;
+            const bool goOn = wait->waiting(clock.elapsed(), m_responseTimeoutMs);
+            m_waiting = false;
+            if (!goOn) {
+                giveUp(QStringLiteral("Attesa del server dell'archivio %1 interrotta").arg(m_location));
+                return end(false);
+            }
+        }
+    }
+}
+
+void PgConnection::giveUp(const QString &why)
+{
+    // The connection is reset at once: the server, seeing it go, undoes what it was doing and the
+    // transaction it belonged to. A reset (not an orderly close) also drops what the far end has not read
+    // yet, so a COMMIT still waiting there is never run after the workstation reported it failed. The
+    // socket is libpq's: it is replaced under the same number by a local socket whose other end is
+    // closed, on which libpq's next read finds the end of the connection (libpq then closes that number
+    // itself).
+    m_waitError = why;
+    const int socket = PQsocket(m_conn);
+    if (socket >= 0) {
+        const linger reset{1, 0};
+        ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        int ended[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ended) == 0) {
+            ::close(ended[1]);
+            if (::dup2(ended[0], socket) < 0)
+                ::shutdown(socket, SHUT_RDWR);
+            ::close(ended[0]);
+        } else {
+            ::shutdown(socket, SHUT_RDWR);
+        }
+    }
+    for (int i = 0; i < 64 && PQstatus(m_conn) == CONNECTION_OK; ++i)
+        if (!PQconsumeInput(m_conn))
+            break;
+}
+
+bool PgConnection::refuseNested()
+{
+    if (!m_waiting)
+        return false;
+    setError(ArchiveError::Busy, QStringLiteral("Il server dell'archivio %1 sta ancora rispondendo a un'altra richiesta").arg(m_location));
+    return true;
+}
+
+void PgConnection::noteTransaction()
+{
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK) {
+        const PGTransactionStatusType s = PQtransactionStatus(m_conn);
+        m_transactionOpen = s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+    }
+}
+
+bool PgConnection::transactionLost() const
+{
+    return m_transactionOpen && m_conn && PQstatus(m_conn) != CONNECTION_OK;
 }
 
 QString PgConnection::serverSql(const QString &jetSql)
@@ -515,18 +676,18 @@ PGresult *PgConnection::runOnce(const QString &sql, const QVariantList &params, 
     const int n = int(params.size());
     if (!cacheable) {
         const QByteArray utf8 = sql.toUtf8();
-        return PQexecParams(m_conn, utf8.constData(), n, bound.types.constData(), bound.values.constData(),
-                            bound.lengths.constData(), bound.formats.constData(), 0);
+        return collect(PQsendQueryParams(m_conn, utf8.constData(), n, bound.types.constData(), bound.values.constData(),
+                                         bound.lengths.constData(), bound.formats.constData(), 0));
     }
     auto *p = static_cast<Prepared *>(cachedStatement(sql));
     if (!p) {
         auto fresh = std::make_unique<Prepared>();
         fresh->name = "clinora_s" + QByteArray::number(++m_statementSerial);
         const QByteArray utf8 = sql.toUtf8();
-        Result r(PQprepare(m_conn, fresh->name.constData(), utf8.constData(), 0, nullptr));
+        Result r(collect(PQsendPrepare(m_conn, fresh->name.constData(), utf8.constData(), 0, nullptr)));
         if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             return r.release();
-        Result d(PQdescribePrepared(m_conn, fresh->name.constData()));
+        Result d(collect(PQsendDescribePrepared(m_conn, fresh->name.constData())));
         fresh->parameters = PQresultStatus(d.get()) == PGRES_COMMAND_OK ? PQnparams(d.get()) : -1;
         p = fresh.release();
         cacheStatement(sql, p);
@@ -534,8 +695,8 @@ PGresult *PgConnection::runOnce(const QString &sql, const QVariantList &params, 
     *used = p;
     if (p->parameters >= 0 && p->parameters != n)
         return nullptr;
-    return PQexecPrepared(m_conn, p->name.constData(), n, bound.values.constData(), bound.lengths.constData(),
-                          bound.formats.constData(), 0);
+    return collect(PQsendQueryPrepared(m_conn, p->name.constData(), n, bound.values.constData(), bound.lengths.constData(),
+                                       bound.formats.constData(), 0));
 }
 
 PGresult *PgConnection::runGuarded(const QString &sql, const QVariantList &params, Prepared *prepared)
@@ -554,24 +715,39 @@ PGresult *PgConnection::runGuarded(const QString &sql, const QVariantList &param
                                                  bound.lengths.constData(), bound.formats.constData(), 0))
                 && PQsendQueryParams(m_conn, "RELEASE SAVEPOINT clinora_statement", 0, nullptr, nullptr, nullptr, nullptr, 0)
                 && PQpipelineSync(m_conn);
-    // Three results (each followed by a null), then the sync's.
+    // Three results (each followed by a null), then the sync's, each waited for within the response
+    // limit; once the wait is given up the connection is closed and libpq answers at once.
+    m_waitError.clear();
+    bool answered = true;
+    const auto next = [&] {
+        if (answered && !awaitResult())
+            answered = false;
+        return PQgetResult(m_conn);
+    };
     Result results[3];
     for (int i = 0; i < 3 && sent; ++i) {
-        results[i].reset(PQgetResult(m_conn));
+        results[i].reset(next());
         if (!results[i]) {
             sent = false;
             break;
         }
-        while (PGresult *extra = PQgetResult(m_conn))
+        while (PGresult *extra = next())
             PQclear(extra);
     }
-    while (PGresult *r = PQgetResult(m_conn)) {
+    while (PQstatus(m_conn) == CONNECTION_OK) {
+        PGresult *r = next();
+        if (!r)
+            break;
         const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
         PQclear(r);
         if (sync)
             break;
     }
     PQexitPipelineMode(m_conn);
+    if (!answered) {
+        setServerError(nullptr);
+        return nullptr;
+    }
     auto ok = [](const Result &r) {
         const ExecStatusType s = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
@@ -581,7 +757,7 @@ PGresult *PgConnection::runGuarded(const QString &sql, const QVariantList &param
     // The first failure names the fault; the statement's own work is undone, the transaction kept.
     const PGresult *failed = !ok(results[0]) ? results[0].get() : !ok(results[1]) ? results[1].get() : results[2].get();
     setServerError(const_cast<PGresult *>(failed));
-    if (ok(results[0]))
+    if (ok(results[0]) && PQstatus(m_conn) == CONNECTION_OK)
         undoStatement();
     return nullptr;
 }
@@ -610,9 +786,14 @@ PGresult *PgConnection::run(const QString &sql, const QVariantList &params, bool
         setError(ArchiveError::Statement, QStringLiteral("archive not open"));
         return nullptr;
     }
-    // A connection lost since the last statement is made again first.
+    m_waitError.clear();
+    if (refuseNested())
+        return nullptr;
+    // A connection lost since the last statement is made again first (never inside a transaction the
+    // loss ended: reconnect() refuses, and says so).
     if (PQstatus(m_conn) != CONNECTION_OK && !reconnect()) {
-        setServerError(nullptr);
+        if (!m_transactionOpen)
+            setServerError(nullptr);
         return nullptr;
     }
     // A reading statement lost while it ran outside a transaction runs again once on a new connection.
@@ -621,10 +802,11 @@ PGresult *PgConnection::run(const QString &sql, const QVariantList &params, bool
     const bool again = PQtransactionStatus(m_conn) == PQTRANS_IDLE
                        && (startsWithWord(sql, QLatin1String("SELECT")) || startsWithWord(sql, QLatin1String("WITH")));
     PGresult *r = runStatement(sql, params, cacheable);
-    if (!r && again && PQstatus(m_conn) != CONNECTION_OK && reconnect()) {
+    if (!r && again && PQstatus(m_conn) != CONNECTION_OK && m_waitError.isEmpty() && reconnect()) {
         clearError();
         r = runStatement(sql, params, cacheable);
     }
+    noteTransaction();
     return r;
 }
 
@@ -648,7 +830,7 @@ PGresult *PgConnection::runStatement(const QString &sql, const QVariantList &par
             setError(ArchiveError::Statement, QStringLiteral("wrong number of parameters"));
         else
             setServerError(r.get());
-        if (guarded)
+        if (guarded && PQstatus(m_conn) == CONNECTION_OK)
             undoStatement();
         return nullptr;
     }
@@ -661,6 +843,9 @@ bool PgConnection::execute(const QString &sql, const QVariantList &params)
 {
     if (m_conn && isControl(sql) && params.isEmpty()) {
         clearError();
+        // A transaction lost with its connection is ended here as rollback() ends it.
+        if (transactionLost() && sql.trimmed().compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0)
+            return rollback();
         return runControl(sql.toUtf8().constData());
     }
     // The key lock belongs to a save's transaction; alone, a statement needs none.
@@ -807,18 +992,31 @@ bool PgConnection::beginTransaction()
     // One write transaction at a time on the archive, as on the embedded engine: what a save reads to
     // check a row stays what it read until it commits. Waited for as long as the embedded engine
     // waits, then refused as busy.
+    m_waitError.clear();
+    if (refuseNested())
+        return false;
     if (PQstatus(m_conn) != CONNECTION_OK && !reconnect()) {
-        setServerError(nullptr);
+        if (!m_transactionOpen)
+            setServerError(nullptr);
         return false;
     }
     // In one round trip: the statements of one message run in order, and the first failure stops the rest.
+    // The server's clock once the lock is taken is kept in the transaction, for the commit's check.
+    m_begun.invalidate();
     const QByteArray begin = "BEGIN; SET LOCAL lock_timeout = '" + QByteArray::number(LockTimeoutMs) + "ms'; SELECT pg_advisory_xact_lock("
-                             + QByteArray::number(WriteLockKey) + "); SET LOCAL lock_timeout = 0";
-    if (!runControl(begin.constData())) {
+                             + QByteArray::number(WriteLockKey) + "); SET LOCAL lock_timeout = 0; "
+                             "SELECT set_config('clinora.begun', clock_timestamp()::text, true)";
+    const bool begun = runControl(begin.constData());
+    if (begun)
+        m_begun.start();
+    if (!begun) {
         const ArchiveError e = lastError();
         const QString t = lastErrorText();
-        if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
-            PQclear(PQexec(m_conn, "ROLLBACK"));
+        if (PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            PQclear(exec("ROLLBACK"));
+        // A BEGIN the server did not answer: whatever it began, it undoes when it sees the connection go.
+        m_transactionOpen = false;
+        noteTransaction();
         setError(e, t);
         return false;
     }
@@ -828,11 +1026,41 @@ bool PgConnection::beginTransaction()
 bool PgConnection::commit()
 {
     clearError();
-    if (!m_conn)
+    if (!m_conn || refuseNested())
         return false;
+    if (transactionLost()) {
+        // The server undid the transaction when the connection went; a new connection may be made now.
+        m_transactionOpen = false;
+        setError(ArchiveError::FileMissing, QStringLiteral("Collegamento al server dell'archivio %1 interrotto durante un "
+                                                           "salvataggio: il salvataggio non è stato registrato").arg(m_location));
+        return false;
+    }
     // A transaction the server already failed answers COMMIT with a rollback: that is no commit.
-    Result r(PQexec(m_conn, "COMMIT"));
+    //
+    // A COMMIT the server does not answer in time is reported as failed, and the connection given up.
+    // The server may still read it later (a server or a network frozen and let go again): it then
+    // commits only if it reads it before the workstation gives up, less a margin for the commit itself.
+    // The deadline is measured on the server's own clock from the moment the transaction took the write
+    // lock (which the workstation learnt after it happened, so the deadline only comes earlier).
+    QByteArray sql = "COMMIT";
+    if (m_responseTimeoutMs > 0 && m_begun.isValid()) {
+        const qint64 margin = qMin<qint64>(m_responseTimeoutMs / 4, 2000);
+        const qint64 allowed = m_begun.elapsed() + m_responseTimeoutMs - margin;
+        sql = "SELECT 1 / (CASE WHEN clock_timestamp() > current_setting('clinora.begun')::timestamptz + interval '"
+              + QByteArray::number(allowed) + " milliseconds' THEN 0 ELSE 1 END); COMMIT";
+    }
+    m_begun.invalidate();
+    Result r(exec(sql.constData()));
+    noteTransaction();
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        m_transactionOpen = false;
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+        const char *state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+        if (state && qstrcmp(state, "22012") == 0) {
+            setError(ArchiveError::FileMissing, QStringLiteral("Il server dell'archivio %1 ha risposto troppo tardi: il "
+                                                               "salvataggio non è stato registrato").arg(m_location));
+            return false;
+        }
         setServerError(r.get());
         return false;
     }
@@ -845,16 +1073,30 @@ bool PgConnection::commit()
 
 bool PgConnection::rollback()
 {
+    if (transactionLost()) {
+        // Lost with the connection: the server has undone it (or does when it notices the connection gone).
+        m_transactionOpen = false;
+        clearError();
+        return true;
+    }
+    m_begun.invalidate();
     if (!inTransaction())
         return true;
     clearError();
-    return runControl("ROLLBACK");
+    const bool ok = runControl("ROLLBACK");
+    if (!ok && PQstatus(m_conn) != CONNECTION_OK) {
+        m_transactionOpen = false; // given up or lost during the rollback: the server undoes it
+        return true;
+    }
+    return ok;
 }
 
 bool PgConnection::inTransaction() const
 {
     if (!m_conn)
         return false;
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        return m_transactionOpen; // until rolled back, the lost transaction still stands for its caller
     const PGTransactionStatusType s = PQtransactionStatus(m_conn);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }

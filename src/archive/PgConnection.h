@@ -16,6 +16,13 @@ typedef struct pg_result PGresult;
 // The archive's statements behave as on the embedded engine: a statement that fails inside a
 // transaction leaves the transaction usable (each runs under a savepoint of its own), text compares
 // and orders without letter case and accents (PostgresDialect), and values come back typed the same.
+//
+// Every statement, the commit included, is bounded in time: the server cancels one that runs longer than
+// the settings' statementTimeoutMs, and the workstation stops waiting for a server that gives no answer
+// within responseTimeoutMs (the wait goes through archive::ServerWait, so the windows keep being painted
+// and the user may give up). A connection given up or lost inside a transaction is not made again until
+// the transaction has been rolled back (or its commit refused): the server undoes it, and nothing of it
+// runs on a new connection outside it.
 class PgConnection final : public EngineConnection
 {
 public:
@@ -73,6 +80,19 @@ private:
     // `result` of a statement that succeeded, its count of changed rows kept; returned.
     PGresult *succeeded(PGresult *result);
     PGresult *runOnce(const QString &sql, const QVariantList &params, bool cacheable, Prepared **used);
+    // The results of what was just sent, waited for within the response limit: the last one, or the
+    // first failure (as PQexec gives them); null when nothing was sent or the wait was given up.
+    PGresult *collect(bool sent);
+    PGresult *exec(const char *sql);
+    // Waits until the next result can be read without blocking; false when the wait was given up (the
+    // connection is then closed and the error set).
+    bool awaitResult();
+    void giveUp(const QString &why);
+    // A statement asked for while this connection waits for the server (from inside ServerWait): refused.
+    bool refuseNested();
+    // Whether the server holds a transaction of ours, kept as last known while the connection is lost.
+    void noteTransaction();
+    bool transactionLost() const;
     bool runControl(const char *sql);
     void listen();
     // Makes a lost connection again; false when the server cannot be reached.
@@ -100,5 +120,10 @@ private:
     QElapsedTimer m_lastReconnect; // the change watch's last try
     QElapsedTimer m_resetStarted;
     bool m_resetting = false; // a background reconnection under way
+    int m_responseTimeoutMs = 0;
+    bool m_transactionOpen = false; // the server holds a transaction of this connection
+    bool m_waiting = false;         // inside ServerWait::waiting()
+    QString m_waitError;            // why the last wait was given up
+    QElapsedTimer m_begun;          // since the transaction took the write lock
     QHash<QString, QString> m_serverSql; // Jet SQL -> server SQL
 };

@@ -44,6 +44,13 @@ void fnLoadPreferences(const QString &programFolder)
     s.ServerDatabase = fnReadIni(archiveSection, QLatin1String(settings::ServerDatabaseKey), QString(), s.IniFile).trimmed();
     s.ServerUser = fnReadIni(archiveSection, QLatin1String(settings::ServerUserKey), QString(), s.IniFile).trimmed();
     s.ServerSslMode = fnReadIni(archiveSection, QLatin1String(settings::ServerSslModeKey), QString(), s.IniFile).trimmed();
+    const auto seconds = [&](const char *key, int fallback) {
+        bool ok = false;
+        const int v = fnReadIni(archiveSection, QLatin1String(key), QString(), s.IniFile).trimmed().toInt(&ok);
+        return ok && v >= 0 ? v : fallback;
+    };
+    s.ServerStatementTimeout = seconds(settings::ServerStatementTimeoutKey, s.ServerStatementTimeout);
+    s.ServerResponseTimeout = seconds(settings::ServerResponseTimeoutKey, s.ServerResponseTimeout);
 
     const QString paths = QStringLiteral("PERCORSI");
     s.ImagesPath = fnReadIni(paths, QStringLiteral("Images Path"), p + QLatin1String("/Images/"), s.IniFile);

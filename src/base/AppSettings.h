@@ -33,6 +33,10 @@ struct AppSettingsRecord
     QString ServerDatabase;
     QString ServerUser;
     QString ServerSslMode; // libpq's sslmode ("require", "verify-full", ...); empty: libpq's default
+    // The longest a statement may run on the server and the longest the workstation waits for an answer,
+    // in seconds (0: no limit).
+    int ServerStatementTimeout = 30;
+    int ServerResponseTimeout = 40;
     int TwipsPerPixelX = 15;
     int TwipsPerPixelY = 15;
 
@@ -61,6 +65,8 @@ inline constexpr auto ServerPortKey = "Porta";
 inline constexpr auto ServerDatabaseKey = "Database";
 inline constexpr auto ServerUserKey = "Utente";
 inline constexpr auto ServerSslModeKey = "SSLMode";
+inline constexpr auto ServerStatementTimeoutKey = "LimiteIstruzione";
+inline constexpr auto ServerResponseTimeoutKey = "LimiteRisposta";
 
 // The folder of the running executable; tests and tools may pass another one to fnLoadPreferences.
 QString defaultProgramFolder();

@@ -17,6 +17,8 @@ archive::ConnectionSettings practiceArchiveSettings()
     s.database = AppSettings.ServerDatabase;
     s.user = AppSettings.ServerUser;
     s.sslMode = AppSettings.ServerSslMode;
+    s.statementTimeoutMs = AppSettings.ServerStatementTimeout * 1000;
+    s.responseTimeoutMs = AppSettings.ServerResponseTimeout * 1000;
     return s;
 }
 
