@@ -227,6 +227,46 @@ QString serverName(const QString &name)
     return QString::fromUtf8(utf8);
 }
 
+// The field a statement's index-th bound value ("?") goes to, as the archive's SQL names it: the name
+// compared or assigned just before it ("[sNote] = ?"), or its place in an INSERT's list of fields; empty
+// when the statement does not tell.
+QString boundField(const QString &sql, int index)
+{
+    QVector<int> marks;
+    bool quoted = false;
+    for (int i = 0; i < sql.size(); ++i) {
+        if (sql[i] == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && sql[i] == QLatin1Char('?'))
+            marks << i;
+    }
+    if (index < 0 || index >= marks.size())
+        return {};
+    const int at = marks[index];
+    static const QRegularExpression compared(QStringLiteral("\\[?(\\w+)\\]?\\s*(=|<>|<=|>=|<|>|LIKE)\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const auto m = compared.match(sql.left(at));
+    if (m.hasMatch())
+        return m.captured(1);
+    static const QRegularExpression insert(QStringLiteral("^\\s*INSERT\\s+INTO\\s+\\S+\\s*\\(([^)]*)\\)\\s*VALUES\\s*\\(([^)]*)\\)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const auto ins = insert.match(sql);
+    if (ins.hasMatch() && at >= ins.capturedStart(2) && at < ins.capturedEnd(2)) {
+        const QStringList fields = ins.captured(1).split(QLatin1Char(','));
+        const qsizetype item = sql.mid(ins.capturedStart(2), at - ins.capturedStart(2)).count(QLatin1Char(','));
+        if (item < fields.size())
+            return fields[item].trimmed().remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    }
+    return {};
+}
+
+// "il campo sNote", or "un campo" when the statement does not tell which.
+QString fieldWords(const QString &sql, int index)
+{
+    const QString field = boundField(sql, index);
+    return field.isEmpty() ? QStringLiteral("un campo") : QStringLiteral("il campo %1").arg(field);
+}
+
 // The server's notices (a name cut, "does not exist, skipping") are not errors and are not shown.
 void ignoreNotice(void *, const char *) {}
 
@@ -498,6 +538,7 @@ void PgConnection::releaseStatement(void *statement)
 void PgConnection::setServerError(PGresult *result)
 {
     const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    m_lastState = state ? QByteArray(state) : QByteArray();
     QString text = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed() : QString();
     if (!result && !m_waitError.isEmpty()) {
         setError(ArchiveError::FileMissing, m_waitError);
@@ -778,7 +819,7 @@ PGresult *PgConnection::succeeded(PGresult *result)
     return result;
 }
 
-PGresult *PgConnection::run(const QString &sql, const QVariantList &params, bool cacheable, const QString &)
+PGresult *PgConnection::run(const QString &sql, const QVariantList &params, bool cacheable, const QString &namesFrom)
 {
     clearError();
     m_changed = -1;
@@ -789,6 +830,15 @@ PGresult *PgConnection::run(const QString &sql, const QVariantList &params, bool
     m_waitError.clear();
     if (refuseNested())
         return nullptr;
+    // The server keeps no NUL character in a text (libpq would cut the text there): such a text is
+    // refused whole, naming its field, rather than stored cut.
+    for (int i = 0; i < int(params.size()); ++i) {
+        if (params[i].typeId() == QMetaType::QString && params[i].toString().contains(QChar(0))) {
+            setError(ArchiveError::Statement, QStringLiteral("Il testo per %1 contiene il carattere NUL, che l'archivio sul server "
+                                                             "non può conservare: nulla è stato scritto").arg(fieldWords(namesFrom, i)));
+            return nullptr;
+        }
+    }
     // A connection lost since the last statement is made again first (never inside a transaction the
     // loss ended: reconnect() refuses, and says so).
     if (PQstatus(m_conn) != CONNECTION_OK && !reconnect()) {
@@ -807,6 +857,19 @@ PGresult *PgConnection::run(const QString &sql, const QVariantList &params, bool
         r = runStatement(sql, params, cacheable);
     }
     noteTransaction();
+    if (!r && m_lastState == "54000") {
+        // Too long for an index of the server (a text beyond about 2,700 bytes in an indexed field): the
+        // longest text of the statement is the one, named by its field.
+        int longest = -1;
+        for (int i = 0; i < int(params.size()); ++i)
+            if (params[i].typeId() == QMetaType::QString
+                && (longest < 0 || params[i].toString().size() > params[longest].toString().size()))
+                longest = i;
+        if (longest >= 0)
+            setError(ArchiveError::Statement, QStringLiteral("Il testo per %1 (%2 caratteri) è troppo lungo per l'indice dell'archivio "
+                                                             "sul server: nulla è stato scritto")
+                                                  .arg(fieldWords(namesFrom, longest)).arg(params[longest].toString().size()));
+    }
     return r;
 }
 

@@ -125,5 +125,6 @@ private:
     bool m_waiting = false;         // inside ServerWait::waiting()
     QString m_waitError;            // why the last wait was given up
     QElapsedTimer m_begun;          // since the transaction took the write lock
+    QByteArray m_lastState;         // the SQLSTATE of the last failure the server reported
     QHash<QString, QString> m_serverSql; // Jet SQL -> server SQL
 };

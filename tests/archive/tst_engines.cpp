@@ -8,6 +8,7 @@
 #include "archive/TextOrder.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QtTest>
 
@@ -442,6 +443,70 @@ private slots:
                 lines << row.value(0).toString();
             const QString text = lines.join(QLatin1Char('\n'));
             QVERIFY2(text.contains(QLatin1String("Index")) && !text.contains(QLatin1String("Sort")), qPrintable(sql + QLatin1Char('\n') + text));
+        }
+    }
+
+    void oddTexts_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("byUpdate");       // else a new row
+        QTest::addColumn<bool>("refusedOnServer"); // else kept whole there too
+        // Letters no compression folds into an index row.
+        QRandomGenerator letters(42);
+        QString longText(100000, Qt::Uninitialized);
+        for (QChar &c : longText)
+            c = QChar(u'a' + letters.bounded(26));
+        const QString withNul = QStringLiteral("Rossi") + QChar(0) + QStringLiteral("coda dopo il NUL");
+        for (const QString &engine : EngineArchive::engines()) {
+            QTest::addRow("%s: NUL in a new row", qPrintable(engine)) << engine << "sCognomeRS" << withNul << false << true;
+            QTest::addRow("%s: NUL by an update", qPrintable(engine)) << engine << "sNote" << withNul << true << true;
+            QTest::addRow("%s: 100,000 characters in an indexed field", qPrintable(engine)) << engine << "sCognomeRS" << longText << false << true;
+            QTest::addRow("%s: 100,000 characters by an update", qPrintable(engine)) << engine << "sCognomeRS" << longText << true << true;
+            QTest::addRow("%s: 100,000 characters in a field without index", qPrintable(engine)) << engine << "sNote" << longText << false << false;
+        }
+    }
+
+    // A text with a NUL character, or one too long for the server's index, is either stored whole or
+    // refused naming its field with nothing written; never cut and reported saved. The file keeps both.
+    void oddTexts()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(bool, byUpdate);
+        QFETCH(bool, refusedOnServer);
+        EngineArchive a(engine, QStringLiteral("odd"));
+        QVERIFY2(a.ok(), qPrintable(a.errorText()));
+        Connection &c = a.db();
+        QVERIFY(addPeople(c));
+        const QString before = firstColumn(c, QStringLiteral("SELECT [%1] FROM [tblAnagrafiche] WHERE [IDAnagrafica] = 1").arg(field));
+        bool saved;
+        {
+            Transaction tx(c);
+            saved = byUpdate ? c.execute(QStringLiteral("UPDATE [tblAnagrafiche] SET [sNome] = ?, [%1] = ? WHERE [IDAnagrafica] = ?").arg(field),
+                                         {QStringLiteral("Nuovo"), text, 1})
+                             : c.execute(QStringLiteral("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [sNome], [%1]) VALUES (?, ?, ?)").arg(field),
+                                         {50, QStringLiteral("Nuovo"), text});
+            const QString error = c.lastErrorText();
+            saved = saved && tx.commit();
+            if (!saved)
+                QVERIFY2(error.contains(QStringLiteral("il campo ") + field), qPrintable(error));
+        }
+        const bool server = engine == QLatin1String(archive::ConnectionSettings::PostgreSql);
+        QCOMPARE(saved, !(server && refusedOnServer));
+        const int key = byUpdate ? 1 : 50;
+        ResultSet rs;
+        QVERIFY(c.query(QStringLiteral("SELECT [%1], [sNome] FROM [tblAnagrafiche] WHERE [IDAnagrafica] = ?").arg(field), rs, {key}));
+        if (saved) {
+            QCOMPARE(rs.rows.size(), 1);
+            QCOMPARE(rs.rows[0][0].toString(), text);
+        } else if (byUpdate) {
+            QCOMPARE(rs.rows[0][0].isNull() ? QStringLiteral("null") : rs.rows[0][0].toString(), before);
+            QCOMPARE(rs.rows[0][1].toString(), QStringLiteral("Mario"));
+        } else {
+            QCOMPARE(rs.rows.size(), 0);
         }
     }
 
