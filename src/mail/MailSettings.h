@@ -40,8 +40,15 @@ inline constexpr auto StartTls = "STARTTLS";
 inline constexpr auto User = "Utente";
 }
 
-// The mail login's password, kept in the encrypted archive (the practice's first row of tblAzienda);
-// empty when none is stored or the archive cannot be read.
+// The key of section "ARCHIVIO" that holds the workstation's mail key (base64 of 32 bytes).
+inline constexpr auto MailKeyName = "ChiavePosta";
+
+// The mail login's password, kept in the archive (the practice's first row of tblAzienda). On the file
+// the archive's encryption covers it; on a server archive it is stored sealed with the workstation's
+// mail key, kept outside the database in the settings file ([ARCHIVIO] ChiavePosta, made at the first
+// store; every workstation of the practice needs the same one), so that the database and its dumps hold
+// no clear password. Empty when none is stored, the archive cannot be read, or the key is missing or
+// another one (a password found stored in the clear is sealed at its first read).
 QString fnReadMailPassword(Connection &connection);
 // Stores it (an empty text removes it). False when the archive refused.
 bool fnWriteMailPassword(Connection &connection, const QString &password);
