@@ -1,5 +1,8 @@
 #include "archive/ServerWait.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace archive {
 
 namespace {
@@ -13,7 +16,10 @@ void setServerWait(ServerWait *wait)
 
 ServerWait *serverWait()
 {
-    return g_wait;
+    // The windows are the application thread's: a connection of a worker (the integrity check at start)
+    // just waits.
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread() ? g_wait : nullptr;
 }
 
 } // namespace archive

@@ -21,7 +21,8 @@ public:
     virtual void finished() = 0;
 };
 
-// The workstation's way of waiting; null (the default: tools, tests) holds the thread for the wait.
+// The workstation's way of waiting, on the application's thread; null (the default: tools, tests, and
+// always on other threads) holds the thread for the wait.
 void setServerWait(ServerWait *wait);
 ServerWait *serverWait();
 
