@@ -66,6 +66,7 @@ private slots:
     void listsWhatOthersSavedMeanwhile();
     void faultAtEveryStatementOfTheSave_data();
     void faultAtEveryStatementOfTheSave();
+    void faultAtEveryStatementOfTheDelete();
     void refusedUnderTheWriteLock_data();
     void refusedUnderTheWriteLock();
 
@@ -855,6 +856,57 @@ void tst_DocumentiFiscali::faultAtEveryStatementOfTheSave()
     }
     if (kind != "supplier" && kind != "edit")
         QVERIFY(after["tblAcconti"] != before["tblAcconti"]);
+}
+
+// Elimina of a document not yet final broken at each statement of its transaction: the document, its
+// lines, its down payment and its treatments all as they were, until the delete goes through whole.
+void tst_DocumentiFiscali::faultAtEveryStatementOfTheDelete()
+{
+    {
+        auto form = openForm();
+        start(*form, 1, 1);
+        m_boxes->enqueue(ui::AnswerYes);
+        click(*form, "Salva");
+        QCOMPARE(form->Operation(), 0);
+    }
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblRighe]").toInt(), 2);
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblAcconti] WHERE [IDDocumentoFiscale] <> 0").toInt(), 1);
+    const auto before = archiveRows();
+    QLoggingCategory::setFilterRules(QStringLiteral("clinora.*.warning=false"));
+    const auto restoreLog = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+
+    int committedAt = 0;
+    for (int n = 1; n <= 50 && !committedAt; ++n) {
+        auto form = openForm();
+        auto faulty = std::make_shared<FaultyConnection>(form->dcMain.connection());
+        form->dcMain.setConnection(faulty);
+        form->dcMain.refresh();
+        QVERIFY(form->dcMain.value("IDDocumentoFiscale").toInt() > 0);
+        const QString where = QStringLiteral("statement %1").arg(n);
+        m_boxes->clear();
+        int asked = 0;
+        m_boxes->setResponder([&, n](const ui::MessageRequest &) {
+            if (++asked == 1)
+                faulty->arm(n); // the delete's confirmation
+            return int(ui::AnswerYes);
+        });
+        click(*form, "Elimina");
+        m_boxes->setResponder({});
+        const bool fired = faulty->fired();
+        faulty->disarm();
+        if (archiveRows() != before) {
+            committedAt = n;
+            QVERIFY2(n > 3, qPrintable(where));
+        } else {
+            QVERIFY2(fired, qPrintable(where));
+            QCOMPARE(m_boxes->last().text, fnMessageText(msg::NonRiuscita));
+        }
+    }
+    QVERIFY2(committedAt > 0, "the delete never went through");
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblDocumentiFiscali]").toInt(), 0);
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblRighe]").toInt(), 0);
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblAcconti] WHERE [IDDocumentoFiscale] = 0 AND [bFatturato] = False").toInt(), 1);
+    QCOMPARE(db().scalar("SELECT COUNT(*) FROM [tblPrestazioni] WHERE [bFatturato] = False").toInt(), 2);
 }
 
 void tst_DocumentiFiscali::refusedUnderTheWriteLock_data()
