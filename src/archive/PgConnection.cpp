@@ -438,8 +438,36 @@ bool PgConnection::reconnect()
     }
     m_resetting = false;
     dropLostSession();
-    PQreset(m_conn);
-    return PQstatus(m_conn) == CONNECTION_OK && resumeSession();
+    // Step by step, waited for as a statement is (the windows painted, a way to give up), within the
+    // connection timeout.
+    if (!PQresetStart(m_conn))
+        return false;
+    const qint64 limit = qint64(ConnectTimeoutSeconds) * 1000;
+    QElapsedTimer clock;
+    clock.start();
+    archive::ServerWait *wait = archive::serverWait();
+    bool told = false;
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED && clock.elapsed() < limit) {
+        pollfd fd{PQsocket(m_conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const qint64 slice = qMin<qint64>(wait ? archive::ServerWait::SliceMs : 1000, limit - clock.elapsed());
+        const int ready = fd.fd < 0 ? -1 : ::poll(&fd, 1, int(qMax<qint64>(1, slice)));
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready > 0)
+            state = PQresetPoll(m_conn);
+        if (wait && clock.elapsed() >= archive::ServerWait::MomentMs) {
+            told = true;
+            m_waiting = true;
+            const bool goOn = wait->waiting(clock.elapsed(), limit);
+            m_waiting = false;
+            if (!goOn)
+                break;
+        }
+    }
+    if (told)
+        wait->finished();
+    return state == PGRES_POLLING_OK && PQstatus(m_conn) == CONNECTION_OK && resumeSession();
 }
 
 void PgConnection::reconnectInBackground()

@@ -161,6 +161,13 @@ private slots:
         QCOMPARE(wait.finishedCount, 1);
         QVERIFY(wait.nestedRefused);
         QCOMPARE(wait.nestedError, ArchiveError::Busy);
+        // Still frozen: the next statement connects again through the same wait, and gives up as soon.
+        wait.looks = 0;
+        clock.restart();
+        QVERIFY(!c.query(QStringLiteral("SELECT COUNT(*) FROM [tblEMail]"), result));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(wait.looks, 3);
+        QCOMPARE(wait.finishedCount, 2);
         archive::setServerWait(nullptr);
         m_proxy->thaw();
         // Outside a transaction the next statement connects again.
