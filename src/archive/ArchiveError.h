@@ -10,4 +10,5 @@ enum class ArchiveError {
     Statement,     // the statement failed (bad SQL, constraint, ...)
     Busy,          // another process holds the archive locked
     Duplicate,     // a write would repeat a key or another unique value
+    DiskFull,      // the disk (or the server's) has no room left for the write
 };

@@ -362,6 +362,8 @@ bool DataSource::fail(WriteError error, const QString &text)
 {
     m_writeError = error;
     m_error = text;
+    // Taken before the caller's savepoint rolls back and sets the connection's error again.
+    m_engineError = error == WriteError::Failed && m_connection ? m_connection->lastError() : ArchiveError::None;
     return false;
 }
 

@@ -105,6 +105,9 @@ public:
     bool findLast(const QString &criterion);
 
     QString lastErrorText() const { return m_error; }
+    // What the engine said of the last failed write (DiskFull, ReadOnly, Busy, ...), None when the refusal
+    // was not the engine's.
+    ArchiveError lastEngineError() const { return m_engineError; }
 
 signals:
     void rowsReset();
@@ -141,6 +144,7 @@ private:
     QVector<bool> m_tableColumn; // the column is a field of m_table (not computed by the SELECT)
     QString m_error;
     WriteError m_writeError = WriteError::None;
+    ArchiveError m_engineError = ArchiveError::None;
     quint64 m_generation = 0; // counts refreshes: an undo of rows read before one does nothing
 };
 

@@ -324,6 +324,8 @@ ArchiveError PostgresDialect::errorKind(int code) const
         return ArchiveError::Busy;
     if (code == stateCode("25006"))
         return ArchiveError::ReadOnly;
+    if (code == stateCode("53100"))
+        return ArchiveError::DiskFull;
     if (code == stateCode("3D000"))
         return ArchiveError::FileMissing;
     const int cls = code & 0xFFF; // the first two characters: the class

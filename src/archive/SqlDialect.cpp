@@ -236,8 +236,10 @@ ArchiveError SqliteDialect::errorKind(int code) const
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return ArchiveError::Busy;
-    case SQLITE_READONLY:
+    case SQLITE_READONLY: // the file, or its folder where the journal goes, cannot be written
         return ArchiveError::ReadOnly;
+    case SQLITE_FULL:
+        return ArchiveError::DiskFull;
     case SQLITE_CANTOPEN:
         return ArchiveError::FileMissing;
     default:

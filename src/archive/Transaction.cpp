@@ -66,6 +66,7 @@ bool Transaction::commit()
     if (!ok) {
         m_errorText = m_connection.m_doomed && savepoint.isEmpty() ? QStringLiteral("a step of the save could not be undone")
                                                                     : m_connection.lastErrorText();
+        m_error = m_connection.m_doomed && savepoint.isEmpty() ? ArchiveError::None : m_connection.lastError();
         qCWarning(lcTransaction) << "commit refused:" << m_errorText;
         rollback();
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/ArchiveError.h"
+
 #include <QString>
 
 class Connection;
@@ -34,6 +36,8 @@ public:
     // The engine's text of the refused BEGIN, SAVEPOINT, COMMIT or RELEASE (kept before the rollback that
     // follows a refused commit could replace it on the connection).
     QString errorText() const { return m_errorText; }
+    // What the engine said of a refused commit (None when it was not the engine's refusal).
+    ArchiveError error() const { return m_error; }
 
 private:
     bool isOpenLevel() const;
@@ -43,4 +47,5 @@ private:
     unsigned long long m_serial = 0;
     bool m_active = false;
     QString m_errorText;
+    ArchiveError m_error = ArchiveError::None;
 };

@@ -156,6 +156,11 @@ void fnLoadMessages(const QString &languageFile)
 
 int fnMessage(const QString &message, const QString &detail, QWidget *parent)
 {
+    return fnMessageWithReason(message, detail, QString(), parent);
+}
+
+int fnMessageWithReason(const QString &message, const QString &detail, const QString &reason, QWidget *parent)
+{
     const MessageSpec *spec = findMessage(message);
     if (!spec)
         return 0;
@@ -181,6 +186,8 @@ int fnMessage(const QString &message, const QString &detail, QWidget *parent)
         request.title = base;
         break;
     }
+    if (!reason.isEmpty())
+        request.text += QLatin1String("\n\n") + reason;
 
     const int answer = ui::MessageService::instance().show(request);
     if (spec->buttons == MessageButtons::YesNo)

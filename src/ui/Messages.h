@@ -57,6 +57,9 @@ void fnLoadMessages(const QString &languageFile);
 // when it is empty), in "[ ... ]" for the field and file errors; "Nominativo" shows its text, a blank
 // line and the detail, titled "Clinora 5".
 int fnMessage(const QString &message, const QString &detail = QString(), QWidget *parent = nullptr);
+// The same with `reason` (why an operation failed: the disk full, the archive read-only) after the
+// message's text and a blank line.
+int fnMessageWithReason(const QString &message, const QString &detail, const QString &reason, QWidget *parent = nullptr);
 
 // The caption of button `key` of section "PULSANTI" ("Salva", "Proprieta", ...); an unknown key
 // answers with the key itself.

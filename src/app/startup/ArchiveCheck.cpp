@@ -82,6 +82,16 @@ QString unreadableSettings(const QString &iniFile)
         .arg(reason);
 }
 
+QString readOnlyArchive(const QString &file)
+{
+    const QFileInfo info(file);
+    if (info.isWritable() && QFileInfo(info.absolutePath()).isWritable())
+        return {};
+    qCWarning(lcApp) << "archive is read-only:" << file;
+    return StartTexts(file)("Archivio Sola Lettura", "L'archivio %1 è in sola lettura (o lo è la sua cartella): si può "
+                                                     "consultare, ma nessun salvataggio riuscirà.");
+}
+
 ArchiveCheck checkArchiveFile(const QString &file, const QString &password)
 {
     const StartTexts text(file);

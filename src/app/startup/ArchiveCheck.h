@@ -48,4 +48,8 @@ QString damagedInUse(const QString &file);
 // not start on the defaults then: the archive password and the counters are in that file.
 QString unreadableSettings(const QString &iniFile);
 
+// The warning for an archive file that can be read but not written (the file, or its folder where the
+// engine writes its journal, read-only), naming it; empty when it can be written.
+QString readOnlyArchive(const QString &file);
+
 } // namespace app

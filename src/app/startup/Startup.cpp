@@ -186,6 +186,11 @@ Startup::Outcome Startup::begin()
         return m_begun = Outcome::ArchiveUnusable;
     }
 
+    // A copy on a read-only medium, a folder without write permission: it can be browsed, and the user
+    // knows before the first save why it will fail.
+    if (const QString readOnly = app::readOnlyArchive(AppSettings.DatabaseFile); !readOnly.isEmpty())
+        ui::showMessageBox(QLatin1String(settings::AppTitle), readOnly, ui::MessageIcon::Warning);
+
     // The checks in the background, each on a connection of its own, while the user logs in.
     startChecks();
     return m_begun = Outcome::Ready;

@@ -9,16 +9,24 @@ FaultyConnection::FaultyConnection(ConnectionPtr inner) : m_inner(std::move(inne
 
 void FaultyConnection::arm(int n, ArchiveError error)
 {
+    m_failEvery = false;
     m_count = 0;
     m_failAt = n;
     m_failError = error;
     m_fired = false;
 }
 
+void FaultyConnection::armEvery(ArchiveError error)
+{
+    arm(0, error);
+    m_failEvery = true;
+}
+
 void FaultyConnection::disarm()
 {
     m_count = 0;
     m_failAt = 0;
+    m_failEvery = false;
     m_fired = false;
 }
 
@@ -26,7 +34,7 @@ bool FaultyConnection::fails(const QString &what)
 {
     m_ownError = false;
     ++m_count;
-    if (m_failAt <= 0 || m_fired || m_count != m_failAt)
+    if (!m_failEvery && (m_failAt <= 0 || m_fired || m_count != m_failAt))
         return false;
     m_fired = true;
     m_ownError = true;

@@ -18,6 +18,9 @@ public:
 
     // Fails the n-th statement from now (1 = the next one), once; the count starts again from 0.
     void arm(int n, ArchiveError error = ArchiveError::Statement);
+    // Fails every statement from now on (an archive that stays busy, a disk that stays full), until
+    // disarm(); the count starts again from 0.
+    void armEvery(ArchiveError error);
     // Fails nothing; the count starts again from 0.
     void disarm();
     // Statements since the last arm() or disarm().
@@ -62,6 +65,7 @@ private:
     ConnectionPtr m_inner;
     int m_count = 0;
     int m_failAt = 0; // 0: disarmed
+    bool m_failEvery = false;
     bool m_fired = false;
     ArchiveError m_failError = ArchiveError::Statement;
     bool m_ownError = false; // the last statement was the failed one

@@ -3,6 +3,7 @@
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
 #include "archive/ArchiveHelpers.h"
+#include "base/Log.h"
 #include "base/Values.h"
 #include "ui/forms/FieldText.h"
 #include "ui/KeyFilter.h"
@@ -969,7 +970,15 @@ void RecordForm::fnSalva()
         rowSaved(key);
     };
     m_saving = true;
-    const forms::SaveOutcome outcome = m_pipeline.save();
+    forms::SaveOutcome outcome = m_pipeline.save();
+    if ((outcome == forms::SaveOutcome::Failed || outcome == forms::SaveOutcome::NoKey)
+        && m_pipeline.failureCause() == ArchiveError::Busy) {
+        // Another workstation held the archive for longer than the engine waits: once more before the
+        // user is told (the failed attempt left the data source editing again, the fields are written anew).
+        qCInfo(lcArchive) << "save of" << m_spec.table << "found the archive busy; trying once more";
+        writeFields();
+        outcome = m_pipeline.save();
+    }
     m_saving = false;
     if (outcome != forms::SaveOutcome::Saved)
         showRefusal(outcome, true);
@@ -1041,8 +1050,8 @@ void RecordForm::showRefusal(forms::SaveOutcome outcome, bool saving)
     if (!own.message.isEmpty())
         fnMessage(own.message, own.detail, this);
     else
-        fnMessage(QString::fromLatin1(outcome == SaveOutcome::Duplicate ? msg::RecordDuplicato : msg::NonRiuscita),
-                  windowTitle(), this);
+        fnMessageWithReason(QString::fromLatin1(outcome == SaveOutcome::Duplicate ? msg::RecordDuplicato : msg::NonRiuscita),
+                            windowTitle(), forms::failureCauseText(m_pipeline.failureCause(), dcMain.connection() ? dcMain.connection()->fileName() : QString()), this);
     if (saving) {
         // The window stays in its state with the typed values; the record set shows the archive's rows.
         fnSetButtons();
@@ -1072,7 +1081,11 @@ void RecordForm::fnElimina()
     };
     m_pipeline.hooks.notify = [table](qint32) { NotificationHub::instance().notifyTableChanged(table); };
     m_saving = true;
-    const forms::SaveOutcome outcome = m_pipeline.remove();
+    forms::SaveOutcome outcome = m_pipeline.remove();
+    if (outcome == forms::SaveOutcome::Failed && m_pipeline.failureCause() == ArchiveError::Busy) {
+        qCInfo(lcArchive) << "delete from" << m_spec.table << "found the archive busy; trying once more";
+        outcome = m_pipeline.remove();
+    }
     m_saving = false;
     if (outcome != forms::SaveOutcome::Saved)
         showRefusal(outcome, false);

@@ -3,7 +3,11 @@
 #include "archive/ArchiveHelpers.h"
 #include "archive/DataSource.h"
 #include "archive/Transaction.h"
+#include "base/AppSettings.h"
 #include "base/Log.h"
+#include "ui/LanguageSection.h"
+
+#include <QFileInfo>
 
 namespace forms {
 
@@ -41,6 +45,10 @@ SaveOutcome SavePipeline::fail(SaveOutcome outcome, const QString &step, const Q
     m_error = error.isEmpty() ? m_source.lastErrorText() : error;
     if (m_error.isEmpty() && m_source.connection())
         m_error = m_source.connection()->lastErrorText();
+    // Read before the rollback, which sets the connection's error again.
+    m_cause = outcome == SaveOutcome::Failed || outcome == SaveOutcome::NoKey
+                  ? (m_source.connection() ? m_source.connection()->lastError() : ArchiveError::None)
+                  : ArchiveError::None;
     qCWarning(lcArchive).noquote() << "save of" << m_source.tableName() << "refused at" << step << ":" << error;
     return outcome;
 }
@@ -48,6 +56,7 @@ SaveOutcome SavePipeline::fail(SaveOutcome outcome, const QString &step, const Q
 SaveOutcome SavePipeline::save()
 {
     m_error.clear();
+    m_cause = ArchiveError::None;
     const ConnectionPtr connection = m_source.connection();
     const DataSource::EditMode mode = m_source.editMode();
     if (!connection || mode == DataSource::EditMode::None)
@@ -74,6 +83,7 @@ SaveOutcome SavePipeline::save()
                 outcome = fail(checked, QStringLiteral("checks"), connection->lastErrorText());
             } else if (!m_source.update()) {
                 outcome = fail(outcomeOf(m_source.lastWriteError()), QStringLiteral("main row"), m_source.lastErrorText());
+                m_cause = m_source.lastEngineError();
             } else {
                 written = true;
                 if (hooks.writeDetails && !hooks.writeDetails(*connection, key)) {
@@ -81,8 +91,10 @@ SaveOutcome SavePipeline::save()
                 } else {
                     m_key = key;
                     announceAfterCommit(*connection, hooks, key);
-                    if (!tx.commit())
+                    if (!tx.commit()) {
                         outcome = fail(SaveOutcome::Failed, QStringLiteral("commit"), tx.errorText());
+                        m_cause = tx.error();
+                    }
                 }
             }
         }
@@ -103,6 +115,7 @@ SaveOutcome SavePipeline::save()
 SaveOutcome SavePipeline::remove()
 {
     m_error.clear();
+    m_cause = ArchiveError::None;
     const ConnectionPtr connection = m_source.connection();
     if (!connection || !m_source.hasCurrent())
         return fail(SaveOutcome::Failed, QStringLiteral("start"), QStringLiteral("no current row"));
@@ -113,13 +126,43 @@ SaveOutcome SavePipeline::remove()
         return fail(SaveOutcome::Failed, QStringLiteral("begin"), connection->lastErrorText());
     if (hooks.deleteDetails && !hooks.deleteDetails(*connection, key))
         return fail(SaveOutcome::Failed, QStringLiteral("details"), connection->lastErrorText());
-    if (!m_source.deleteCurrent())
-        return fail(outcomeOf(m_source.lastWriteError()), QStringLiteral("main row"), m_source.lastErrorText());
+    if (!m_source.deleteCurrent()) {
+        const SaveOutcome outcome = fail(outcomeOf(m_source.lastWriteError()), QStringLiteral("main row"), m_source.lastErrorText());
+        m_cause = m_source.lastEngineError();
+        return outcome;
+    }
     m_key = key;
     announceAfterCommit(*connection, hooks, key);
-    if (!tx.commit())
-        return fail(SaveOutcome::Failed, QStringLiteral("commit"), tx.errorText());
+    if (!tx.commit()) {
+        fail(SaveOutcome::Failed, QStringLiteral("commit"), tx.errorText());
+        m_cause = tx.error();
+        return SaveOutcome::Failed;
+    }
     return SaveOutcome::Saved;
+}
+
+QString failureCauseText(ArchiveError cause, const QString &file)
+{
+    const ui::LanguageSection lang(QStringLiteral("Archivio"), AppSettings.LanguageFile);
+    switch (cause) {
+    case ArchiveError::DiskFull:
+        return lang.text("Disco Pieno", "Il disco dell'archivio è pieno: liberare spazio e salvare di nuovo. "
+                                        "I dati sono ancora nella finestra.");
+    case ArchiveError::ReadOnly:
+        // SQLite writes its journal beside the file: a writable file in a folder that is not is refused too.
+        if (!file.isEmpty() && QFileInfo(file).isWritable() && !QFileInfo(QFileInfo(file).absolutePath()).isWritable())
+            return lang.text("Cartella Sola Lettura", "La cartella dell'archivio %1 è in sola lettura: non si può "
+                                                      "salvare. I dati sono ancora nella finestra.")
+                .arg(QFileInfo(file).absolutePath());
+        return lang.text("Sola Lettura", "L'archivio %1 è in sola lettura: non si può salvare. I dati sono ancora "
+                                         "nella finestra.")
+            .arg(file.isEmpty() ? QStringLiteral("sul server") : file);
+    case ArchiveError::Busy:
+        return lang.text("In Uso", "L'archivio è occupato da un'altra postazione: riprovare tra poco. I dati sono "
+                                   "ancora nella finestra.");
+    default:
+        return {};
+    }
 }
 
 } // namespace forms

@@ -61,6 +61,9 @@ public:
     qint32 key() const { return m_key; }
     // The engine's text of the last failure (empty after a success).
     const QString &errorText() const { return m_error; }
+    // What the engine said of the last failure (None after a success, or when the refusal was not the
+    // engine's): Busy, ReadOnly, DiskFull tell the user why.
+    ArchiveError failureCause() const { return m_cause; }
 
 private:
     SaveOutcome fail(SaveOutcome outcome, const QString &step, const QString &error);
@@ -68,6 +71,12 @@ private:
     DataSource &m_source;
     qint32 m_key = 0;
     QString m_error;
+    ArchiveError m_cause = ArchiveError::None;
 };
+
+// What the user is told of a save that `cause` refused (the disk full, the archive or its folder
+// read-only, the archive busy), from section "Archivio" of the language file; empty for other causes.
+// `file` is the archive file, or empty for an archive on a server.
+QString failureCauseText(ArchiveError cause, const QString &file);
 
 } // namespace forms
