@@ -131,6 +131,7 @@ private slots:
     void previewFollowsThePathText();
     void previewKeepsThePictureProportions_data();
     void previewKeepsThePictureProportions();
+    void previewReadsInTheBackground();
     void scannedPageTaken();
     void noScannerTold();
 
@@ -463,6 +464,31 @@ void tst_ImagingDialogs::previewFollowsThePathText()
     QCOMPARE(m_boxes->count(), 0); // never a message
 }
 
+// The picture is read off the window's thread and appears by itself; a path typed after another one
+// shows its own picture, never the earlier one's; a file too large to decode shows why in its place.
+void tst_ImagingDialogs::previewReadsInTheBackground()
+{
+    clinical::XrayPreview preview;
+    preview.resize(200, 200);
+    preview.show();
+    QVERIFY(preview.setImagePath(path("sensore.dcm")));
+    QVERIFY(preview.setImagePath(path("endorale.jpg")));
+    QTRY_VERIFY(!preview.isReading()); // the event loop delivers it
+    QCOMPARE(preview.image().size(), QImageReader(path("endorale.jpg")).size());
+    QVERIFY(paintsPicture(&preview));
+
+    QFile bomb(path("bomba.dcm"));
+    QVERIFY(bomb.open(QIODevice::WriteOnly));
+    QVERIFY(bomb.write(xrayfiles::rleBomb(16000)) > 0);
+    bomb.close();
+    QVERIFY(preview.setImagePath(path("bomba.dcm")));
+    QTRY_VERIFY(!preview.isReading());
+    QVERIFY(!preview.hasImage());
+    QVERIFY2(preview.refusalText().contains(QStringLiteral("16000 × 16000")) && preview.refusalText().contains("128 MB"),
+             qPrintable(preview.refusalText()));
+    QCOMPARE(m_boxes->count(), 0);
+}
+
 void tst_ImagingDialogs::previewKeepsThePictureProportions_data()
 {
     QTest::addColumn<QSize>("frame");
@@ -479,6 +505,7 @@ void tst_ImagingDialogs::previewKeepsThePictureProportions()
     clinical::XrayPreview preview;
     preview.resize(frame);
     QVERIFY(preview.setImagePath(path("endorale.jpg")));
+    QVERIFY(preview.hasImage()); // read in the background: waited for here
     const QRect shown = preview.pictureRect();
     const QRect area = preview.contentsRect();
     QVERIFY2(qAbs(shown.width() * 3 - shown.height() * 4) <= 4, qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));

@@ -1,11 +1,15 @@
 #include "XrayFiles.h"
 
+#include "base/AppSettings.h"
+#include "base/IniFile.h"
 #include "clinical/imaging/XrayImage.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/resource.h>
 
 using clinical::loadXrayImage;
 
@@ -41,6 +45,9 @@ private slots:
     void greyDicomWindow();
     void unreadableFiles_data();
     void unreadableFiles();
+    void boundedDecoding_data();
+    void boundedDecoding();
+    void limitFromTheSettings();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -66,6 +73,16 @@ void tst_XrayImage::initTestCase()
     QVERIFY2(xrayfiles::run("dcmconv", {"-F", path("windowed.dcm"), path("bare.dcm")}, &error), qPrintable(error));
     QVERIFY(!clinical::isDicomFile(path("bare.dcm")));
     QVERIFY(clinical::isDicomFile(path("windowed.dcm")));
+    // Files whose declared size is past the decoding limit.
+    {
+        QFile bomb(path("bomb.dcm"));
+        QVERIFY(bomb.open(QIODevice::WriteOnly));
+        QVERIFY(bomb.write(xrayfiles::rleBomb(16000)) > 0);
+    }
+    QImage large(1024, 1024, QImage::Format_RGB32);
+    large.fill(Qt::gray);
+    QVERIFY(large.save(path("large.png")));
+    fnLoadPreferences(m_dir.path()); // no settings file: the default limit
 }
 
 void tst_XrayImage::colourPictures_data()
@@ -157,6 +174,56 @@ void tst_XrayImage::unreadableFiles()
     QVERIFY(loadXrayImage(full).isNull());
     if (!content.isEmpty())
         QCOMPARE(QFileInfo(full).size(), qint64(content.size())); // left as it was
+}
+
+
+void tst_XrayImage::boundedDecoding_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("limitMB");
+    QTest::addColumn<QSize>("declared");
+    QTest::newRow("RLE DICOM bomb, the default limit") << "bomb.dcm" << qint64(128) << QSize(16000, 16000);
+    QTest::newRow("PNG over a lowered limit") << "large.png" << qint64(1) << QSize(1024, 1024);
+}
+
+// A file whose declared size decodes past the limit is refused from its header: nothing is decoded, the
+// process's memory does not grow by what the pixels would take (256 MB for the bomb, from 4 MB of file).
+void tst_XrayImage::boundedDecoding()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, limitMB);
+    QFETCH(QSize, declared);
+    constexpr qint64 MB = 1024 * 1024;
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const clinical::XrayLoad load = clinical::readXrayImage(path(file), limitMB * MB);
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    QVERIFY(load.image.isNull());
+    QCOMPARE(load.refusal, clinical::XrayLoad::Refusal::TooLarge);
+    QCOMPARE(load.declaredSize, declared);
+    QVERIFY(load.decodedBytes > limitMB * MB);
+    const qint64 grownKB = after.ru_maxrss - before.ru_maxrss;
+    QVERIFY2(grownKB < 32 * 1024, qPrintable(QStringLiteral("peak memory grew by %1 KB").arg(grownKB)));
+    // Under a limit that allows it, the same kind of file decodes.
+    if (file.endsWith(QLatin1String(".png")))
+        QCOMPARE(clinical::readXrayImage(path(file), 128 * MB).image.size(), declared);
+}
+
+void tst_XrayImage::limitFromTheSettings()
+{
+    QTemporaryDir folder;
+    fnLoadPreferences(folder.path());
+    QCOMPARE(clinical::decodeLimitBytes(), qint64(128) * 1024 * 1024);
+    QVERIFY(fnWriteIni(QStringLiteral("IMMAGINI"), QStringLiteral("Limite Decodifica MB"), QStringLiteral("1"),
+                       AppSettings.IniFile));
+    QCOMPARE(clinical::decodeLimitBytes(), qint64(1024 * 1024));
+    QVERIFY(loadXrayImage(path("large.png")).isNull());
+    QVERIFY(!loadXrayImage(path("camera.jpg")).isNull());
+    QVERIFY(fnWriteIni(QStringLiteral("IMMAGINI"), QStringLiteral("Limite Decodifica MB"), QStringLiteral("nessuno"),
+                       AppSettings.IniFile));
+    QCOMPARE(clinical::decodeLimitBytes(), qint64(128) * 1024 * 1024);
+    fnLoadPreferences(m_dir.path());
 }
 
 QTEST_GUILESS_MAIN(tst_XrayImage)
