@@ -433,6 +433,9 @@ void tst_MacroEditor::print()
     QCOMPARE(rows[0].value("Descrizione").toString(), QStringLiteral("Ablazione"));
     QCOMPARE(rows[0].value("UnitaDiMisura").toString(), QStringLiteral("SD"));
     QCOMPARE(rows[1].value("AliquotaIVA").toDouble(), 22.0);
+    QCOMPARE(rows[1].value("DescrizioneIVA").toString(), QStringLiteral("22 %"));
+    for (const auto &row : rows) // each line's rate printed by its name, never a bare 0
+        QVERIFY2(reporttest::pdfText(pdf).contains(row.value("DescrizioneIVA").toString()), qPrintable(reporttest::pdfText(pdf)));
     QCOMPARE(rows[1].value("Quantita").toDouble(), 4.0);
     QCOMPARE(rows[1].value("Totale").toDouble(), 6.0);
     QCOMPARE(rows[2].value("Codice").toInt(), 0);

@@ -695,6 +695,8 @@ void tst_VociDiListino::prints()
     QCOMPARE(rows[0].value("AliquotaIVA").toDouble(), 22.0);
     QCOMPARE(rows[0].value("Situazione").toDouble(), 5.0);
     QVERIFY2(reporttest::pdfText(pdf).contains("Garze sterili"), qPrintable(reporttest::pdfText(pdf)));
+    QCOMPARE(rows[0].value("DescrizioneIVA").toString(), QStringLiteral("22 %")); // the rate by its name, printed
+    QVERIFY2(reporttest::pdfText(pdf).contains("22 %"), qPrintable(reporttest::pdfText(pdf)));
 
     // The inventory: the listed items that keep stock, valued at price times quantity held.
     form->fnCallFindRecord(3);
@@ -715,6 +717,9 @@ void tst_VociDiListino::prints()
     QCOMPARE(column(rows, "Descrizione"), (QStringList{"Ablazione tartaro", "Cemento", "Garze sterili"}));
     QCOMPARE(column(rows, "Prezzo"), (QStringList{"60", "10", "1.5"}));
     QCOMPARE(column(rows, "Scorta1"), (QStringList{"0", "0", "0"}));
+    const QString listed = reporttest::pdfText(pdf);
+    for (const QString &rate : column(rows, "DescrizioneIVA")) // a 0 % rate printed with its name, never a bare 0
+        QVERIFY2(!rate.isEmpty() && listed.contains(rate), qPrintable(rate + QLatin1Char('\n') + listed));
 
     // The class filter lists one class; with only treatments the inventory has no rows and no value.
     form->classFilter()->setCurrentIndex(fnIndexOfItemData(form->classFilter(), 1));

@@ -33,7 +33,8 @@ QVariantHash ChartCard::printRow() const
     return row;
 }
 
-QVariantHash treatmentPrintRow(const LineValues &line, const QString &unitAbbreviation, double vatPercent)
+QVariantHash treatmentPrintRow(const LineValues &line, const QString &unitAbbreviation, double vatPercent,
+                               const QString &vatName)
 {
     QVariantHash row;
     row.insert(QStringLiteral("ID"), line.itemKey);
@@ -44,6 +45,7 @@ QVariantHash treatmentPrintRow(const LineValues &line, const QString &unitAbbrev
     row.insert(QStringLiteral("Classe"), QString());
     row.insert(QStringLiteral("UnitaDiMisura"), unitAbbreviation);
     row.insert(QStringLiteral("AliquotaIVA"), vatPercent);
+    row.insert(QStringLiteral("DescrizioneIVA"), vatName);
     row.insert(QStringLiteral("Prezzo"), line.price);
     for (const char *zero : {"Scorta1", "Scorta2", "Scorta3", "Minima", "Situazione"})
         row.insert(QLatin1String(zero), 0);

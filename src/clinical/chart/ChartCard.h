@@ -41,6 +41,7 @@ struct ChartCard
 
 // One treatment as the treatment print lists it (the print archive's item table), with the unit's
 // abbreviation and the VAT rate's percentage looked up by the caller.
-QVariantHash treatmentPrintRow(const LineValues &line, const QString &unitAbbreviation, double vatPercent);
+QVariantHash treatmentPrintRow(const LineValues &line, const QString &unitAbbreviation, double vatPercent,
+                               const QString &vatName);
 
 } // namespace clinical

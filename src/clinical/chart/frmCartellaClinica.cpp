@@ -1,6 +1,7 @@
 #include "clinical/chart/frmCartellaClinica.h"
 
 #include "archive/ArchiveHelpers.h"
+#include "archive/VatRates.h"
 #include "base/AppSettings.h"
 #include "base/Values.h"
 #include "clinical/chart/ChartStore.h"
@@ -635,10 +636,17 @@ void frmCartellaClinica::fnInit(const QVariant &argument)
             m_units.insert(units.rowValue(r, QStringLiteral("IDUnitaDiMisura")).toInt(),
                            units.rowValue(r, QStringLiteral("sAbbreviazione")).toString());
     DataSource rates;
+    QList<vatrates::VatRate> named;
     if (fnSetRecordSource(rates, QStringLiteral("tblAliquoteIVA")))
-        for (int r = 0; r < rates.recordCount(); ++r)
-            m_vatRates.insert(rates.rowValue(r, QStringLiteral("IDAliquotaIVA")).toInt(),
-                              rates.rowValue(r, QStringLiteral("dPercentuale")).toDouble());
+        for (int r = 0; r < rates.recordCount(); ++r) {
+            vatrates::VatRate rate;
+            rate.key = rates.rowValue(r, QStringLiteral("IDAliquotaIVA")).toInt();
+            rate.percent = rates.rowValue(r, QStringLiteral("dPercentuale")).toDouble();
+            rate.description = rates.rowValue(r, QStringLiteral("sDescrizione")).toString();
+            m_vatRates.insert(rate.key, rate.percent);
+            named << rate;
+        }
+    m_vatNames = vatrates::labels(named);
     RecordForm::fnInit(argument);
     loadArchPictures();
     fnShowSection(ArcSup);
@@ -1249,7 +1257,8 @@ void frmCartellaClinica::fnStampaPrestazioni(bool designer)
     if (!command.begin() || !command.setExtraRow(chartCard().printRow()))
         return;
     for (const clinical::TreatmentEntry &t : std::as_const(m_treatments))
-        if (!command.addRow(clinical::treatmentPrintRow(t.line, m_units.value(t.line.unitKey), m_vatRates.value(t.line.vatKey))))
+        if (!command.addRow(clinical::treatmentPrintRow(t.line, m_units.value(t.line.unitKey), m_vatRates.value(t.line.vatKey),
+                                                        m_vatNames.value(t.line.vatKey))))
             return;
     command.run(designer ? Qt::ShiftModifier : Qt::NoModifier, this);
 }

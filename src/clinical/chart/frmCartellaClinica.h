@@ -135,6 +135,7 @@ private:
     QString m_yesText, m_noText;
     QHash<qint32, QString> m_units;
     QHash<qint32, double> m_vatRates;
+    QHash<qint32, QString> m_vatNames; // "22 %", "0 % Esente art. 10"
 
     ScaledPicture *picArcataSuperiore = nullptr;
     ScaledPicture *picArcataInferiore = nullptr;

@@ -1,6 +1,7 @@
 #include "pricelist/ui/frmMacro.h"
 
 #include "archive/Connection.h"
+#include "archive/VatRates.h"
 #include "pricelist/ui/frmRiga.h"
 #include "reports/driver/PrintCommand.h"
 #include "ui/Messages.h"
@@ -254,6 +255,7 @@ void frmMacro::fnPrint(bool designer)
                                   QStringLiteral("VOC"));
     if (!command.begin(header))
         return;
+    const QHash<qint32, QString> rateNames = vatrates::labels(vatrates::readAll(*connection));
     for (const LineValues &line : all) {
         const double rate = connection->scalar(QStringLiteral("SELECT [dPercentuale] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = ?"),
                                                {line.vatKey}).toDouble();
@@ -268,6 +270,7 @@ void frmMacro::fnPrint(bool designer)
                          {QStringLiteral("Classe"), QString()},
                          {QStringLiteral("UnitaDiMisura"), unit},
                          {QStringLiteral("AliquotaIVA"), rate},
+                         {QStringLiteral("DescrizioneIVA"), rateNames.value(line.vatKey)},
                          {QStringLiteral("Prezzo"), line.price},
                          {QStringLiteral("Immagine"), QString()},
                          {QStringLiteral("Data"), QVariant()},

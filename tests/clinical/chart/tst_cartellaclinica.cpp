@@ -505,6 +505,9 @@ void tst_CartellaClinica::tryoutOfANewPatientsChart()
     const QString treatments = reporttest::pdfText(pdf);
     QVERIFY2(treatments.contains("Otturazione") && treatments.contains("Ablazione tartaro"), qPrintable(treatments));
     QVERIFY2(!treatments.contains("Lucidatura"), qPrintable(treatments));
+    for (const auto &row : rows) // each rate printed by its name ("0 % Esente art. 10"), never a bare 0
+        QVERIFY2(!row.value("DescrizioneIVA").toString().isEmpty() && treatments.contains(row.value("DescrizioneIVA").toString()),
+                 qPrintable(treatments));
 
     pdf = m_fixture->folder() + "/diario.pdf";
     form->diaryList()->setCurrentItem(form->diaryList()->topLevelItem(0));
