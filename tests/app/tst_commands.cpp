@@ -2,6 +2,7 @@
 #include "archive/SqlCipherConnection.h"
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
+#include "ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,94 +24,17 @@
 // code, and the files it leaves.
 namespace {
 
-const QString Program = QStringLiteral(CLINORA_PROGRAM_DIR "/Odonix5");
-const QString Municipalities = QStringLiteral(CLINORA_SOURCE_DIR "/assets/ProgramFolder/Data/comuni.json");
+using apptest::Municipalities;
+using apptest::Program;
 
-// A program folder of its own: the program reads its settings from the folder of its executable, so the
-// executable is hard-linked in (a symbolic link would resolve to the build's folder).
-class ProgramFolder
+// A program folder of the commands' tests.
+class ProgramFolder : public apptest::ProgramFolder
 {
 public:
     ProgramFolder()
-        : m_dir(QStringLiteral(CLINORA_PROGRAM_DIR "/../tst_commands-XXXXXX"))
+        : apptest::ProgramFolder(QStringLiteral("tst_commands"))
     {
-        QDir(m_dir.path()).mkpath(QStringLiteral("Data"));
-        if (::link(QFile::encodeName(Program).constData(), QFile::encodeName(program()).constData()) != 0)
-            QFile::copy(Program, program()); // a file system without hard links
     }
-    QString path() const { return m_dir.path(); }
-    QString program() const { return m_dir.filePath(QStringLiteral("Odonix5")); }
-    QString archive() const { return m_dir.filePath(QStringLiteral("Data/dbOdonix5.mdb")); }
-    QString printArchive() const { return m_dir.filePath(QStringLiteral("Data/dbPrint.mdb")); }
-    QString ini() const { return m_dir.filePath(QStringLiteral("Odonix5.ini")); }
-    // The program's environment with its log in the folder.
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_STATE_HOME"), m_dir.filePath(QStringLiteral("state")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
-        return env;
-    }
-
-    // Runs the program with `arguments` and `input` on standard input; the exit code, or -1.
-    int run(const QStringList &arguments, const QByteArray &input, QByteArray *errors = nullptr) const
-    {
-        QProcess p;
-        p.setProgram(program());
-        p.setArguments(arguments);
-        p.start();
-        if (!p.waitForStarted(10000))
-            return -1;
-        p.write(input);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(60000))
-            return -1;
-        if (errors)
-            *errors = p.readAllStandardError();
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
-    // Runs the program as a user whom file permissions bind: the test's own user, or "nobody" (owning the
-    // folder and what it holds) when the test runs as root.
-    int runBoundByPermissions(const QStringList &arguments, const QByteArray &input, QByteArray *errors) const
-    {
-        if (::geteuid() != 0)
-            return run(arguments, input, errors);
-        const passwd *nobody = ::getpwnam("nobody");
-        if (!nobody)
-            return -1;
-        QStringList owned = {path(), m_dir.filePath(QStringLiteral("Data"))};
-        for (const QString &name : QDir(path()).entryList(QDir::Files | QDir::Hidden))
-            if (name != QLatin1String("Odonix5")) // a hard link of the build's program
-                owned << m_dir.filePath(name);
-        for (const QString &name : QDir(m_dir.filePath(QStringLiteral("Data"))).entryList(QDir::Files))
-            owned << m_dir.filePath(QStringLiteral("Data/") + name);
-        for (const QString &file : owned)
-            if (::chown(QFile::encodeName(file).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
-                return -1;
-        QProcess p;
-        p.setProcessEnvironment(environment());
-        p.setProgram(QStringLiteral("runuser"));
-        p.setArguments(QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"), program()} + arguments);
-        p.start();
-        if (!p.waitForStarted(10000))
-            return -1;
-        p.write(input);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(60000))
-            return -1;
-        if (errors)
-            *errors = p.readAllStandardError();
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
-    int create(const QString &user, const QByteArray &password, QByteArray *errors = nullptr) const
-    {
-        return run({QStringLiteral("--create-archive"), archive(), QStringLiteral("--user"), user,
-                    QStringLiteral("--municipalities"), Municipalities},
-                   password + '\n', errors);
-    }
-
-private:
-    QTemporaryDir m_dir;
 };
 
 // Whether `file` opens with `password` as a complete archive: its tables, the account and every

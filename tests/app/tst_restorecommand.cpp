@@ -5,6 +5,7 @@
 #include "backup/BackupCatalog.h"
 #include "backup/BackupRun.h"
 #include "base/IniFile.h"
+#include "ProgramFolder.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,46 +15,14 @@
 
 namespace {
 
-const QString Program = QStringLiteral(CLINORA_PROGRAM_DIR "/Odonix5");
-
-// A program folder with the program hard-linked in (it reads the settings beside its executable).
-class ProgramFolder
+// A program folder of the restore's tests.
+class ProgramFolder : public apptest::ProgramFolder
 {
 public:
     ProgramFolder()
-        : m_dir(QStringLiteral(CLINORA_PROGRAM_DIR "/../tst_restorecommand-XXXXXX"))
+        : apptest::ProgramFolder(QStringLiteral("tst_restorecommand"))
     {
-        QDir(m_dir.path()).mkpath(QStringLiteral("Data"));
-        if (::link(QFile::encodeName(Program).constData(), QFile::encodeName(program()).constData()) != 0)
-            QFile::copy(Program, program());
     }
-    QString program() const { return m_dir.filePath(QStringLiteral("Odonix5")); }
-    QString archive() const { return m_dir.filePath(QStringLiteral("Data/dbOdonix5.mdb")); }
-    QString backups() const { return m_dir.filePath(QStringLiteral("Backup")); }
-    QString ini() const { return m_dir.filePath(QStringLiteral("Odonix5.ini")); }
-
-    int run(const QStringList &arguments, const QByteArray &input, QByteArray *errors = nullptr) const
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_STATE_HOME"), m_dir.filePath(QStringLiteral("state")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
-        env.remove(QStringLiteral("CLINORA_ARCHIVE_PASSWORD"));
-        p.setProcessEnvironment(env);
-        p.start(program(), arguments);
-        if (!p.waitForStarted(10000))
-            return -1;
-        p.write(input);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(60000))
-            return -1;
-        if (errors)
-            *errors = p.readAllStandardError();
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
-
-private:
-    QTemporaryDir m_dir;
 };
 
 int people(const QString &archive)
@@ -93,10 +62,7 @@ void tst_restorecommand::restoresYesterdaysBackup()
     QFETCH(QString, password);
     ProgramFolder folder;
     QByteArray errors;
-    QCOMPARE(folder.run({QStringLiteral("--create-archive"), folder.archive(), QStringLiteral("--user"), QStringLiteral("DEMO"),
-                         QStringLiteral("--municipalities"), QStringLiteral(CLINORA_SOURCE_DIR "/assets/ProgramFolder/Data/comuni.json")},
-                        "CLINORA5\n", &errors),
-             0);
+    QCOMPARE(folder.create(QStringLiteral("DEMO"), "CLINORA5", &errors), 0);
     // Yesterday a patient, and a backup of the archive with the patient.
     {
         SqlCipherConnection db;
