@@ -66,7 +66,7 @@ frmInvioSpeseSanitarie::frmInvioSpeseSanitarie(QWidget *parent)
     m_frame->setIconFile(QStringLiteral("gifDocumentiFiscali.gif"));
     m_frame->setHelpPage(QStringLiteral("invio_spese_sanitarie.html"));
     m_frame->setBackground(ui::FormFrame::Background::Child);
-    setMinimumSize(540, 380);
+    // No minimum of its own: the layout's holds, and a narrow work area scrolls the window.
 
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(12, 10, 16, 16);
