@@ -15,7 +15,7 @@
 #include "agenda/AppointmentStore.h"
 #include "agenda/ui/frmAgendaAppuntamenti.h"
 #include "app/today/TodayAppointments.h"
-#include "app/today/frmLeft.h"
+#include "app/today/ui/frmLeft.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
 #include "archive/DataSource.h"

@@ -17,7 +17,7 @@
 #include "archive/ArchiveHelpers.h"
 #include "archive/DataSource.h"
 #include "archive/SqlCipherConnection.h"
-#include "accounting/cashbook/frmMovimentiCassa.h"
+#include "accounting/cashbook/ui/frmMovimentiCassa.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

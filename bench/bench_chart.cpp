@@ -20,7 +20,7 @@
 #include "archive/SqlCipherConnection.h"
 #include "archive/Transaction.h"
 #include "clinical/chart/ChartStore.h"
-#include "clinical/chart/frmCartellaClinica.h"
+#include "clinical/chart/ui/frmCartellaClinica.h"
 #include "ui/forms/DetailRows.h"
 #include "ui/testing/ScriptedMessageService.h"
 

@@ -11,7 +11,7 @@
 #include "clinical/imaging/XrayFiles.h"
 
 #include "clinical/imaging/XrayImage.h"
-#include "clinical/imaging/XrayPreview.h"
+#include "clinical/imaging/ui/XrayPreview.h"
 
 #include <QApplication>
 #include <QDir>

@@ -14,7 +14,7 @@
 
 #include "accounting/documents/DocumentSave.h"
 #include "accounting/documents/DocumentSearch.h"
-#include "accounting/documents/frmDocumentiFiscali.h"
+#include "accounting/documents/ui/frmDocumentiFiscali.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
 #include "archive/SqlCipherConnection.h"

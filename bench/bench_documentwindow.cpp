@@ -13,7 +13,7 @@
 
 #include "LargeArchive.h"
 
-#include "accounting/documents/frmDocumentiFiscali.h"
+#include "accounting/documents/ui/frmDocumentiFiscali.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
 #include "archive/SqlCipherConnection.h"

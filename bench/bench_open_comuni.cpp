@@ -4,7 +4,7 @@
 #include "base/AppSettings.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveCreator.h"
-#include "registry/RegistryWindows.h"
+#include "registry/ui/RegistryWindows.h"
 #include "ui/WindowManager.h"
 #include "ui/forms/RecordForm.h"
 

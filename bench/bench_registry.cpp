@@ -22,8 +22,8 @@
 #include "archive/Transaction.h"
 #include "base/AppSettings.h"
 #include "registry/people/PersonLookups.h"
-#include "registry/people/frmAnagrafiche.h"
-#include "registry/people/frmAnagraficheModal.h"
+#include "registry/people/ui/frmAnagrafiche.h"
+#include "registry/people/ui/frmAnagraficheModal.h"
 #include "ui/pickers/frmCerca.h"
 
 #include <QApplication>

@@ -21,11 +21,11 @@
 #include "app/mainwindow/AppWindows.h"
 #include "app/mainwindow/Commands.h"
 #include "app/mainwindow/mdiMain.h"
-#include "app/today/frmLeft.h"
+#include "app/today/ui/frmLeft.h"
 #include "archive/SqlCipherConnection.h"
 #include "archive/Transaction.h"
 #include "base/AppSettings.h"
-#include "clinical/chart/frmCercaCartelleCliniche.h"
+#include "clinical/chart/ui/frmCercaCartelleCliniche.h"
 #include "ui/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
 #include <QMdiArea>

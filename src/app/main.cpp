@@ -13,7 +13,7 @@
 #include "app/startup/RestoreArchiveCommand.h"
 #include "app/startup/RuntimeFolder.h"
 #include "app/startup/Startup.h"
-#include "app/startup/StartupWindows.h"
+#include "app/startup/ui/StartupWindows.h"
 #include "app/system/ServerWaitBox.h"
 #include "ui/WindowManager.h"
 #include "archive/Archive.h"

@@ -1,4 +1,4 @@
-#include "accounting/frmAcconto.h"
+#include "accounting/ui/frmAcconto.h"
 #include "archive/ArchiveFixture.h"
 #include "base/IniFile.h"
 #include "ui/Messages.h"

@@ -3,7 +3,7 @@
 
 #include "AgendaFixture.h"
 
-#include "app/today/frmLeft.h"
+#include "app/today/ui/frmLeft.h"
 #include "base/IniFile.h"
 #include "ui/forms/ImageButton.h"
 

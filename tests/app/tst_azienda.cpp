@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
-#include "app/login/frmAzienda.h"
-#include "app/login/frmLogin.h"
+#include "app/login/ui/frmAzienda.h"
+#include "app/login/ui/frmLogin.h"
 #include "archive/PasswordHash.h"
 #include "ui/ShellService.h"
 #include "ui/forms/ImageButton.h"

@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
 #include "app/login/CurrentUser.h"
-#include "app/login/frmLogin.h"
+#include "app/login/ui/frmLogin.h"
 #include "archive/PasswordHash.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
 #include "app/mainwindow/AppWindows.h"
-#include "app/today/frmLeft.h"
+#include "app/today/ui/frmLeft.h"
 #include "ui/forms/RecordForm.h"
 #include "ui/NotificationHub.h"
 #include "ui/pickers/ListHelpers.h"

@@ -11,7 +11,7 @@
 #include "reports/driver/ReportDriver.h"
 #include "ui/pickers/frmCerca.h"
 #include "registry/people/PersonLookups.h"
-#include "registry/people/frmAnagrafiche.h"
+#include "registry/people/ui/frmAnagrafiche.h"
 #include "registry/taxcode/CodiceFiscale.h"
 #include "ui/Messages.h"
 #include "ui/NotificationHub.h"

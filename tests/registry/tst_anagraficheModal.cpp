@@ -6,7 +6,7 @@
 #include "archive/ArchiveSnapshot.h"
 #include "archive/ArchiveHelpers.h"
 #include "archive/testing/FaultyConnection.h"
-#include "registry/people/frmAnagraficheModal.h"
+#include "registry/people/ui/frmAnagraficheModal.h"
 #include "ui/Messages.h"
 #include "ui/PersonReceiver.h"
 #include "ui/forms/ImageButton.h"

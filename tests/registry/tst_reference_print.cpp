@@ -6,7 +6,7 @@
 #include "reports/PrintArchiveSupport.h"
 #include "reports/ReportTestSupport.h"
 #include "archive/DataSource.h"
-#include "registry/RegistryWindows.h"
+#include "registry/ui/RegistryWindows.h"
 #include "reports/driver/PrintStaging.h"
 #include "reports/driver/ReportDriver.h"
 #include "reports/engine/ReportDesigner.h"

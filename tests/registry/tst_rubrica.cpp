@@ -3,7 +3,7 @@
 // listed people.
 
 #include "archive/ArchiveFixture.h"
-#include "registry/people/frmRubrica.h"
+#include "registry/people/ui/frmRubrica.h"
 #include "reports/PrintArchiveSupport.h"
 #include "reports/ReportTestSupport.h"
 #include "reports/driver/PrintStaging.h"

@@ -1,13 +1,13 @@
 #include "app/mainwindow/AppWindows.h"
 
-#include "app/login/frmAzienda.h"
+#include "app/login/ui/frmAzienda.h"
 #include "app/mainwindow/frmAboutBox.h"
 #include "app/preferences/frmPrfPercorsi.h"
 #include <QMdiArea> // before WindowManager.h, which holds a QPointer<QMdiArea>
 #include "ui/WindowManager.h"
 
 #if defined(CLINORA_HAS_REGISTRY)
-#include "registry/RegistryWindows.h"
+#include "registry/ui/RegistryWindows.h"
 #endif
 #if defined(CLINORA_HAS_WAREHOUSE)
 #include "warehouse/ui/WarehouseWindows.h"
@@ -16,10 +16,10 @@
 #include "pricelist/ui/PriceListWindows.h"
 #endif
 #if defined(CLINORA_HAS_CLINICAL)
-#include "clinical/ClinicalWindows.h"
+#include "clinical/chart/ui/ClinicalWindows.h"
 #endif
 #if defined(CLINORA_HAS_PRESCRIPTIONS)
-#include "clinical/prescriptions/PrescriptionWindows.h"
+#include "clinical/prescriptions/ui/PrescriptionWindows.h"
 #endif
 #if defined(CLINORA_HAS_AGENDA)
 #include "agenda/ui/AgendaWindows.h"
@@ -28,10 +28,10 @@
 #include "mail/ui/MailWindows.h"
 #endif
 #if defined(CLINORA_HAS_DOCUMENTS)
-#include "accounting/documents/DocumentWindows.h"
+#include "accounting/documents/ui/DocumentWindows.h"
 #endif
 #if defined(CLINORA_HAS_CASHBOOK)
-#include "accounting/cashbook/CashBookWindows.h"
+#include "accounting/cashbook/ui/CashBookWindows.h"
 #endif
 #if defined(CLINORA_HAS_SISTEMATS)
 #include "accounting/sistemats/ui/SistemaTsWindows.h"

@@ -1,5 +1,5 @@
 #include "app/mainwindow/mdiMain.h"
-#include "app/startup/StartupWindows.h"
+#include "app/startup/ui/StartupWindows.h"
 
 
 #include "app/liveupdate/LiveUpdateCommand.h"
@@ -10,7 +10,7 @@
 #include "app/system/PrinterSetup.h"
 #include "ui/ShellService.h"
 #include "ui/help/HelpWindow.h"
-#include "app/today/frmLeft.h"
+#include "app/today/ui/frmLeft.h"
 #include "ui/LanguageSection.h"
 #include "ui/Messages.h"
 #include <QMdiArea> // before WindowManager.h, which holds a QPointer<QMdiArea>

@@ -3,8 +3,8 @@
 // elsewhere, and the print down to the PDF text.
 
 #include "accounting/CashMovements.h"
-#include "accounting/cashbook/CashBookWindows.h"
-#include "accounting/cashbook/frmMovimentiCassa.h"
+#include "accounting/cashbook/ui/CashBookWindows.h"
+#include "accounting/cashbook/ui/frmMovimentiCassa.h"
 #include "archive/ArchiveFixture.h"
 #include "base/Values.h"
 #include "reports/PrintArchiveSupport.h"

@@ -3,9 +3,9 @@
 // questions that write nothing when answered No; "per Acconto"; numbering with the counters dialog;
 // the document search; the delete.
 
-#include "accounting/documents/frmCercaDocumenti.h"
-#include "accounting/documents/frmDocumentiFiscali.h"
-#include "accounting/documents/frmPrfProgressivi.h"
+#include "accounting/documents/ui/frmCercaDocumenti.h"
+#include "accounting/documents/ui/frmDocumentiFiscali.h"
+#include "accounting/documents/ui/frmPrfProgressivi.h"
 #include "archive/ArchiveFixture.h"
 #include "archive/ArchiveSnapshot.h"
 #include "archive/testing/FaultyConnection.h"

@@ -7,7 +7,7 @@
 #include "accounting/documents/DocumentPrint.h"
 #include "accounting/documents/DocumentSave.h"
 #include "accounting/documents/DocumentTotals.h"
-#include "accounting/documents/frmDocumentiFiscali.h"
+#include "accounting/documents/ui/frmDocumentiFiscali.h"
 #include "archive/ArchiveFixture.h"
 #include "archive/VatRates.h"
 #include "base/IniFile.h"

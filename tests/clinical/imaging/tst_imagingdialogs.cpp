@@ -2,9 +2,9 @@
 
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
-#include "clinical/imaging/XrayPreview.h"
-#include "clinical/imaging/frmDiario.h"
-#include "clinical/imaging/frmLastra.h"
+#include "clinical/imaging/ui/XrayPreview.h"
+#include "clinical/imaging/ui/frmDiario.h"
+#include "clinical/imaging/ui/frmLastra.h"
 #include "ui/Messages.h"
 #include "ui/system/SystemServices.h"
 #include "ui/testing/ScriptedMessageService.h"

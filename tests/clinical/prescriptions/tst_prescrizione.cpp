@@ -4,8 +4,8 @@
 
 #include "archive/ArchiveFixture.h"
 #include "clinical/prescriptions/PrescriptionPrint.h"
-#include "clinical/prescriptions/frmPrescrizioneMedica.h"
-#include "registry/people/frmAnagraficheModal.h"
+#include "clinical/prescriptions/ui/frmPrescrizioneMedica.h"
+#include "registry/people/ui/frmAnagraficheModal.h"
 #include "reports/PrintArchiveSupport.h"
 #include "reports/ReportTestSupport.h"
 #include "reports/driver/PrintStaging.h"

@@ -1,0 +1,120 @@
+#include "registry/people/ui/frmAnagraficheModal.h"
+
+#include "archive/ArchiveHelpers.h"
+#include "archive/DataSource.h"
+#include "base/AppSettings.h"
+#include "registry/people/ui/QuickPersonForm.h"
+#include "ui/Messages.h"
+#include "ui/PersonReceiver.h"
+#include "ui/pickers/ListHelpers.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const PeopleSource = "SELECT * FROM [tblAnagrafiche] ORDER BY [sCognomeRS], [sNome]";
+
+} // namespace
+
+frmAnagraficheModal::frmAnagraficheModal(QWidget *parent)
+    : DialogForm(QStringLiteral("frmAnagraficheModal"), parent)
+    , m_form(new registry::QuickPersonForm(this))
+{
+    setDefaultTitle(QStringLiteral("Anagrafiche"));
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->addWidget(m_form, 1);
+    setBodyLayout(body, QStringLiteral("gifAnagrafiche.gif"));
+    m_form->onSaved = [this](qint32 key) { afterSave(key); };
+    connect(&m_form->dcMain, &DataSource::editModeChanged, this,
+            [this] { cmdOK->setEnabled(m_form->Operation() != 0); });
+}
+
+frmAnagraficheModal::~frmAnagraficheModal() = default;
+
+RecordForm *frmAnagraficheModal::form() const
+{
+    return m_form;
+}
+
+int frmAnagraficheModal::Operation() const
+{
+    return m_form->Operation();
+}
+
+void frmAnagraficheModal::fnApplyLanguage(const QString &languageFile)
+{
+    DialogForm::fnApplyLanguage(languageFile);
+    cmdOK->setText(fnButtonText(QStringLiteral("Salva")));
+    cmdAnnulla->setText(fnButtonText(QStringLiteral("Annulla")));
+}
+
+void frmAnagraficheModal::fnInit(const QVariant &)
+{
+    m_savedKey = 0;
+    m_closing = false;
+    fnApplyLanguage(AppSettings.LanguageFile);
+    fnLoadGraphics(AppSettings.ThemeFolder);
+    setIconFile(QStringLiteral("gifAnagrafiche.gif"));
+    setHelpPage(QStringLiteral("anagrafiche.html"));
+    m_form->fnInit();
+    if (ExtOperation == 1)
+        m_form->fnNuovo();
+    cmdOK->setEnabled(m_form->Operation() != 0);
+}
+
+void frmAnagraficheModal::fnCallFindRecord(const QVariant &key)
+{
+    m_form->fnCallFindRecord(key);
+}
+
+void frmAnagraficheModal::onOk()
+{
+    if (m_form->Operation() != 0)
+        m_form->fnSalva();
+}
+
+void frmAnagraficheModal::afterSave(qint32 key)
+{
+    m_savedKey = key;
+    // The caller's people read again, its list refilled with the saved person's category (read by
+    // itself when the caller gave no record source).
+    const int category = m_form->dcMain.value(QStringLiteral("IDCategoria")).toInt();
+    if (prData)
+        fnSetRecordSource(*prData, QString::fromLatin1(PeopleSource));
+    if (prCombo) {
+        DataSource own;
+        if (!prData)
+            fnSetRecordSource(own, QStringLiteral("SELECT * FROM [tblAnagrafiche] WHERE [IDCategoria] = %1 "
+                                                  "ORDER BY [sCognomeRS], [sNome]")
+                                       .arg(category));
+        fnFillCombo(prCombo, prData ? *prData : own, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"), 0,
+                    QString(), QStringLiteral("IDCategoria"), category);
+    }
+    if (auto *receiver = dynamic_cast<PersonReceiver *>(prForm.data()))
+        receiver->fnFindAnagrafica(QStringLiteral("IDAnagrafica"), key);
+    m_closing = true;
+    accept();
+}
+
+void frmAnagraficheModal::fnCallUnload()
+{
+    if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Annulla")), this) != 6)
+        return;
+    if (m_form->dcMain.editMode() != DataSource::EditMode::None)
+        m_form->dcMain.cancelUpdate();
+    m_form->setOperation(0);
+    m_closing = true;
+    QDialog::reject();
+}
+
+void frmAnagraficheModal::reject()
+{
+    // Esc and the close box ask as Annulla does.
+    if (m_closing)
+        QDialog::reject();
+    else
+        fnCallUnload();
+}
