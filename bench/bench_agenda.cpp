@@ -21,7 +21,7 @@
 #include "archive/DataSource.h"
 #include "archive/SqlCipherConnection.h"
 #include "base/AppSettings.h"
-#include "ui/testing/FixedClock.h"
+#include "core/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QApplication>
@@ -162,7 +162,7 @@ int main(int argc, char *argv[])
     Floor floor(setup.file, setup.password);
     ui::ScriptedMessageService boxes;
     const QDate day(2026, 11, 18); // a Wednesday
-    ui::FixedClock clock(QDateTime(day, QTime(9, 0)));
+    core::FixedClock clock(QDateTime(day, QTime(9, 0)));
 
     const int collaborator = c.scalar(QStringLiteral("SELECT MIN([IDAnagrafica]) FROM [tblAnagrafiche] WHERE [IDCategoria] = 4")).toInt();
     const QString daySql = agenda::AppointmentStore::daySource(collaborator + 0, day);

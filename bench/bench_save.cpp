@@ -13,7 +13,7 @@
 #include "archive/DataSource.h"
 #include "base/AppSettings.h"
 #include "ui/forms/DetailRows.h"
-#include "ui/forms/SavePipeline.h"
+#include "core/SavePipeline.h"
 
 #include <QCoreApplication>
 #include <QDir>

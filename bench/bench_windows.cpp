@@ -26,7 +26,7 @@
 #include "archive/Transaction.h"
 #include "base/AppSettings.h"
 #include "clinical/chart/ui/frmCercaCartelleCliniche.h"
-#include "ui/testing/FixedClock.h"
+#include "core/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
 #include <QMdiArea>
 #include "ui/WindowManager.h"
@@ -267,7 +267,7 @@ int main(int argc, char *argv[])
 
     std::printf("\n-- the today panel with %d collaborators --\n", Collaborators);
     if (only.isEmpty() || only == QLatin1String("frmLeft")) {
-        ui::testing::FixedClock clock(QDateTime(PanelDay, QTime(8, 0)));
+        core::testing::FixedClock clock(QDateTime(PanelDay, QTime(8, 0)));
         frmLeft *panel = main.todayPanel();
         recorder.selects.clear();
         recorder.on = true;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pricelist/ItemLookup.h"
-#include "ui/LineValues.h"
+#include "core/LineValues.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/LineValues.h"
+#include "core/LineValues.h"
 
 #include <QString>
 #include <QVector>

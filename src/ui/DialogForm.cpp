@@ -4,8 +4,8 @@
 #include "base/IniFile.h"
 #include "ui/KeyFilter.h"
 #include "ui/KeyValidator.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
 #include "ui/ShellService.h"
 #include "ui/frame/FormFrame.h"
 

@@ -1,7 +1,7 @@
 #include "ui/KeyFilter.h"
 
 #include "ui/KeyValidator.h"
-#include "ui/ValueHelpers.h"
+#include "core/ValueHelpers.h"
 #include "base/Values.h"
 
 #include <QAbstractScrollArea>

@@ -1,6 +1,6 @@
 #include "ui/MessageService.h"
 
-#include "ui/Messages.h"
+#include "core/Messages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -146,3 +146,33 @@ int escapeAnswer(MessageButtons buttons)
 }
 
 } // namespace ui
+
+int fnMessage(const QString &message, const QString &detail, QWidget *parent)
+{
+    return fnMessageWithReason(message, detail, QString(), parent);
+}
+
+int fnMessageWithReason(const QString &message, const QString &detail, const QString &reason, QWidget *parent)
+{
+    const auto box = lang::messageBox(message, detail, reason);
+    if (!box)
+        return 0;
+    using Box = lang::MessageBoxText;
+    ui::MessageRequest request;
+    request.title = box->title;
+    request.text = box->text;
+    request.parent = parent;
+    switch (box->icon) {
+    case Box::Icon::Critical: request.icon = ui::MessageIcon::Critical; break;
+    case Box::Icon::Warning: request.icon = ui::MessageIcon::Warning; break;
+    case Box::Icon::Information: request.icon = ui::MessageIcon::Information; break;
+    }
+    request.buttons = box->buttons == Box::Buttons::YesNo ? ui::MessageButtons::YesNo : ui::MessageButtons::Ok;
+
+    const int answer = ui::MessageService::instance().show(request);
+    if (box->buttons == Box::Buttons::YesNo)
+        return answer == ui::AnswerYes ? ui::AnswerYes : ui::AnswerNo;
+    if (box->icon == Box::Icon::Information)
+        return ui::AnswerOk;
+    return 0;
+}

@@ -60,3 +60,14 @@ int showMessageBox(const QString &title, const QString &text, MessageIcon icon,
 int escapeAnswer(MessageButtons buttons);
 
 } // namespace ui
+
+// The global messages of the language file's table (core/Messages.h), shown through the service.
+// Shows the global message `message` with `detail` (see the header comment for naming) and returns
+// 6 (Yes) or 7 (No) for a question, 1 after an information message, 0 after an error or warning and
+// for a name that is not in the table (nothing is shown then). The title is the detail ("Clinora 5"
+// when it is empty), in "[ ... ]" for the field and file errors; "Nominativo" shows its text, a blank
+// line and the detail, titled "Clinora 5".
+int fnMessage(const QString &message, const QString &detail = QString(), QWidget *parent = nullptr);
+// The same with `reason` (why an operation failed: the disk full, the archive read-only) after the
+// message's text and a blank line.
+int fnMessageWithReason(const QString &message, const QString &detail, const QString &reason, QWidget *parent = nullptr);

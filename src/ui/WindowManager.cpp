@@ -1,7 +1,8 @@
 #include "ui/WindowManager.h"
 
 #include "ui/FormProtocol.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -4,7 +4,7 @@
 #include "archive/Connection.h"
 #include "base/Values.h"
 #include "pricelist/PriceItem.h"
-#include "ui/Clock.h"
+#include "core/Clock.h"
 
 #include <cmath>
 
@@ -83,7 +83,7 @@ bool StockMovements::writeLog(qint32 item, int warehouse, Operation operation, d
     if (!m_connection.execute(QStringLiteral("INSERT INTO [tblMovimentiMagazzino] ([IDMovimentoMagazzino], [IDVoceDiListino], "
                                              "[dtData], [iMagazzino], ") + side + QStringLiteral(", [sDescrizione]) "
                                              "VALUES (?, ?, ?, ?, ?, ?)"),
-                              {key, item, day.isValid() ? day : ui::Clock::today(), warehouse,
+                              {key, item, day.isValid() ? day : core::Clock::today(), warehouse,
                                quantity, description}))
         return false;
     m_lastKey = key;

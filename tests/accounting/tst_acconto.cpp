@@ -1,8 +1,8 @@
 #include "accounting/ui/frmAcconto.h"
 #include "archive/ArchiveFixture.h"
 #include "base/IniFile.h"
-#include "ui/Messages.h"
-#include "ui/testing/FixedClock.h"
+#include "core/Messages.h"
+#include "core/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QComboBox>
@@ -55,7 +55,7 @@ private:
 
     std::unique_ptr<ArchiveFixture> m_fixture;
     std::unique_ptr<ui::ScriptedMessageService> m_boxes;
-    std::unique_ptr<ui::FixedClock> m_clock;
+    std::unique_ptr<core::FixedClock> m_clock;
     std::unique_ptr<Owner> m_owner;
     std::unique_ptr<frmAcconto> m_dialog;
 };
@@ -70,7 +70,7 @@ void tst_Acconto::initTestCase()
 void tst_Acconto::init()
 {
     m_boxes = std::make_unique<ui::ScriptedMessageService>();
-    m_clock = std::make_unique<ui::FixedClock>(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+    m_clock = std::make_unique<core::FixedClock>(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
     m_owner = std::make_unique<Owner>();
 }
 

@@ -3,8 +3,8 @@
 #include "archive/ArchiveFixture.h"
 
 #include "agenda/ui/frmAgendaAppuntamenti.h"
-#include "ui/Messages.h"
-#include "ui/testing/FixedClock.h"
+#include "core/Messages.h"
+#include "core/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QComboBox>
@@ -40,7 +40,7 @@ public:
     bool ready() const { return ok() && m_people; }
 
     ui::ScriptedMessageService boxes;
-    ui::FixedClock clock{QDateTime(today(), QTime(9, 30))};
+    core::FixedClock clock{QDateTime(today(), QTime(9, 30))};
 
     bool addPerson(int id, int category, const QString &surname, const QString &name = QString())
     {

@@ -15,7 +15,7 @@
 #include "agenda/ui/frmAgendaAppuntamenti.h"
 #include "archive/Archive.h"
 #include "base/AppSettings.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "agenda/AppointmentStore.h"
 #include "agenda/AppointmentTime.h"
-#include "ui/ValueHelpers.h"
+#include "core/ValueHelpers.h"
 #include "archive/ChangeWatcher.h"
 #include "archive/testing/FaultyConnection.h"
 #include "base/IniFile.h"
@@ -10,7 +10,7 @@
 #include "reports/ReportTestSupport.h"
 #include "reports/driver/PrintStaging.h"
 #include "reports/driver/ReportDriver.h"
-#include "ui/NotificationHub.h"
+#include "core/NotificationHub.h"
 #include "ui/forms/ImageButton.h"
 
 #include <QCalendarWidget>

@@ -4,7 +4,7 @@
 
 #include "app/login/CurrentUser.h"
 #include "ui/MessageService.h"
-#include "ui/testing/FixedClock.h"
+#include "core/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QApplication>
@@ -37,7 +37,7 @@ public:
     }
 
     ui::ScriptedMessageService boxes;
-    ui::FixedClock clock{QDateTime(QDate(2024, 3, 15), QTime(9, 30))};
+    core::FixedClock clock{QDateTime(QDate(2024, 3, 15), QTime(9, 30))};
 
     bool exec(const QString &sql, const QVariantList &params = {}) { return db().execute(sql, params); }
 

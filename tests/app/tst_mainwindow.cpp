@@ -8,7 +8,7 @@
 #include "app/startup/ui/StartupWindows.h"
 #include "app/system/PrinterSetup.h"
 #include "app/today/ui/frmLeft.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/ShellService.h"
 #include "ui/help/HelpWindow.h"
 

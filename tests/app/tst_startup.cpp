@@ -7,7 +7,7 @@
 #include "app/startup/RuntimeFolder.h"
 #include "app/startup/Startup.h"
 #include "archive/SqlCipherConnection.h"
-#include "ui/Clock.h"
+#include "core/Clock.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QApplication>
@@ -231,7 +231,7 @@ private slots:
         f.seek((f.size() / 4096 - 3) * 4096 + 100); // a page of those rows, not the table's first
         f.write(QByteArray(2000, '\x5a'));
         f.close();
-        const QDate today = ui::Clock::today();
+        const QDate today = core::Clock::today();
         QVERIFY(!app::fullCheckDone(file, today));
 
         ui::ScriptedMessageService messages;

@@ -3,7 +3,7 @@
 #include "app/mainwindow/AppWindows.h"
 #include "app/today/ui/frmLeft.h"
 #include "ui/forms/RecordForm.h"
-#include "ui/NotificationHub.h"
+#include "core/NotificationHub.h"
 #include "ui/pickers/ListHelpers.h"
 
 #include <QComboBox>

@@ -11,7 +11,7 @@
 #include "mail/MailSettings.h"
 #include "mail/SmtpTestServer.h"
 #include "mail/ui/frmEMailer.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/frmInserisci.h"
 #include "ui/testing/ScriptedMessageService.h"

@@ -8,7 +8,7 @@
 #include "base/IniFile.h"
 #include "mail/MailSettings.h"
 #include "mail/ui/frmPrfEMail.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QCheckBox>

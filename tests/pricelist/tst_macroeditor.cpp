@@ -13,7 +13,7 @@
 #include "pricelist/ui/frmSelezioneMacro.h"
 #include "reports/driver/ReportDriver.h"
 #include "reports/engine/ReportEngine.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/forms/DetailList.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"

@@ -3,7 +3,7 @@
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
 #include "pricelist/ui/frmRiga.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/testing/ScriptedMessageService.h"
 

@@ -12,7 +12,7 @@
 #include "pricelist/ui/frmVociDiListino.h"
 #include "reports/driver/ReportDriver.h"
 #include "reports/engine/ReportEngine.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/WindowManager.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"

@@ -7,7 +7,7 @@
 #include "archive/ArchiveHelpers.h"
 #include "archive/testing/FaultyConnection.h"
 #include "registry/people/ui/frmAnagraficheModal.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/PersonReceiver.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/forms/RecordForm.h"

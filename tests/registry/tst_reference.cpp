@@ -2,7 +2,7 @@
 #include "registry/ui/RegistryWindows.h"
 #include "registry/reference/ui/frmClassiVoci.h"
 #include "registry/reference/ui/frmComuni.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/WindowManager.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/testing/ScriptedMessageService.h"

@@ -10,7 +10,7 @@
 #include "reports/driver/PrintStaging.h"
 #include "reports/driver/ReportDriver.h"
 #include "reports/engine/ReportDesigner.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/WindowManager.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/forms/RecordForm.h"

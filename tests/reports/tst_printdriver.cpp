@@ -16,7 +16,7 @@
 #include "reports/engine/ReportDesigner.h"
 #include "reports/engine/ReportDocument.h"
 #include "reports/engine/ReportTemplate.h"
-#include "ui/testing/FixedClock.h"
+#include "core/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QDir>
@@ -229,7 +229,7 @@ void TestPrintDriver::emptyIdIsNotStaged()
 
 void TestPrintDriver::headerSlotsAndToday()
 {
-    ui::testing::FixedClock clock(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
+    core::testing::FixedClock clock(QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
     HeaderValues v;
     v.numbers[0] = 2024;
     v.texts[1] = QStringLiteral("Periodo: marzo");

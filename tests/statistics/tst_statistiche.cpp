@@ -11,7 +11,7 @@
 #include "ui/WindowManager.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/system/SystemServices.h"
-#include "ui/testing/FixedClock.h"
+#include "core/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QtCharts/QAbstractAxis>
@@ -93,7 +93,7 @@ private:
     }
     QComboBox *combo(const char *name) const { return m_form->findChild<QComboBox *>(QString::fromLatin1(name)); }
 
-    std::unique_ptr<ui::FixedClock> m_clock;
+    std::unique_ptr<core::FixedClock> m_clock;
     std::unique_ptr<ArchiveFixture> m_fixture;
     std::unique_ptr<ui::ScriptedMessageService> m_boxes;
     frmStatistiche *m_form = nullptr;
@@ -108,7 +108,7 @@ void tst_Statistiche::initTestCase()
 
 void tst_Statistiche::init()
 {
-    m_clock = std::make_unique<ui::FixedClock>(QDateTime(QDate(2025, 6, 15), QTime(10, 0)));
+    m_clock = std::make_unique<core::FixedClock>(QDateTime(QDate(2025, 6, 15), QTime(10, 0)));
     m_fixture = std::make_unique<ArchiveFixture>();
     QVERIFY(m_fixture->ok());
     m_boxes = std::make_unique<ui::ScriptedMessageService>();

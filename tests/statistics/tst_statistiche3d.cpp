@@ -8,7 +8,7 @@
 #include "statistics/ui/StatisticsWindows.h"
 #include "statistics/ui/frmStatistiche.h"
 #include "ui/WindowManager.h"
-#include "ui/testing/FixedClock.h"
+#include "core/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QtDataVisualization/Q3DBars>
@@ -39,7 +39,7 @@ private slots:
     void kinds();
 
 private:
-    std::unique_ptr<ui::FixedClock> m_clock;
+    std::unique_ptr<core::FixedClock> m_clock;
     std::unique_ptr<ArchiveFixture> m_fixture;
     std::unique_ptr<ui::ScriptedMessageService> m_boxes;
 };
@@ -53,7 +53,7 @@ void tst_Statistiche3D::initTestCase()
 
 void tst_Statistiche3D::init()
 {
-    m_clock = std::make_unique<ui::FixedClock>(QDateTime(QDate(2025, 6, 15), QTime(10, 0)));
+    m_clock = std::make_unique<core::FixedClock>(QDateTime(QDate(2025, 6, 15), QTime(10, 0)));
     m_fixture = std::make_unique<ArchiveFixture>();
     QVERIFY(m_fixture->ok());
     m_boxes = std::make_unique<ui::ScriptedMessageService>();

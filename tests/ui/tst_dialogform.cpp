@@ -1,6 +1,6 @@
 #include "base/AppSettings.h"
 #include "ui/DialogForm.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/frame/FormFrame.h"
 
 #include <QLabel>

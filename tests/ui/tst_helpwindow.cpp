@@ -1,5 +1,5 @@
 #include "base/AppSettings.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/help/HelpWindow.h"
 #include "ui/testing/ScriptedMessageService.h"
 

@@ -1,6 +1,7 @@
 #include "base/IniFile.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QApplication>
@@ -328,7 +329,7 @@ void tst_Messages::languageSection()
                                    "Percentuale=other window\n"
                                    "[FRMALIQUOTEIVA]\n"
                                    "Percentuale=%\n");
-    const ui::LanguageSection section(QStringLiteral("frmAliquoteIVA"), file);
+    const core::LanguageSection section(QStringLiteral("frmAliquoteIVA"), file);
     QCOMPARE(section.title(QStringLiteral("Aliquote I.V.A.")), QStringLiteral("Aliquote IVA"));
     QCOMPARE(section.text(QStringLiteral("Descrizione"), QStringLiteral("Descrizione")),
              QStringLiteral("Descrizione aliquota"));
@@ -344,7 +345,7 @@ void tst_Messages::languageSection()
     QCOMPARE(fnReadIni(QStringLiteral("frmaliquoteiva"), QStringLiteral("Percentuale"), QString(), file),
              QStringLiteral("%"));
 
-    const ui::LanguageSection missing(QStringLiteral("frmLogin"), m_dir.filePath(QStringLiteral("none.lng")));
+    const core::LanguageSection missing(QStringLiteral("frmLogin"), m_dir.filePath(QStringLiteral("none.lng")));
     QCOMPARE(missing.title(QStringLiteral("Login")), QStringLiteral("Login"));
 }
 

@@ -1,12 +1,12 @@
 #include "archive/ArchiveFixture.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/ShellService.h"
 #include "ui/help/HelpWindow.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/pickers/frmCalendar.h"
 #include "ui/pickers/frmCerca.h"
 #include "ui/pickers/frmInserisci.h"
-#include "ui/testing/FixedClock.h"
+#include "core/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QComboBox>
@@ -348,7 +348,7 @@ void tst_Pickers::calendar()
     QFETCH(int, daysShown);
     QFETCH(QString, firstLabel);
 
-    ui::testing::FixedClock clock(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
+    core::testing::FixedClock clock(QDateTime(QDate(2024, 3, 15), QTime(9, 0)));
     QLineEdit target(text);
     frmCalendar dlg;
     dlg.fnInit(QVariant::fromValue<QObject *>(&target));

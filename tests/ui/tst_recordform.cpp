@@ -1,6 +1,6 @@
 #include "archive/ArchiveFixture.h"
 #include "archive/ArchiveHelpers.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/ShellService.h"
 #include "ui/help/HelpWindow.h"
 #include "ui/WindowManager.h"

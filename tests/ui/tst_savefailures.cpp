@@ -7,11 +7,11 @@
 #include "app/startup/ArchiveCheck.h"
 #include "archive/SqlCipherConnection.h"
 #include "archive/testing/FaultyConnection.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/WindowManager.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/forms/RecordForm.h"
-#include "ui/forms/SavePipeline.h"
+#include "core/SavePipeline.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QLineEdit>

@@ -1,5 +1,6 @@
-#include "ui/ValueHelpers.h"
-#include "ui/testing/FixedClock.h"
+#include "core/ValueHelpers.h"
+#include "ui/FieldEditing.h"
+#include "core/testing/FixedClock.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -164,7 +165,7 @@ void tst_ValueHelpers::spinner()
 
 void tst_ValueHelpers::spinnerResetsBadTime()
 {
-    const ui::testing::FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(7, 5, 42)));
+    const core::testing::FixedClock clock(QDateTime(QDate(2024, 5, 6), QTime(7, 5, 42)));
     QLineEdit field(QStringLiteral("ore 9"));
     field.setCursorPosition(0);
     fnTimeUp(&field);

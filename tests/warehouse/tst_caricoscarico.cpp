@@ -1,10 +1,10 @@
 #include "pricelist/PriceListArchive.h"
 
 #include "ui/FormProtocol.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/WindowManager.h"
 #include "ui/pickers/ListHelpers.h"
-#include "ui/testing/FixedClock.h"
+#include "core/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
 #include "warehouse/ui/WarehouseWindows.h"
 #include "warehouse/ui/frmCaricoScarico.h"
@@ -84,7 +84,7 @@ private:
 
     std::unique_ptr<ArchiveFixture> m_fixture;
     std::unique_ptr<ui::ScriptedMessageService> m_boxes;
-    std::unique_ptr<ui::FixedClock> m_clock;
+    std::unique_ptr<core::FixedClock> m_clock;
     std::unique_ptr<frmCaricoScarico> m_dialog;
 };
 
@@ -105,7 +105,7 @@ void tst_CaricoScarico::init()
     QVERIFY(insertItem(c, {2, "ABLAZ", "8002", 1, "Ablazione tartaro", 60}));
     QVERIFY(insertItem(c, {3, "GUANTI", "80012345", 3, "Guanti", 8, 0, 0, 7, 0}));
     m_boxes = std::make_unique<ui::ScriptedMessageService>();
-    m_clock = std::make_unique<ui::FixedClock>(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+    m_clock = std::make_unique<core::FixedClock>(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
 }
 
 void tst_CaricoScarico::cleanup()

@@ -1,7 +1,7 @@
 #include "pricelist/PriceListArchive.h"
 
 #include "archive/testing/FaultyConnection.h"
-#include "ui/testing/FixedClock.h"
+#include "core/testing/FixedClock.h"
 #include "warehouse/StockMovements.h"
 
 #include <QProcess>
@@ -85,7 +85,7 @@ private slots:
         QVERIFY(fx.ok());
         Connection &c = fx.db();
         QVERIFY(seed(c));
-        ui::FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(10, 0)));
+        core::FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(10, 0)));
         const QVector<double> other = stockOf(c, 3);
 
         warehouse::StockMovements movements(c);

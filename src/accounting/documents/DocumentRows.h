@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounting/DownPaymentValues.h"
-#include "ui/LineValues.h"
+#include "core/LineValues.h"
 
 #include <QDate>
 #include <QHash>

@@ -11,8 +11,8 @@
 #include "base/IniFile.h"
 #include "base/Log.h"
 #include "base/Values.h"
-#include "ui/Clock.h"
-#include "ui/NotificationHub.h"
+#include "core/Clock.h"
+#include "core/NotificationHub.h"
 #include "warehouse/StockMovements.h"
 
 #include <QSet>
@@ -276,7 +276,7 @@ bool DocumentSave::moveStock(const DocumentDraft &d, const DocumentLine &line)
     move.operation = load ? warehouse::Operation::Load : warehouse::Operation::Unload;
     move.quantity = v.quantity;
     move.description = description;
-    move.day = ui::Clock::today();
+    move.day = core::Clock::today();
     warehouse::StockMovements stock(m_connection);
     switch (stock.apply(move)) {
     case warehouse::MoveResult::Done:
@@ -297,7 +297,7 @@ bool DocumentSave::moveStock(const DocumentDraft &d, const DocumentLine &line)
     return m_connection.execute(QStringLiteral("INSERT INTO [tblMovimentiMagazzino] ([IDMovimentoMagazzino], [IDVoceDiListino], "
                                                "[dtData], [iMagazzino], ") + side + QStringLiteral(", [sDescrizione]) "
                                                "VALUES (?, ?, ?, 1, ?, ?)"),
-                                {key, v.itemKey, ui::Clock::today(), v.quantity, description});
+                                {key, v.itemKey, core::Clock::today(), v.quantity, description});
 }
 
 bool DocumentSave::writeDownPayments(const DocumentDraft &d)

@@ -4,14 +4,16 @@
 #include "archive/ArchiveHelpers.h"
 #include "base/Values.h"
 #include "base/AppSettings.h"
-#include "ui/Clock.h"
+#include "core/Clock.h"
 #include "ui/KeyValidator.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/pickers/frmCalendar.h"
-#include "ui/ValueHelpers.h"
+#include "core/ValueHelpers.h"
+#include "ui/FieldEditing.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -109,7 +111,7 @@ void frmAcconto::fnInit(const QVariant &)
                                                                                                   : QString());
     if (isNew) {
         txtID->clear();
-        txtData->setText(values::formatDate(ui::Clock::today()));
+        txtData->setText(values::formatDate(core::Clock::today()));
         txtImporto->clear();
         txtDescrizione->setText(m_defaultDescription);
         txtNote->clear();
@@ -125,7 +127,7 @@ void frmAcconto::fnInit(const QVariant &)
 void frmAcconto::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
-    const ui::LanguageSection lang(objectName(), languageFile);
+    const core::LanguageSection lang(objectName(), languageFile);
     lblData->setText(lang.text(QStringLiteral("Data"), QStringLiteral("Data")));
     lblTipoPagamento->setText(lang.text(QStringLiteral("Tipo Pagamento"), QStringLiteral("Tipo Pagamento")));
     lblImporto->setText(lang.text(QStringLiteral("Importo"), QStringLiteral("Importo")));

@@ -9,11 +9,13 @@
 #include "base/IniFile.h"
 #include "base/Values.h"
 #include "reports/driver/PrintCommand.h"
-#include "ui/Clock.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
-#include "ui/NotificationHub.h"
-#include "ui/ValueHelpers.h"
+#include "core/Clock.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
+#include "core/NotificationHub.h"
+#include "core/ValueHelpers.h"
+#include "ui/FieldEditing.h"
 #include "ui/frame/FormFrame.h"
 #include "ui/pickers/ListHelpers.h"
 #include <QMdiArea> // before WindowManager.h, which holds a QPointer<QMdiArea>
@@ -103,7 +105,7 @@ FormSpec frmAgendaAppuntamenti::spec()
 
 frmAgendaAppuntamenti::frmAgendaAppuntamenti(QWidget *parent)
     : RecordForm(spec(), parent)
-    , m_date(ui::Clock::today())
+    , m_date(core::Clock::today())
 {
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     setProperty(WindowManager::NoCloseBoxProperty, true); // its frame in the work area has none either
@@ -247,7 +249,7 @@ void frmAgendaAppuntamenti::buildAgenda()
 
 void frmAgendaAppuntamenti::fnInit(const QVariant &argument)
 {
-    m_date = ui::Clock::today();
+    m_date = core::Clock::today();
     RecordForm::fnInit(argument); // texts, pictures, the (empty) day, the patient list, state 0
     rememberPatientNames();
     fillCollaborators();
@@ -290,7 +292,7 @@ void frmAgendaAppuntamenti::rememberPatientNames()
     }
 }
 
-void frmAgendaAppuntamenti::languageApplied(const ui::LanguageSection &lang)
+void frmAgendaAppuntamenti::languageApplied(const core::LanguageSection &lang)
 {
     if (lvwMain)
         lvwMain->setHeaderLabels({QString(), labelText(QStringLiteral("Ora")),

@@ -3,8 +3,8 @@
 #include "app/mainwindow/mdiMain.h"
 #include "base/AppSettings.h"
 #include "app/system/Pictures.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
 #include <QMdiArea> // before WindowManager.h, which holds a QPointer<QMdiArea>
 #include "ui/WindowManager.h"
 
@@ -112,7 +112,7 @@ void frmAboutBox::fnInit(const QVariant &)
 void frmAboutBox::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
-    const ui::LanguageSection lang(objectName(), languageFile);
+    const core::LanguageSection lang(objectName(), languageFile);
     lblPerWindows->setText(lang.text(QStringLiteral("Per Windows"), platformText()));
     lblAutore->setText(lang.text(QStringLiteral("Autore"), QStringLiteral("Autore")) + QLatin1String(": ")
                        + QString::fromUtf8(Author));

@@ -11,8 +11,9 @@
 #include "ui/ShellService.h"
 #include "ui/help/HelpWindow.h"
 #include "app/today/ui/frmLeft.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 #include <QMdiArea> // before WindowManager.h, which holds a QPointer<QMdiArea>
 #include "ui/WindowManager.h"
 
@@ -195,7 +196,7 @@ void mdiMain::fnInit(const QVariant &)
 
 void mdiMain::fnApplyLanguage(const QString &languageFile)
 {
-    const ui::LanguageSection lang(objectName(), languageFile);
+    const core::LanguageSection lang(objectName(), languageFile);
     setWindowTitle(windowTitleFor(app::versionMajor(), app::versionMinor(), app::versionRevision(),
                                   lang.text(QStringLiteral("Beta Version"), QStringLiteral("VERSIONE DI TEST"))));
     for (const app::MenuDef &def : app::menuDefs())

@@ -8,8 +8,8 @@
 #include "ui/MessageService.h"
 #include "archive/Archive.h"
 #include "ui/KeyValidator.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
 #include <QMdiArea> // before WindowManager.h, which holds a QPointer<QMdiArea>
 #include "ui/WindowManager.h"
 #include "ui/forms/ImageButton.h"
@@ -118,7 +118,7 @@ void frmPrfPercorsi::fnInit(const QVariant &)
 void frmPrfPercorsi::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
-    const ui::LanguageSection lang(objectName(), languageFile);
+    const core::LanguageSection lang(objectName(), languageFile);
     lblFile[0]->setText(lang.text(QStringLiteral("Archivio"), QStringLiteral("Archivio")));
     for (ImageButton *button : std::as_const(imgBtnFile))
         button->setToolTip(fnButtonText(QStringLiteral("Seleziona")));

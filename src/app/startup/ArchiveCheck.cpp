@@ -4,7 +4,7 @@
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
 #include "base/Log.h"
-#include "ui/LanguageSection.h"
+#include "core/LanguageSection.h"
 
 #include <QFileInfo>
 
@@ -34,7 +34,7 @@ public:
     }
 
 private:
-    ui::LanguageSection m_lang;
+    core::LanguageSection m_lang;
     QString m_file;
 };
 

@@ -9,9 +9,9 @@
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
 #include "base/Log.h"
-#include "ui/Clock.h"
+#include "core/Clock.h"
 #include "ui/MessageService.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/WindowManager.h"
 
 #include <QApplication>
@@ -203,7 +203,7 @@ void Startup::startChecks()
     m_check->start(archive::practiceSettings(), app::IntegrityCheck::Depth::Start);
     m_fullCheck.reset();
     m_fullCheckWatch.reset();
-    if (!app::fullCheckDone(archive::practiceSettings().location(), ui::Clock::today())) {
+    if (!app::fullCheckDone(archive::practiceSettings().location(), core::Clock::today())) {
         m_fullCheck = std::make_unique<app::IntegrityCheck>();
         m_fullCheck->start(archive::practiceSettings(), app::IntegrityCheck::Depth::Full);
     }
@@ -216,7 +216,7 @@ void Startup::reportFullCheck()
     m_fullCheckWatch = std::make_unique<QObject>();
     m_fullCheck->whenFinished(m_fullCheckWatch.get(), [this, location](const app::ArchiveCheck &check) {
         if (check.state == app::ArchiveState::Ready)
-            app::noteFullCheck(location, ui::Clock::today());
+            app::noteFullCheck(location, core::Clock::today());
         else if (check.state == app::ArchiveState::Damaged)
             ui::showMessageBox(QLatin1String(settings::AppTitle), app::damagedInUse(location), ui::MessageIcon::Critical);
         else
@@ -242,7 +242,7 @@ Startup::Outcome Startup::finish()
         if (fullEnded) {
             check = full;
             if (full.state == app::ArchiveState::Ready)
-                app::noteFullCheck(archive::practiceSettings().location(), ui::Clock::today());
+                app::noteFullCheck(archive::practiceSettings().location(), core::Clock::today());
             m_fullCheck.reset();
         }
     }

@@ -2,7 +2,7 @@
 
 #include "reports/engine/ReportEngine.h"
 #include "ui/MessageService.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -1,13 +1,13 @@
 #include "app/system/ServerWaitBox.h"
 
-#include "ui/LanguageSection.h"
+#include "core/LanguageSection.h"
 
 #include <QApplication>
 #include <QProgressDialog>
 
 ServerWaitBox::ServerWaitBox(const QString &languageFile)
 {
-    const ui::LanguageSection lang(QStringLiteral("ATTESA SERVER"), languageFile);
+    const core::LanguageSection lang(QStringLiteral("ATTESA SERVER"), languageFile);
     m_text = lang.text("Testo", "Il server dell'archivio non risponde ancora: si attende al massimo altri %1 secondi.");
     m_giveUp = lang.text("Rinuncia", "Rinuncia");
 }

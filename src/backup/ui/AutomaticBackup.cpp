@@ -6,7 +6,7 @@
 #include "backup/ui/BackupTask.h"
 #include "base/AppSettings.h"
 #include "base/Log.h"
-#include "ui/Clock.h"
+#include "core/Clock.h"
 #include "ui/MessageService.h"
 
 #include <QApplication>
@@ -28,7 +28,7 @@ BackupJob configuredJob()
     job.settings = BackupSettings::read(AppSettings.IniFile, AppSettings.DataFolder);
     job.defaultFolder = defaultFolder(AppSettings.DataFolder);
     job.iniFile = AppSettings.IniFile;
-    job.now = QDateTime(ui::Clock::today(), ui::Clock::now());
+    job.now = QDateTime(core::Clock::today(), core::Clock::now());
     return job;
 }
 

@@ -7,8 +7,8 @@
 #include "backup/ui/AutomaticBackup.h"
 #include "backup/ui/BackupTask.h"
 #include "base/AppSettings.h"
-#include "ui/Clock.h"
-#include "ui/LanguageSection.h"
+#include "core/Clock.h"
+#include "core/LanguageSection.h"
 #include "ui/MessageService.h"
 
 #include <QApplication>
@@ -62,7 +62,7 @@ void runPendingRestore()
     request.archiveKey = AppSettings.archivePassword();
     request.settings = BackupSettings::read(AppSettings.IniFile, AppSettings.DataFolder);
     request.defaultFolder = defaultFolder(AppSettings.DataFolder);
-    request.now = QDateTime(ui::Clock::today(), ui::Clock::now());
+    request.now = QDateTime(core::Clock::today(), core::Clock::now());
     if (backupHasOwnPassword(file)) {
         bool ok = false;
         request.backupPassword = QInputDialog::getText(nullptr, QStringLiteral("Copie di Sicurezza"),
@@ -177,7 +177,7 @@ frmCopieDiSicurezza::frmCopieDiSicurezza(QWidget *parent)
 void frmCopieDiSicurezza::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
-    const ui::LanguageSection lang(objectName(), languageFile);
+    const core::LanguageSection lang(objectName(), languageFile);
     lblCartella->setText(lang.text(QStringLiteral("Cartella"), QStringLiteral("Cartella delle copie")));
     lblCartella2->setText(lang.text(QStringLiteral("Cartella2"), QStringLiteral("Seconda cartella (altro disco)")));
     lblPassword->setText(lang.text(QStringLiteral("Password"), QStringLiteral("Password delle copie")));
@@ -315,7 +315,7 @@ void frmCopieDiSicurezza::runNow()
     const BackupSettings s = settingsFromFields();
     if (m_server) {
         BackupTask::instance().startServerDump(archive::practiceSettings(), s.folder,
-                                               QDateTime(ui::Clock::today(), ui::Clock::now()), s.rotation);
+                                               QDateTime(core::Clock::today(), core::Clock::now()), s.rotation);
     } else {
         if (txtPassword->text() != txtRipetiPassword->text()) {
             ui::showMessageBox(windowTitle(), QStringLiteral("Le due password delle copie non coincidono."), ui::MessageIcon::Warning,

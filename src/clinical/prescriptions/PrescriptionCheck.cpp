@@ -1,7 +1,7 @@
 #include "clinical/prescriptions/PrescriptionCheck.h"
 
 #include "base/Values.h"
-#include "ui/ValueHelpers.h"
+#include "core/ValueHelpers.h"
 
 namespace clinical {
 

@@ -4,10 +4,11 @@
 #include "base/AppSettings.h"
 #include "mail/MailSettings.h"
 #include "mail/UUEncode.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 #include "base/Values.h"
-#include "ui/Clock.h"
+#include "core/Clock.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/frame/FormFrame.h"
 #include "ui/system/SystemUtilities.h"
@@ -137,7 +138,7 @@ void frmEMailer::buildMessagePanel()
     }
 }
 
-void frmEMailer::languageApplied(const ui::LanguageSection &lang)
+void frmEMailer::languageApplied(const core::LanguageSection &lang)
 {
     const QString select = QStringLiteral(" [") + fnButtonText(QStringLiteral("Seleziona")) + QLatin1Char(']');
     imgBtnDestinatari->setToolTip(lang.text(QStringLiteral("Destinatari"), QStringLiteral("Destinatari")) + select);
@@ -257,7 +258,7 @@ bool frmEMailer::fnValidate()
         return false;
     auto *date = qobject_cast<QLineEdit *>(fieldControl(QStringLiteral("txtData")));
     if (date && date->text().isEmpty())
-        date->setText(values::formatDate(ui::Clock::today()));
+        date->setText(values::formatDate(core::Clock::today()));
     auto refuse = [this](const QString &labelKey, QWidget *focus) {
         fnMessage(QLatin1String(msg::CampoOmesso), labelText(labelKey), this);
         if (focus)
@@ -302,7 +303,7 @@ mail::SmtpTexts frmEMailer::logTexts() const
     mail::SmtpTexts t;
     t.success = fnMessageText(QLatin1String(msg::Riuscita));
     t.failure = fnMessageText(QLatin1String(msg::NonRiuscita));
-    const ui::LanguageSection &lang = frame().language();
+    const core::LanguageSection &lang = frame().language();
     const auto text = [&lang](const char *key, QString &value) { value = lang.text(QString::fromLatin1(key), value); };
     text("Mittente non valido", t.invalidSender);
     text("Nessun destinatario", t.noRecipients);

@@ -55,7 +55,7 @@ public:
     void setTrustedCertificates(const QList<QSslCertificate> &certificates) { m_trusted = certificates; }
 
 protected:
-    void languageApplied(const ui::LanguageSection &lang) override;
+    void languageApplied(const core::LanguageSection &lang) override;
     void currentRowShown() override;
     void fnFieldButton(const QString &name) override;
     void onToolButton(const QString &name) override;

@@ -3,8 +3,9 @@
 #include "archive/Archive.h"
 #include "base/AppSettings.h"
 #include "mail/MailSettings.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 #include "ui/frame/FormFrame.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "archive/VatRates.h"
 #include "pricelist/ui/frmRiga.h"
 #include "reports/driver/PrintCommand.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/forms/DetailList.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"
@@ -105,7 +105,7 @@ void frmMacro::currentRowShown()
         alignNumbers();
 }
 
-void frmMacro::languageApplied(const ui::LanguageSection &lang)
+void frmMacro::languageApplied(const core::LanguageSection &lang)
 {
     Q_UNUSED(lang);
     // The two search buttons: "Cerca [Codice]" and "Cerca [Descrizione]".

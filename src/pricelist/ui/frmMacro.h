@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/LineValues.h"
+#include "core/LineValues.h"
 #include "ui/forms/RecordForm.h"
 
 // The macro editor (tblMacro): a named set of priced lines (tblVociAssociate) that the chart and the
@@ -32,7 +32,7 @@ protected:
     void fnFieldButton(const QString &name) override;
     QWidget *firstField() const override;
     void currentRowShown() override;
-    void languageApplied(const ui::LanguageSection &lang) override;
+    void languageApplied(const core::LanguageSection &lang) override;
 
 private:
     void alignNumbers();

@@ -5,10 +5,12 @@
 #include "archive/ArchiveHelpers.h"
 #include "base/AppSettings.h"
 #include "ui/KeyValidator.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 #include "ui/pickers/ListHelpers.h"
-#include "ui/ValueHelpers.h"
+#include "core/ValueHelpers.h"
+#include "ui/FieldEditing.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -232,7 +234,7 @@ void frmRiga::fnInit(const QVariant &)
 void frmRiga::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
-    const ui::LanguageSection lang(objectName(), languageFile);
+    const core::LanguageSection lang(objectName(), languageFile);
     lblCodice->setText(lang.text("Codice", "Codice"));
     lblCodiceInterno->setText(lang.text("Codice Interno", "Codice Interno"));
     lblCodiceABarre->setText(lang.text("Codice a Barre", "Codice a Barre"));

@@ -6,7 +6,7 @@
 #include "pricelist/LineEntry.h"
 #include "ui/DialogForm.h"
 #include "base/Values.h"
-#include "ui/LineValues.h"
+#include "core/LineValues.h"
 
 #include <QPointer>
 

@@ -5,8 +5,9 @@
 #include "base/AppSettings.h"
 #include "base/Values.h"
 #include "pricelist/MacroStore.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 #include "ui/pickers/ListHelpers.h"
 
 #include <QComboBox>
@@ -113,7 +114,7 @@ void frmSelezioneMacro::fnInit(const QVariant &)
 void frmSelezioneMacro::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
-    const ui::LanguageSection lang(objectName(), languageFile);
+    const core::LanguageSection lang(objectName(), languageFile);
     lblID->setText(lang.text("Codice", "Codice"));
     lblCodiceInterno->setText(lang.text("Codice Interno", "Codice Interno"));
     lblCodiceABarre->setText(lang.text("Codice a Barre", "Codice a Barre"));

@@ -2,7 +2,7 @@
 
 #include "archive/DataSource.h"
 #include "ui/DialogForm.h"
-#include "ui/LineValues.h"
+#include "core/LineValues.h"
 
 #include <QPointer>
 #include <QVector>

@@ -7,8 +7,9 @@
 #include "pricelist/ItemLookup.h"
 #include "pricelist/PriceItem.h"
 #include "reports/driver/PrintCommand.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/frame/FormFrame.h"
 #include "ui/pickers/ListHelpers.h"
@@ -227,7 +228,7 @@ QString frmVociDiListino::recordSource() const
     return sql + QStringLiteral(" ORDER BY [sDescrizione]");
 }
 
-void frmVociDiListino::languageApplied(const ui::LanguageSection &lang)
+void frmVociDiListino::languageApplied(const core::LanguageSection &lang)
 {
     const QString stock = labelText(QStringLiteral("Scorta"));
     for (int n = 0; n < 3; ++n)

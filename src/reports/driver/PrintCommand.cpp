@@ -5,7 +5,7 @@
 #include "reports/driver/ReportDriver.h"
 #include "reports/engine/ReportEngine.h"
 #include "reports/engine/ReportTemplate.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 
 #include <QDir>
 

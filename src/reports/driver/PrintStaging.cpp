@@ -6,7 +6,7 @@
 #include "archive/Schema.h"
 #include "archive/SqlDialect.h"
 #include "reports/engine/ReportValue.h"
-#include "ui/Clock.h"
+#include "core/Clock.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -118,9 +118,9 @@ QVariant headerDate(const QVariant &value)
         bool ok = false;
         const double day = value.toDouble(&ok);
         if (ok && day == 1.0)
-            return ui::Clock::today();
+            return core::Clock::today();
     } else if (type == QMetaType::QString && value.toString().trimmed() == QLatin1String("1")) {
-        return ui::Clock::today();
+        return core::Clock::today();
     }
     return storedValue(value, FieldKind::Date);
 }

@@ -7,9 +7,10 @@
 #include "base/Values.h"
 #include "statistics/ui/Chart3DView.h"
 #include "statistics/ui/Charts2D.h"
-#include "ui/Clock.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/Clock.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 #include "ui/WindowManager.h"
 #include "ui/frame/FormFrame.h"
 #include "ui/pickers/ListHelpers.h"
@@ -143,12 +144,12 @@ void frmStatistiche::fnApplyLanguage(const QString &languageFile)
     }
 
     // The years from 2001 to this one, this one chosen; the chart kinds, "Barre 2D" chosen.
-    const int chosenYear = cmbAnno->count() > 0 ? cmbAnno->currentData().toInt() : ui::Clock::today().year();
+    const int chosenYear = cmbAnno->count() > 0 ? cmbAnno->currentData().toInt() : core::Clock::today().year();
     const int chosenCode = cmbGrafico->count() > 0 ? cmbGrafico->currentData().toInt() : 1;
     {
         const QSignalBlocker block(cmbAnno);
         cmbAnno->clear();
-        for (int y = FirstYear; y <= qMax(FirstYear, ui::Clock::today().year()); ++y)
+        for (int y = FirstYear; y <= qMax(FirstYear, core::Clock::today().year()); ++y)
             cmbAnno->addItem(QString::number(y), y);
         cmbAnno->setCurrentIndex(qMax(0, cmbAnno->findData(chosenYear)));
     }

@@ -3,8 +3,9 @@
 #include "base/AppSettings.h"
 #include "base/Values.h"
 #include "ui/KeyValidator.h"
-#include "ui/Messages.h"
-#include "ui/forms/FieldText.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
+#include "core/FieldText.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"
 

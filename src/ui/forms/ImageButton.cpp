@@ -1,7 +1,7 @@
 #include "ui/forms/ImageButton.h"
 
 #include "base/AppSettings.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 
 #include <QEnterEvent>
 #include <QDateTime>

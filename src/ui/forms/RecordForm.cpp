@@ -5,14 +5,16 @@
 #include "archive/ArchiveHelpers.h"
 #include "base/Log.h"
 #include "base/Values.h"
-#include "ui/forms/FieldText.h"
+#include "core/FieldText.h"
 #include "ui/KeyFilter.h"
 #include "ui/KeyValidator.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
-#include "ui/NotificationHub.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
+#include "core/NotificationHub.h"
 #include "ui/ShellService.h"
-#include "ui/ValueHelpers.h"
+#include "core/ValueHelpers.h"
+#include "ui/FieldEditing.h"
 #include "ui/WindowManager.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/frame/FormFrame.h"
@@ -670,7 +672,7 @@ void RecordForm::fnInit(const QVariant &argument)
 void RecordForm::fnApplyLanguage(const QString &languageFile)
 {
     m_frame->applyLanguage(languageFile);
-    const ui::LanguageSection &lang = m_frame->language();
+    const core::LanguageSection &lang = m_frame->language();
 
     m_labelTexts.clear();
     for (Bound &b : m_bound) {

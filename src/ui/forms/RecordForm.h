@@ -3,7 +3,7 @@
 #include "archive/DataSource.h"
 #include "ui/FormProtocol.h"
 #include "ui/forms/DetailList.h"
-#include "ui/forms/SavePipeline.h"
+#include "core/SavePipeline.h"
 
 #include <QHash>
 #include <QList>
@@ -31,6 +31,8 @@ class QVBoxLayout;
 
 namespace ui {
 class FormFrame;
+}
+namespace core {
 class LanguageSection;
 }
 
@@ -283,7 +285,7 @@ protected:
     virtual bool hasPrint() const { return false; }
     virtual void fnPrint(bool designer) { Q_UNUSED(designer); }
     // After the window's texts are applied, with its language section (extra lists, captions).
-    virtual void languageApplied(const ui::LanguageSection &lang) { Q_UNUSED(lang); }
+    virtual void languageApplied(const core::LanguageSection &lang) { Q_UNUSED(lang); }
     // After the fields were filled from the current row (or emptied).
     virtual void currentRowShown() {}
     // The look-up button beside a field was pressed (FieldSpec::actionButton).

@@ -1,8 +1,8 @@
 #include "ui/frame/FormFrame.h"
 
 #include "base/AppSettings.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
 #include "ui/ShellService.h"
 #include "ui/help/HelpWindow.h"
 #include "ui/WindowManager.h"
@@ -100,7 +100,7 @@ void FormFrame::openHelp() const
 
 void FormFrame::applyLanguage(const QString &languageFile)
 {
-    m_language = std::make_shared<const LanguageSection>(m_name, languageFile);
+    m_language = std::make_shared<const core::LanguageSection>(m_name, languageFile);
     const QString title = m_language->title(m_defaultTitle);
     m_window->setWindowTitle(title);
     m_title->setText(title);

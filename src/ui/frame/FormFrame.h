@@ -18,9 +18,11 @@ class QLabel;
 class QPainter;
 class QWidget;
 
-namespace ui {
-
+namespace core {
 class LanguageSection;
+}
+
+namespace ui {
 
 // Declares the language text of a control: fnApplyLanguage of its window sets the control's caption
 // (label, button, check box, group box) to `key` of the window's section, `defaultText` when the file
@@ -75,7 +77,7 @@ public:
     // A text of the window's section as applied last (the default before).
     QString text(const QString &key, const QString &defaultText) const;
     // The section read by the last applyLanguage (call that first).
-    const LanguageSection &language() const { return *m_language; }
+    const core::LanguageSection &language() const { return *m_language; }
     // The background picture of the theme folder and the icon of the icons folder (missing: none).
     void loadGraphics(const QString &themeFolder);
     // The main window's icon when the window has none, and the link cursor on every control that
@@ -119,7 +121,7 @@ private:
     QPixmap m_picture;
     QLabel *m_title;
     QLabel *m_icon = nullptr;
-    std::shared_ptr<const LanguageSection> m_language; // the section of the last applyLanguage
+    std::shared_ptr<const core::LanguageSection> m_language; // the section of the last applyLanguage
     QPointer<QWidget> m_lastHovered;
 };
 

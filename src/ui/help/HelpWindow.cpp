@@ -1,7 +1,8 @@
 #include "ui/help/HelpWindow.h"
 
 #include "base/AppSettings.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 #include "ui/ShellService.h"
 #include <QMdiArea> // before WindowManager.h, which holds a QPointer<QMdiArea>
 #include "ui/WindowManager.h"

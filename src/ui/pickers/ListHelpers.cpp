@@ -3,7 +3,7 @@
 #include "archive/DataSource.h"
 #include "base/Values.h"
 #include "ui/MessageService.h"
-#include "ui/ValueHelpers.h"
+#include "core/ValueHelpers.h"
 #include "ui/pickers/ItemDataIndex.h"
 #include "ui/pickers/TreeKeyIndex.h"
 

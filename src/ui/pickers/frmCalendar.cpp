@@ -2,8 +2,8 @@
 
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
-#include "ui/Clock.h"
-#include "ui/LanguageSection.h"
+#include "core/Clock.h"
+#include "core/LanguageSection.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -155,7 +155,7 @@ void frmCalendar::fnInit(const QVariant &argument)
     setFixedSize(167, 248);
     fnApplyLanguage(AppSettings.LanguageFile);
     const QDate shown = m_target ? readDate(m_target->text()) : QDate();
-    fnShowMonth(shown.isValid() ? shown : ui::Clock::today());
+    fnShowMonth(shown.isValid() ? shown : core::Clock::today());
 }
 
 void frmCalendar::fnApplyLanguage(const QString &languageFile)

@@ -3,8 +3,9 @@
 #include "base/AppSettings.h"
 #include "archive/ArchiveHelpers.h"
 #include "ui/KeyValidator.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -59,7 +60,7 @@ void frmCerca::fnInit(const QVariant &)
 void frmCerca::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
-    const ui::LanguageSection lang(objectName(), languageFile);
+    const core::LanguageSection lang(objectName(), languageFile);
     lblCerca->setText(lang.text(QStringLiteral("Cerca"), QStringLiteral("Cerca")));
 }
 

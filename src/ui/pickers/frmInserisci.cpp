@@ -2,7 +2,7 @@
 
 #include "base/AppSettings.h"
 #include "archive/ArchiveHelpers.h"
-#include "ui/LanguageSection.h"
+#include "core/LanguageSection.h"
 #include "ui/pickers/ListHelpers.h"
 
 #include <QComboBox>
@@ -58,7 +58,7 @@ void frmInserisci::fnInit(const QVariant &)
 void frmInserisci::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
-    const ui::LanguageSection lang(objectName(), languageFile);
+    const core::LanguageSection lang(objectName(), languageFile);
     lblSelezione->setText(lang.text(QStringLiteral("Selezione"), QStringLiteral("Selezione")));
 }
 

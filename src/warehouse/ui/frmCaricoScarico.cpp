@@ -7,8 +7,9 @@
 #include "base/Values.h"
 #include "pricelist/ItemLookup.h"
 #include "ui/KeyValidator.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 #include "ui/WindowManager.h"
 #include "ui/pickers/ListHelpers.h"
 
@@ -206,7 +207,7 @@ void frmCaricoScarico::fnInit(const QVariant &)
 void frmCaricoScarico::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
-    const ui::LanguageSection lang(objectName(), languageFile);
+    const core::LanguageSection lang(objectName(), languageFile);
     lblOperazione->setText(lang.text("Operazione", "Operazione"));
     lblID->setText(lang.text("Codice", "Codice"));
     lblCodiceInterno->setText(lang.text("Codice Interno", "Codice Interno"));

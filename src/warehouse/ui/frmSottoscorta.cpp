@@ -4,8 +4,8 @@
 #include "base/AppSettings.h"
 #include "reports/driver/PrintCommand.h"
 #include "reports/driver/PrintStaging.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
 #include "ui/WindowManager.h"
 #include "warehouse/UnderStock.h"
 
@@ -90,7 +90,7 @@ void frmSottoscorta::fnInit(const QVariant &)
 void frmSottoscorta::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
-    const ui::LanguageSection lang(objectName(), languageFile);
+    const core::LanguageSection lang(objectName(), languageFile);
     const QString stock = lang.text("Scorta", "Scorta");
     QStringList fields;
     for (const Column &c : Columns)

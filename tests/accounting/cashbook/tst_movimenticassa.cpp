@@ -10,13 +10,13 @@
 #include "reports/PrintArchiveSupport.h"
 #include "reports/ReportTestSupport.h"
 #include "reports/driver/ReportDriver.h"
-#include "ui/Messages.h"
-#include "ui/NotificationHub.h"
+#include "core/Messages.h"
+#include "core/NotificationHub.h"
 #include "ui/WindowManager.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/pickers/frmCalendar.h"
-#include "ui/testing/FixedClock.h"
+#include "core/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QComboBox>
@@ -80,7 +80,7 @@ private:
 
     std::unique_ptr<ArchiveFixture> m_fixture;
     std::unique_ptr<ui::ScriptedMessageService> m_boxes;
-    std::unique_ptr<ui::FixedClock> m_clock;
+    std::unique_ptr<core::FixedClock> m_clock;
     frmMovimentiCassa *m_form = nullptr;
 };
 
@@ -92,7 +92,7 @@ void tst_MovimentiCassa::initTestCase()
 
 void tst_MovimentiCassa::init()
 {
-    m_clock = std::make_unique<ui::FixedClock>(QDateTime(Today, QTime(10, 0)));
+    m_clock = std::make_unique<core::FixedClock>(QDateTime(Today, QTime(10, 0)));
     m_fixture = std::make_unique<ArchiveFixture>();
     QVERIFY(m_fixture->ok());
     m_boxes = std::make_unique<ui::ScriptedMessageService>();

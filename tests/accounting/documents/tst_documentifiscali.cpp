@@ -13,11 +13,11 @@
 #include "reports/PrintArchiveSupport.h"
 #include "reports/ReportTestSupport.h"
 #include "reports/driver/ReportDriver.h"
-#include "ui/Messages.h"
-#include "ui/NotificationHub.h"
+#include "core/Messages.h"
+#include "core/NotificationHub.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"
-#include "ui/testing/FixedClock.h"
+#include "core/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QCheckBox>
@@ -99,7 +99,7 @@ private:
 
     std::unique_ptr<ArchiveFixture> m_fixture;
     std::unique_ptr<ui::ScriptedMessageService> m_boxes;
-    std::unique_ptr<ui::FixedClock> m_clock;
+    std::unique_ptr<core::FixedClock> m_clock;
 };
 
 void tst_DocumentiFiscali::init()
@@ -107,7 +107,7 @@ void tst_DocumentiFiscali::init()
     m_fixture = std::make_unique<ArchiveFixture>();
     QVERIFY(m_fixture->ok());
     m_boxes = std::make_unique<ui::ScriptedMessageService>();
-    m_clock = std::make_unique<ui::FixedClock>(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+    m_clock = std::make_unique<core::FixedClock>(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
     Connection &c = db();
     QVERIFY(c.execute("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [IDCategoria], [sCognomeRS], [sNome], [sIndirizzo], "
                       "[sCap], [sCitta], [sProvincia], [sCodiceFiscale], [sCodiceInterno]) VALUES "

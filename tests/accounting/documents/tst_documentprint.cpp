@@ -17,7 +17,7 @@
 #include "reports/driver/ReportDriver.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"
-#include "ui/testing/FixedClock.h"
+#include "core/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QComboBox>
@@ -110,7 +110,7 @@ private:
 
     std::unique_ptr<ArchiveFixture> m_fixture;
     std::unique_ptr<ui::ScriptedMessageService> m_boxes;
-    std::unique_ptr<ui::FixedClock> m_clock;
+    std::unique_ptr<core::FixedClock> m_clock;
 };
 
 void tst_DocumentPrint::init()
@@ -118,7 +118,7 @@ void tst_DocumentPrint::init()
     m_fixture = std::make_unique<ArchiveFixture>();
     QVERIFY(m_fixture->ok());
     m_boxes = std::make_unique<ui::ScriptedMessageService>();
-    m_clock = std::make_unique<ui::FixedClock>(QDateTime(QDate(2027, 1, 4), QTime(10, 0)));
+    m_clock = std::make_unique<core::FixedClock>(QDateTime(QDate(2027, 1, 4), QTime(10, 0)));
     Connection &c = db();
     QVERIFY(c.execute("UPDATE [tblAzienda] SET [sCognomeRS] = 'Studio Dentistico Bianchi', [sPartitaIVA] = '01234567890', "
                       "[sCodiceFiscale] = 'BNCLRA70A41H501Q'"));

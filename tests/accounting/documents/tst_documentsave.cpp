@@ -11,8 +11,8 @@
 #include "archive/ArchiveSnapshot.h"
 #include "archive/testing/FaultyConnection.h"
 #include "base/IniFile.h"
-#include "ui/NotificationHub.h"
-#include "ui/testing/FixedClock.h"
+#include "core/NotificationHub.h"
+#include "core/testing/FixedClock.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -95,14 +95,14 @@ private:
     DocumentDraft invoice();
 
     std::unique_ptr<ArchiveFixture> m_fixture;
-    std::unique_ptr<ui::FixedClock> m_clock;
+    std::unique_ptr<core::FixedClock> m_clock;
 };
 
 void tst_DocumentSave::init()
 {
     m_fixture = std::make_unique<ArchiveFixture>();
     QVERIFY(m_fixture->ok());
-    m_clock = std::make_unique<ui::FixedClock>(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+    m_clock = std::make_unique<core::FixedClock>(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
     Connection &c = db();
     QVERIFY(c.execute("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [IDCategoria], [sCognomeRS], [sNome], [sIndirizzo], "
                       "[sCap], [sCitta], [sProvincia], [sCodiceFiscale]) VALUES "

@@ -18,7 +18,7 @@
 #include "archive/FreeKeys.h"
 #include "archive/Transaction.h"
 #include "archive/testing/FaultyConnection.h"
-#include "ui/forms/SavePipeline.h"
+#include "core/SavePipeline.h"
 #include "warehouse/StockMovements.h"
 
 #include <QLoggingCategory>

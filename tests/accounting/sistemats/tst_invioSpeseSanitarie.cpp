@@ -9,8 +9,8 @@
 #include "accounting/sistemats/ui/frmPrfSistemaTS.h"
 #include "archive/ArchiveFixture.h"
 #include "registry/taxcode/CodiceFiscale.h"
-#include "ui/Messages.h"
-#include "ui/testing/FixedClock.h"
+#include "core/Messages.h"
+#include "core/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QComboBox>
@@ -102,7 +102,7 @@ void tst_InvioSpeseSanitarie::settingsWindow()
 void tst_InvioSpeseSanitarie::sendingWindow()
 {
     ui::testing::ScriptedMessageService boxes;
-    ui::testing::FixedClock clock(QDateTime(QDate(2027, 1, 20), QTime(10, 0)));
+    core::testing::FixedClock clock(QDateTime(QDate(2027, 1, 20), QTime(10, 0)));
     saveSettings(QStringLiteral("12345678903"), boxes);
     QVERIFY(db().execute("INSERT INTO [tblAnagrafiche] ([IDAnagrafica], [IDCategoria], [sCognomeRS], [sNome], [sCodiceFiscale]) "
                          "VALUES (1, 1, 'Rossi', 'Mario', ?), (2, 1, 'Neri', 'Paolo', '')",

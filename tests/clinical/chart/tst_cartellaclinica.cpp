@@ -22,7 +22,7 @@
 #include "reports/ReportTestSupport.h"
 #include "reports/driver/PrintStaging.h"
 #include "reports/driver/ReportDriver.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/forms/DetailRows.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"

@@ -5,7 +5,7 @@
 #include "clinical/imaging/ui/XrayPreview.h"
 #include "clinical/imaging/ui/frmDiario.h"
 #include "clinical/imaging/ui/frmLastra.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/system/SystemServices.h"
 #include "ui/testing/ScriptedMessageService.h"
 
@@ -14,7 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include "ui/testing/FixedClock.h"
+#include "core/testing/FixedClock.h"
 
 #include <QImageReader>
 #include <QtTest>
@@ -230,7 +230,7 @@ void tst_ImagingDialogs::diaryOkHandsTheTrimmedEntry()
 {
     {
         // A new entry of either dialog starts on today's date; an entry of the list keeps its own.
-        ui::testing::FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
+        core::testing::FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
         auto diary = open<frmDiario>(DiaryValues{});
         auto xray = open<frmLastra>(XrayValues{});
         QCOMPARE(child(diary.get(), "txtData")->text(), QStringLiteral("04/05/2026"));

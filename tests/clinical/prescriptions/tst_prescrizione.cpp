@@ -10,10 +10,10 @@
 #include "reports/ReportTestSupport.h"
 #include "reports/driver/PrintStaging.h"
 #include "reports/driver/ReportDriver.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"
-#include "ui/testing/FixedClock.h"
+#include "core/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QApplication>
@@ -70,7 +70,7 @@ private:
 
     std::unique_ptr<ArchiveFixture> m_fixture;
     std::unique_ptr<ui::ScriptedMessageService> m_boxes;
-    std::unique_ptr<ui::FixedClock> m_clock;
+    std::unique_ptr<core::FixedClock> m_clock;
     std::unique_ptr<frmPrescrizioneMedica> m_form;
 };
 
@@ -79,7 +79,7 @@ void tst_Prescrizione::init()
     m_fixture = std::make_unique<ArchiveFixture>();
     QVERIFY(m_fixture->ok());
     m_boxes = std::make_unique<ui::ScriptedMessageService>();
-    m_clock = std::make_unique<ui::FixedClock>(Now);
+    m_clock = std::make_unique<core::FixedClock>(Now);
     seed();
     m_form = openForm();
 }

@@ -4,11 +4,12 @@
 #include "archive/ArchiveHelpers.h"
 #include "base/Values.h"
 #include "reports/driver/PrintCommand.h"
-#include "ui/Clock.h"
+#include "core/Clock.h"
 #include "ui/KeyValidator.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
-#include "ui/NotificationHub.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
+#include "core/NotificationHub.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/frame/FormFrame.h"
 #include "ui/pickers/ListHelpers.h"
@@ -106,7 +107,7 @@ FormSpec frmMovimentiCassa::spec()
 frmMovimentiCassa::frmMovimentiCassa(QWidget *parent)
     : RecordForm(spec(), parent)
 {
-    m_filter.from = m_filter.to = ui::Clock::today();
+    m_filter.from = m_filter.to = core::Clock::today();
     // The fields are declared in the order of the checks; Tab follows the order on screen.
     QWidget *previous = nullptr;
     for (const char *name : {"txtData", "cmbNominativo", "txtDescrizione", "cmbTipoPagamento", "txtDare", "txtAvere", "txtNote"}) {
@@ -196,7 +197,7 @@ void frmMovimentiCassa::buildSummary()
     });
 }
 
-void frmMovimentiCassa::languageApplied(const ui::LanguageSection &lang)
+void frmMovimentiCassa::languageApplied(const core::LanguageSection &lang)
 {
     Q_UNUSED(lang);
     // The filter's payment types, with the archive's rows (languageApplied runs before the first list).
@@ -222,7 +223,7 @@ void frmMovimentiCassa::currentRowShown()
     // A new movement is dated today.
     if (Operation() == 1 && dcMain.editMode() == DataSource::EditMode::Adding)
         if (auto *date = qobject_cast<QLineEdit *>(fieldControl(QStringLiteral("txtData"))); date && date->text().isEmpty())
-            date->setText(values::formatDate(ui::Clock::today()));
+            date->setText(values::formatDate(core::Clock::today()));
 }
 
 QString frmMovimentiCassa::recordSource() const

@@ -39,7 +39,7 @@ protected:
     QWidget *firstField() const override;
     bool hasPrint() const override { return true; }
     void fnPrint(bool designer) override;
-    void languageApplied(const ui::LanguageSection &lang) override;
+    void languageApplied(const core::LanguageSection &lang) override;
     void currentRowShown() override;
 
 private:

@@ -5,8 +5,8 @@
 #include "base/AppSettings.h"
 #include "base/Values.h"
 #include "ui/FormProtocol.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
 #include "ui/pickers/ListHelpers.h"
 
 #include <QComboBox>
@@ -77,7 +77,7 @@ frmCercaDocumenti::frmCercaDocumenti(QWidget *parent)
 void frmCercaDocumenti::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
-    const ui::LanguageSection lang(objectName(), languageFile);
+    const core::LanguageSection lang(objectName(), languageFile);
     const QString type = lang.text(QStringLiteral("Tipo Documento"), QStringLiteral("Tipo Documento"));
     const QString number = lang.text(QStringLiteral("Numero"), QStringLiteral("Numero"));
     const QString date = lang.text(QStringLiteral("Data"), QStringLiteral("Data"));

@@ -19,10 +19,11 @@
 #include "reports/driver/PrintCommand.h"
 #include "reports/driver/PrintStaging.h"
 #include "reports/driver/ReportDriver.h"
-#include "ui/Clock.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
-#include "ui/NotificationHub.h"
+#include "core/Clock.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
+#include "core/NotificationHub.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"
 
@@ -290,7 +291,7 @@ void frmDocumentiFiscali::fillHolders()
     m_busy = false;
 }
 
-void frmDocumentiFiscali::languageApplied(const ui::LanguageSection &lang)
+void frmDocumentiFiscali::languageApplied(const core::LanguageSection &lang)
 {
     lvwMain->setHeaderLabels({QString(), lang.text("Codice Interno", "Codice Interno"), lang.text("Descrizione", "Descrizione"),
                               lang.text("Prezzo Unitario", "Prezzo"), lang.text("Quantita", "Q.tà"), lang.text("Totale Riga", "Totale"),
@@ -341,7 +342,7 @@ void frmDocumentiFiscali::currentRowShown()
         fillLineView();
         m_downPayments->clear();
         fnSetButtons();
-        setFieldText("txtData", values::formatDate(ui::Clock::today()));
+        setFieldText("txtData", values::formatDate(core::Clock::today()));
         check("chkPerAcconto")->setChecked(false);
         check("chkDefinitivo")->setChecked(false);
         combo("cmbIntestatario")->setCurrentIndex(0);
@@ -415,7 +416,7 @@ void frmDocumentiFiscali::proposeCollaborator()
     if (!c || !collaborators)
         return;
     const QDate day = values::parseDate(fieldText("txtData"));
-    const qint32 proposed = proposedCollaborator(*c, chosenHolder(), day.isValid() ? day : ui::Clock::today());
+    const qint32 proposed = proposedCollaborator(*c, chosenHolder(), day.isValid() ? day : core::Clock::today());
     collaborators->setCurrentIndex(qMax(0, fnIndexOfItemData(collaborators, proposed)));
 }
 
@@ -468,7 +469,7 @@ void frmDocumentiFiscali::onTypeChosen()
     if (Operation() == 1 && !m_busy) {
         const QString name = combo("cmbTipoDocumento")->currentText();
         const QDate date = values::parseDate(fieldText("txtData"));
-        const int year = (date.isValid() ? date : ui::Clock::today()).year();
+        const int year = (date.isValid() ? date : core::Clock::today()).year();
         setFieldText("txtNumero", type > 0 && dcMain.connection()
                                       ? QString::number(numbering::proposedNumber(*dcMain.connection(), type, name, year,
                                                                                   AppSettings.IniFile))
@@ -944,7 +945,7 @@ void frmDocumentiFiscali::fnStorna()
     const qint32 original = shownKey();
     QComboBox *types = combo("cmbTipoDocumento");
     const QString typeName = types->itemText(fnIndexOfItemData(types, doctype::CreditNote));
-    const QDate today = ui::Clock::today();
+    const QDate today = core::Clock::today();
     const qint32 number = numbering::proposedNumber(c, doctype::CreditNote, typeName, today.year(), AppSettings.IniFile);
     const std::optional<DocumentDraft> note = creditnote::draftFor(c, original, today, number, typeName);
     if (!note)

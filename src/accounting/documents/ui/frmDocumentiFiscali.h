@@ -4,7 +4,7 @@
 #include "accounting/documents/DocumentRows.h"
 #include "accounting/documents/DocumentSave.h"
 #include "accounting/documents/DocumentTotals.h"
-#include "ui/LineValues.h"
+#include "core/LineValues.h"
 #include "ui/PersonReceiver.h"
 #include "ui/forms/RecordForm.h"
 
@@ -90,7 +90,7 @@ protected:
     // again) instead of reading every document again.
     bool relistAfterSave(bool) const override { return false; }
     void fnPrint(bool designer) override;
-    void languageApplied(const ui::LanguageSection &lang) override;
+    void languageApplied(const core::LanguageSection &lang) override;
     void currentRowShown() override;
     void fnFieldButton(const QString &name) override;
     QWidget *firstField() const override;

@@ -4,8 +4,9 @@
 #include "archive/Archive.h"
 #include "archive/Connection.h"
 #include "base/AppSettings.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -46,7 +47,7 @@ frmPrfProgressivi::frmPrfProgressivi(QWidget *parent)
 void frmPrfProgressivi::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
-    const ui::LanguageSection lang(objectName(), languageFile);
+    const core::LanguageSection lang(objectName(), languageFile);
     lblDocumento->setText(lang.text(QStringLiteral("Documento"), QStringLiteral("Documento")));
     lblNumero->setText(lang.text(QStringLiteral("Numero"), QStringLiteral("Numero")));
 }

@@ -6,9 +6,9 @@
 #include "base/AppSettings.h"
 #include "base/Values.h"
 #include "reports/driver/PrintCommand.h"
-#include "ui/Clock.h"
+#include "core/Clock.h"
 #include "ui/MessageService.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
 #include "ui/WindowManager.h"
 #include "ui/frame/FormFrame.h"
 #include "ui/system/SystemServices.h"
@@ -164,8 +164,8 @@ void frmInvioSpeseSanitarie::fnInit(const QVariant &)
     fnApplyLanguage(AppSettings.LanguageFile);
     fnLoadGraphics(AppSettings.ThemeFolder);
     m_frame->applyLinkCursor();
-    spnAnno->setValue(ui::Clock::today().year() - 1);
-    txtDataInvio->setText(values::formatDate(ui::Clock::today()));
+    spnAnno->setValue(core::Clock::today().year() - 1);
+    txtDataInvio->setText(values::formatDate(core::Clock::today()));
     if (const ConnectionPtr c = archive::openArchive().connection)
         m_transmission = std::make_unique<ExpenseTransmission>(*c);
     lvwDocumenti->clear();
@@ -353,7 +353,7 @@ bool frmInvioSpeseSanitarie::fnGenera(const QString &zipFile)
     if (file.isEmpty()) {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         file = ui::system::FileDialogService::instance().getSaveFileName(
-            this, cmdGenera->text(), QDir(folder).filePath(m_transmission->fileName(QDateTime(ui::Clock::today(), QTime::currentTime()))),
+            this, cmdGenera->text(), QDir(folder).filePath(m_transmission->fileName(QDateTime(core::Clock::today(), QTime::currentTime()))),
             QStringLiteral("File zip (*.zip)"));
         if (file.isEmpty())
             return false;

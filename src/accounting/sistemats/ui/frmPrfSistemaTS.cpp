@@ -4,8 +4,9 @@
 #include "archive/Connection.h"
 #include "base/AppSettings.h"
 #include "registry/taxcode/CodiceFiscale.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 #include "ui/WindowManager.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/system/SystemUtilities.h"
@@ -110,7 +111,7 @@ frmPrfSistemaTS::frmPrfSistemaTS(QWidget *parent)
 void frmPrfSistemaTS::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
-    const ui::LanguageSection lang(objectName(), languageFile);
+    const core::LanguageSection lang(objectName(), languageFile);
     lblCFProprietario->setText(lang.text("CFProprietario", "Codice fiscale del medico"));
     lblPartitaIVA->setText(lang.text("PartitaIVA", "Partita I.V.A. dello studio"));
     lblDispositivo->setText(lang.text("Dispositivo", "Dispositivo"));

@@ -3,8 +3,9 @@
 #include "archive/Archive.h"
 #include "archive/PasswordHash.h"
 #include "ui/KeyValidator.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 #include "ui/ShellService.h"
 
 #include <QGridLayout>
@@ -105,7 +106,7 @@ QLineEdit *frmAzienda::line(const QString &control) const
     return qobject_cast<QLineEdit *>(fieldControl(control));
 }
 
-void frmAzienda::languageApplied(const ui::LanguageSection &)
+void frmAzienda::languageApplied(const core::LanguageSection &)
 {
     for (QLabel *label : {fieldLabel(QStringLiteral("txtCognomeRS")), lblConferma})
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) / 2 + 16);

@@ -21,7 +21,7 @@ public:
     void fnLookupTown();
 
 protected:
-    void languageApplied(const ui::LanguageSection &lang) override;
+    void languageApplied(const core::LanguageSection &lang) override;
     void currentRowShown() override;
     void fnFieldButton(const QString &name) override;
     QWidget *firstField() const override { return nullptr; } // Modifica leaves the focus where it is

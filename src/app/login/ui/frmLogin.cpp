@@ -8,10 +8,10 @@
 #include "archive/DataSource.h"
 #include "archive/PasswordHash.h"
 #include "ui/KeyValidator.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
 #include "ui/MessageService.h"
-#include "ui/Clock.h"
+#include "core/Clock.h"
 #include "base/Log.h"
 
 #include <QGridLayout>
@@ -117,7 +117,7 @@ void frmLogin::fnInit(const QVariant &)
 void frmLogin::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
-    const ui::LanguageSection lang(objectName(), languageFile);
+    const core::LanguageSection lang(objectName(), languageFile);
     lblUsername->setText(lang.text(QStringLiteral("Username"), QStringLiteral("Username")));
     lblPassword->setText(lang.text(QStringLiteral("Password"), QStringLiteral("Password")));
 }
@@ -161,7 +161,7 @@ bool frmLogin::fnCheckCredentials()
     bool readable = false;
     const app::AccountRow account = app::findAccount(txtUsername->text(), txtPassword->text(), &readable);
     if (!readable) {
-        const ui::LanguageSection texts(objectName(), AppSettings.LanguageFile);
+        const core::LanguageSection texts(objectName(), AppSettings.LanguageFile);
         ui::showMessageBox(QLatin1String(lang::ProductTitle),
                            texts.text(QStringLiteral("Archivio Illeggibile"),
                                       QStringLiteral("Impossibile leggere l'archivio %1: l'accesso non può essere "
@@ -174,7 +174,7 @@ bool frmLogin::fnCheckCredentials()
         // Each failure makes the next try wait a second longer, up to three seconds.
         m_failures = qMin(m_failures + 1, MaxFailureDelaySeconds);
         cmdOK->setEnabled(false);
-        ui::Clock::sleep(m_failures * 1000);
+        core::Clock::sleep(m_failures * 1000);
         cmdOK->setEnabled(true);
         fnMessage(QLatin1String(msg::NonTrovato), txtUsername->text(), this);
         txtPassword->selectAll();

@@ -5,7 +5,8 @@
 #include "app/mainwindow/mdiMain.h"
 #include "app/startup/Startup.h"
 #include "app/startup/ui/frmSplashScreen.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,9 +8,9 @@
 #include "archive/ArchiveHelpers.h"
 #include "archive/ChangeWatcher.h"
 #include "app/today/TodayAppointments.h"
-#include "ui/Clock.h"
-#include "ui/LanguageSection.h"
-#include "ui/NotificationHub.h"
+#include "core/Clock.h"
+#include "core/LanguageSection.h"
+#include "core/NotificationHub.h"
 #include "ui/frame/FormFrame.h"
 #include "ui/pickers/ListHelpers.h"
 #include <QMdiArea> // before WindowManager.h, which holds a QPointer<QMdiArea>
@@ -94,7 +94,7 @@ void frmLeft::fnApplyLanguage(const QString &languageFile)
 {
     m_frame->applyLanguage(languageFile);
     m_title = windowTitle();
-    lblFrmTitle->setText(m_title + QLatin1String(" : ") + shortDate(ui::Clock::today()));
+    lblFrmTitle->setText(m_title + QLatin1String(" : ") + shortDate(core::Clock::today()));
 }
 
 void frmLeft::fnLoadGraphics(const QString &themeFolder)
@@ -121,7 +121,7 @@ void frmLeft::fnRefresh()
         chosenId = fnKeyId(fnItemKey(current));
     }
     tvwMain->clear();
-    m_date = ui::Clock::today();
+    m_date = core::Clock::today();
     lblFrmTitle->setText(m_title + QLatin1String(" : ") + shortDate(m_date));
 
     const archive::OpenResult db = archive::openArchive(OpenMode::ReadOnly);

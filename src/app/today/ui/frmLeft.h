@@ -36,7 +36,7 @@ public:
     void fnInit(const QVariant &argument = QVariant()) override;
     void fnApplyLanguage(const QString &languageFile);
     void fnLoadGraphics(const QString &themeFolder);
-    // Rebuilds the tree from the archive with the appointments of today (ui::Clock).
+    // Rebuilds the tree from the archive with the appointments of today (core::Clock).
     void fnRefresh();
 
     // The main window's image list: index 0 is picture 1 ("Cartella"), index 1 picture 2 ("Appuntamento").

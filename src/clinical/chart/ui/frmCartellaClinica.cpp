@@ -13,10 +13,10 @@
 #include "registry/people/ui/frmAnagraficheModal.h"
 #include "reports/driver/PrintCommand.h"
 #include "reports/driver/PrintStaging.h"
-#include "ui/Clock.h"
+#include "core/Clock.h"
 #include "ui/DialogForm.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
 #include "ui/forms/DetailRows.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"
@@ -577,7 +577,7 @@ void frmCartellaClinica::loadArchPictures()
 
 // ---- texts and opening -------------------------------------------------------------------------
 
-void frmCartellaClinica::languageApplied(const ui::LanguageSection &lang)
+void frmCartellaClinica::languageApplied(const core::LanguageSection &lang)
 {
     cmbPrestazioni->setItemText(Invoiced, lang.text(QStringLiteral("Fatturate"), QStringLiteral("Fatturate")));
     cmbPrestazioni->setItemText(ToInvoice, lang.text(QStringLiteral("Da Fatturate"), QStringLiteral("Da Fatturare")));
@@ -705,7 +705,7 @@ void frmCartellaClinica::currentRowShown()
         fillXrayView();
         fillDiaryView();
         if (auto *date = qobject_cast<QLineEdit *>(fieldControl(QStringLiteral("txtData"))))
-            date->setText(values::formatDate(ui::Clock::today()));
+            date->setText(values::formatDate(core::Clock::today()));
         showPatient(0);
         showPreview();
         return;

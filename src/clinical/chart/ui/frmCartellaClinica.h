@@ -2,7 +2,7 @@
 
 #include "clinical/chart/ChartCard.h"
 #include "clinical/chart/ChartEntries.h"
-#include "ui/LineValues.h"
+#include "core/LineValues.h"
 #include "ui/PersonReceiver.h"
 #include "ui/forms/RecordForm.h"
 
@@ -99,7 +99,7 @@ protected:
     // The charts are listed by key, and an edit changes neither the key nor the selection.
     bool relistAfterSave(bool added) const override { return added; }
     void fnPrint(bool designer) override;
-    void languageApplied(const ui::LanguageSection &lang) override;
+    void languageApplied(const core::LanguageSection &lang) override;
     void currentRowShown() override;
     void fnFieldButton(const QString &name) override;
     QWidget *firstField() const override;

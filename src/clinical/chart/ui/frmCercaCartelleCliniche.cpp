@@ -5,8 +5,8 @@
 #include "base/AppSettings.h"
 #include "base/Values.h"
 #include "ui/FormProtocol.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
 #include "ui/frame/FormFrame.h"
 #include "ui/pickers/ListHelpers.h"
 
@@ -59,7 +59,7 @@ frmCercaCartelleCliniche::frmCercaCartelleCliniche(QWidget *parent)
 void frmCercaCartelleCliniche::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
-    const ui::LanguageSection &lang = frame().language();
+    const core::LanguageSection &lang = frame().language();
     findChild<QLabel *>(QStringLiteral("lblPaziente"))->setText(lang.text(QStringLiteral("Paziente"), QStringLiteral("Paziente")));
     lvwMain->setHeaderLabels({QString(), lang.text(QStringLiteral("Codice Interno"), QStringLiteral("Codice Interno")),
                               lang.text(QStringLiteral("Data"), QStringLiteral("Data")),

@@ -2,7 +2,7 @@
 
 #include "base/AppSettings.h"
 #include "base/Log.h"
-#include "ui/LanguageSection.h"
+#include "core/LanguageSection.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -97,7 +97,7 @@ void XrayPreview::take(const XrayLoad &load) const
     m_refusal.clear();
     if (load.refusal == XrayLoad::Refusal::None)
         return;
-    const ui::LanguageSection lang(QStringLiteral("Anteprima"), AppSettings.LanguageFile);
+    const core::LanguageSection lang(QStringLiteral("Anteprima"), AppSettings.LanguageFile);
     constexpr qint64 MB = 1024 * 1024;
     if (load.refusal == XrayLoad::Refusal::TooLarge) {
         qCWarning(lcApp) << "picture not decoded:" << load.declaredSize << "needs" << load.decodedBytes / MB

@@ -2,8 +2,9 @@
 
 #include "base/AppSettings.h"
 #include "base/Values.h"
-#include "ui/Clock.h"
-#include "ui/Messages.h"
+#include "core/Clock.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/frame/FormFrame.h"
 #include "ui/pickers/frmCalendar.h"
@@ -87,7 +88,7 @@ void frmDiario::fnInit(const QVariant &)
     txtDescrizione->setText(m_row.description);
     txtNote->setPlainText(m_row.notes);
     // A new entry starts on today's date.
-    txtData->setText(m_row.date.trimmed().isEmpty() && !m_row.key ? values::formatDate(ui::Clock::today()) : m_row.date);
+    txtData->setText(m_row.date.trimmed().isEmpty() && !m_row.key ? values::formatDate(core::Clock::today()) : m_row.date);
     txtData->setFocus();
 }
 

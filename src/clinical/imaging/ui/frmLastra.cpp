@@ -3,15 +3,17 @@
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
 #include "base/Values.h"
-#include "ui/Clock.h"
+#include "core/Clock.h"
 #include "clinical/imaging/ui/XrayPreview.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/frame/FormFrame.h"
 #include "ui/pickers/frmCalendar.h"
 #include "ui/system/SystemServices.h"
 #include "ui/system/SystemUtilities.h"
-#include "ui/ValueHelpers.h"
+#include "core/ValueHelpers.h"
+#include "ui/FieldEditing.h"
 
 #include "ui/KeyValidator.h"
 
@@ -151,7 +153,7 @@ void frmLastra::fnInit(const QVariant &)
     txtDescrizione->setText(m_row.description);
     txtNote->setPlainText(m_row.notes);
     // A new entry starts on today's date.
-    txtData->setText(m_row.date.trimmed().isEmpty() && !m_row.key ? values::formatDate(ui::Clock::today()) : m_row.date);
+    txtData->setText(m_row.date.trimmed().isEmpty() && !m_row.key ? values::formatDate(core::Clock::today()) : m_row.date);
     txtImmagine->setText(m_row.image);
     imgLastra->setImagePath(m_row.image.trimmed());
     txtNumeroLastra->setFocus();

@@ -9,11 +9,13 @@
 #include "registry/people/PersonLookups.h"
 #include "registry/people/ui/frmAnagraficheModal.h"
 #include "reports/driver/PrintCommand.h"
-#include "ui/Clock.h"
+#include "core/Clock.h"
 #include "ui/DialogForm.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
-#include "ui/ValueHelpers.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
+#include "core/ValueHelpers.h"
+#include "ui/FieldEditing.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/frame/FormFrame.h"
 #include "ui/pickers/ListHelpers.h"
@@ -450,7 +452,7 @@ void frmPrescrizioneMedica::fnInit(const QVariant &argument)
     showFaceShapes();
 }
 
-void frmPrescrizioneMedica::languageApplied(const ui::LanguageSection &)
+void frmPrescrizioneMedica::languageApplied(const core::LanguageSection &)
 {
     const QString date = labelText(QStringLiteral("Data"));
     const QString time = labelText(QStringLiteral("Ora"));
@@ -496,7 +498,7 @@ void frmPrescrizioneMedica::currentRowShown()
     // A new prescription is dated today.
     if (Operation() == 1 && dcMain.editMode() == DataSource::EditMode::Adding && dcMain.value(QStringLiteral("dtData")).isNull()) {
         if (QLineEdit *date = line(QStringLiteral("txtData")); date && date->text().isEmpty())
-            date->setText(values::formatDate(ui::Clock::today()));
+            date->setText(values::formatDate(core::Clock::today()));
     }
     showFaceShapes();
 }
@@ -530,7 +532,7 @@ clinical::PrescriptionLabels frmPrescrizioneMedica::labels() const
     l.technician = labelText(QStringLiteral("Odontotecnico"));
     l.date = labelText(QStringLiteral("Data"));
     l.time = labelText(QStringLiteral("Ora"));
-    const ui::LanguageSection &lang = frame().language();
+    const core::LanguageSection &lang = frame().language();
     l.impressions = lang.text(QStringLiteral("Impronte"), QStringLiteral("Impronte rilevate in"));
     l.trials = lang.text(QStringLiteral("Sub-Prove"), QStringLiteral("Prove"));
     l.delivery = labelText(QStringLiteral("Consegna"));
@@ -638,7 +640,7 @@ void frmPrescrizioneMedica::fnPrint(bool designer)
     const ConnectionPtr connection = dcMain.connection();
     if (!connection)
         return;
-    const QDate today = ui::Clock::today();
+    const QDate today = core::Clock::today();
     const clinical::PrescriptionPerson patient =
         clinical::readPrescriptionPerson(*connection, dcMain.value(QStringLiteral("IDPaziente")).toInt(), today);
     const clinical::PrescriptionPerson technician =

@@ -4,7 +4,8 @@
 #include "base/Values.h"
 #include "registry/people/PersonLookups.h"
 #include "registry/taxcode/CodiceFiscale.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/forms/RecordForm.h"
 

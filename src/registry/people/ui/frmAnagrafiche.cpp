@@ -10,9 +10,10 @@
 #include "registry/people/PersonPrint.h"
 #include "reports/driver/PrintCommand.h"
 #include "reports/driver/PrintStaging.h"
-#include "ui/LanguageSection.h"
-#include "ui/Messages.h"
-#include "ui/NotificationHub.h"
+#include "core/LanguageSection.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
+#include "core/NotificationHub.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/pickers/frmCerca.h"
@@ -263,7 +264,7 @@ QString frmAnagrafiche::recordSource() const
     return sql + QLatin1String(" ORDER BY [sCognomeRS], [sNome]");
 }
 
-void frmAnagrafiche::languageApplied(const ui::LanguageSection &lang)
+void frmAnagrafiche::languageApplied(const core::LanguageSection &lang)
 {
     // Two lines for the birthplace's label, not more.
     if (QLabel *label = fieldLabel(QStringLiteral("txtLuogoDiNascita")))

@@ -66,7 +66,7 @@ protected:
     QString recordSource() const override;
     bool hasPrint() const override { return true; }
     void fnPrint(bool designer) override;
-    void languageApplied(const ui::LanguageSection &lang) override;
+    void languageApplied(const core::LanguageSection &lang) override;
     void currentRowShown() override;
     void fnFieldButton(const QString &name) override;
     QWidget *firstField() const override;

@@ -4,7 +4,8 @@
 #include "archive/DataSource.h"
 #include "base/AppSettings.h"
 #include "registry/people/ui/QuickPersonForm.h"
-#include "ui/Messages.h"
+#include "core/Messages.h"
+#include "ui/MessageService.h"
 #include "ui/PersonReceiver.h"
 #include "ui/pickers/ListHelpers.h"
 

@@ -94,7 +94,7 @@ frmComuni::frmComuni(QWidget *parent)
     connect(cmbOrdinamento, &QComboBox::activated, this, [this] { fnApplySelection(); });
 }
 
-void frmComuni::languageApplied(const ui::LanguageSection &)
+void frmComuni::languageApplied(const core::LanguageSection &)
 {
     // The ordering list: an empty entry and the nine texts, sorted; the chosen text is matched against
     // the language texts.

@@ -24,7 +24,7 @@ public:
 protected:
     bool hasPrint() const override { return true; }
     void fnPrint(bool designer) override;
-    void languageApplied(const ui::LanguageSection &lang) override;
+    void languageApplied(const core::LanguageSection &lang) override;
 
 private:
     QComboBox *cmbSelezione;

@@ -3,10 +3,10 @@
 #include <QDate>
 #include <QTime>
 
-namespace ui {
+namespace core {
 
 // Today's date and the current time as the program sees them. Code that needs "now" asks
-// Clock::today() / Clock::now(); a test installs its own clock (see ui/testing/FixedClock.h).
+// Clock::today() / Clock::now(); a test installs its own clock (see core/testing/FixedClock.h).
 class Clock
 {
 public:
@@ -28,4 +28,4 @@ protected:
     virtual void pause(int milliseconds);
 };
 
-} // namespace ui
+} // namespace core

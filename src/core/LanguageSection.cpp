@@ -1,8 +1,8 @@
-#include "ui/LanguageSection.h"
+#include "core/LanguageSection.h"
 
-#include "ui/Messages.h"
+#include "core/Messages.h"
 
-namespace ui {
+namespace core {
 
 LanguageSection::LanguageSection(const QString &section, const QString &languageFile)
     : m_section(section), m_document(IniDocument::fromFile(languageFile))
@@ -25,4 +25,4 @@ QString LanguageSection::text(const char *key, const char *defaultText) const
     return text(k, defaultText ? QString::fromUtf8(defaultText) : k);
 }
 
-} // namespace ui
+} // namespace core

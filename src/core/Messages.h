@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
+#include <optional>
 
 // The process-wide table of global messages and button captions, read once at start from the language
 // file ("MSG ERRORI", "MSG INFORMAZIONI", "MSG RICHIESTE", "PULSANTI"), each text with its built-in
@@ -51,16 +51,6 @@ inline constexpr auto Esci = "Esci";
 // text. Texts are cut at 254 characters.
 void fnLoadMessages(const QString &languageFile);
 
-// Shows the global message `message` with `detail` (see the header comment for naming) and returns
-// 6 (Yes) or 7 (No) for a question, 1 after an information message, 0 after an error or warning and
-// for a name that is not in the table (nothing is shown then). The title is the detail ("Clinora 5"
-// when it is empty), in "[ ... ]" for the field and file errors; "Nominativo" shows its text, a blank
-// line and the detail, titled "Clinora 5".
-int fnMessage(const QString &message, const QString &detail = QString(), QWidget *parent = nullptr);
-// The same with `reason` (why an operation failed: the disk full, the archive read-only) after the
-// message's text and a blank line.
-int fnMessageWithReason(const QString &message, const QString &detail, const QString &reason, QWidget *parent = nullptr);
-
 // The caption of button `key` of section "PULSANTI" ("Salva", "Proprieta", ...); an unknown key
 // answers with the key itself.
 QString fnButtonText(const QString &key);
@@ -80,4 +70,17 @@ QString messageSection(const QString &message);
 // The built-in texts.
 QString builtInMessage(const QString &message);
 QString builtInButton(const QString &key);
+// The box of the global message `message` with `detail` and `reason` (see fnMessage in
+// ui/MessageService.h, which shows it); nothing for a name that is not in the table.
+struct MessageBoxText
+{
+    enum class Icon { Critical, Warning, Information };
+    enum class Buttons { Ok, YesNo };
+    Icon icon = Icon::Critical;
+    Buttons buttons = Buttons::Ok;
+    QString title;
+    QString text;
+};
+std::optional<MessageBoxText> messageBox(const QString &message, const QString &detail = QString(),
+                                         const QString &reason = QString());
 }

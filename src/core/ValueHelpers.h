@@ -2,11 +2,10 @@
 
 #include <QString>
 
-class QLineEdit;
-class QPlainTextEdit;
+#include <optional>
 
-// Number and time helpers shared by the windows. None of them fails: a text that cannot be read gives a
-// neutral value.
+// Number and time helpers shared by the windows and the stores (the field-bound ones are in
+// ui/FieldEditing.h). None of them fails: a text that cannot be read gives a neutral value.
 
 // The number written in `value` with the user's decimal separator (QLocale(): "12,5" is 12.5 in
 // Italian, thousands separators allowed: "1.234,5"); 0 for an empty or non-numeric text.
@@ -28,12 +27,14 @@ bool fnIsTime(const QString &text);
 // The time of `text` (as fnIsTime reads it, blanks around allowed) written "hh.mm"; empty when it is none.
 QString fnNormalTime(const QString &text);
 
-// The spinner of a time field: with the caret in positions 0 to 2 the hour, in 3 to 5 the minute goes
-// up (or down) by one, wrapping 23 <-> 0 and 59 <-> 0 without carry; the field then holds "hh.mm" with the
-// changed part selected. A field that does not hold a time gets the current time (ui::Clock).
-void fnTimeUp(QLineEdit *field);
-void fnTimeDown(QLineEdit *field);
-
-// A notes field keeps at most `maxLength` characters: what is typed or pasted beyond them is cut off at
-// the end, the cursor left there.
-void fnLimitLength(QPlainTextEdit *edit, int maxLength);
+// The spinner of a time field as a rule on its text: with the caret in positions 0 to 2 the hour, in 3
+// to 5 the minute goes up (or down, `step` -1) by one, wrapping 23 <-> 0 and 59 <-> 0 without carry; the
+// result is the field's new text "hh.mm" and the start of the changed part, to be selected. A text that
+// is no time gives the current time (core::Clock) with nothing selected (start -1); a caret elsewhere
+// changes nothing (no result).
+struct TimeSpin
+{
+    QString text;
+    int selectionStart = -1;
+};
+std::optional<TimeSpin> fnSpinTime(const QString &text, int caret, int step);

@@ -1,4 +1,4 @@
-#include "ui/forms/FieldText.h"
+#include "core/FieldText.h"
 
 #include "base/Values.h"
 

@@ -1,14 +1,13 @@
-#include "ui/Messages.h"
+#include "core/Messages.h"
 
 #include "base/IniFile.h"
-#include "ui/MessageService.h"
 
 #include <QHash>
 
 namespace {
 
-using ui::MessageButtons;
-using ui::MessageIcon;
+using MessageIcon = lang::MessageBoxText::Icon;
+using MessageButtons = lang::MessageBoxText::Buttons;
 
 enum class TitleStyle { Detail, Bracketed, Nominativo };
 
@@ -154,47 +153,36 @@ void fnLoadMessages(const QString &languageFile)
     table() = std::move(t);
 }
 
-int fnMessage(const QString &message, const QString &detail, QWidget *parent)
-{
-    return fnMessageWithReason(message, detail, QString(), parent);
-}
-
-int fnMessageWithReason(const QString &message, const QString &detail, const QString &reason, QWidget *parent)
+std::optional<lang::MessageBoxText> lang::messageBox(const QString &message, const QString &detail,
+                                                    const QString &reason)
 {
     const MessageSpec *spec = findMessage(message);
     if (!spec)
-        return 0;
+        return std::nullopt;
     const QString product = QString::fromUtf8(lang::ProductTitle);
     const QString base = detail.isEmpty() ? product : detail;
     const QString text = fnMessageText(message);
 
-    ui::MessageRequest request;
-    request.icon = spec->icon;
-    request.buttons = spec->buttons;
-    request.parent = parent;
+    MessageBoxText box;
+    box.icon = spec->icon;
+    box.buttons = spec->buttons;
     switch (spec->title) {
     case TitleStyle::Nominativo:
-        request.text = text + QLatin1String("\n\n") + base;
-        request.title = product;
+        box.text = text + QLatin1String("\n\n") + base;
+        box.title = product;
         break;
     case TitleStyle::Bracketed:
-        request.text = text;
-        request.title = QLatin1String("[ ") + base + QLatin1String(" ]");
+        box.text = text;
+        box.title = QLatin1String("[ ") + base + QLatin1String(" ]");
         break;
     case TitleStyle::Detail:
-        request.text = text;
-        request.title = base;
+        box.text = text;
+        box.title = base;
         break;
     }
     if (!reason.isEmpty())
-        request.text += QLatin1String("\n\n") + reason;
-
-    const int answer = ui::MessageService::instance().show(request);
-    if (spec->buttons == MessageButtons::YesNo)
-        return answer == ui::AnswerYes ? ui::AnswerYes : ui::AnswerNo;
-    if (spec->icon == MessageIcon::Information)
-        return ui::AnswerOk;
-    return 0;
+        box.text += QLatin1String("\n\n") + reason;
+    return box;
 }
 
 QString fnButtonText(const QString &key)

@@ -1,6 +1,6 @@
-#include "ui/testing/FixedClock.h"
+#include "core/testing/FixedClock.h"
 
-namespace ui::testing {
+namespace core::testing {
 
 FixedClock::FixedClock(const QDateTime &moment)
     : m_moment(moment), m_previous(Clock::instance())
@@ -13,4 +13,4 @@ FixedClock::~FixedClock()
     Clock::setInstance(m_previous);
 }
 
-} // namespace ui::testing
+} // namespace core::testing

@@ -1,13 +1,9 @@
-#include "ui/ValueHelpers.h"
-
-#include <QSignalBlocker>
-
-#include <QPlainTextEdit>
+#include "core/ValueHelpers.h"
 
 #include "base/Values.h"
-#include "ui/Clock.h"
+#include "core/Clock.h"
 
-#include <QLineEdit>
+#include <QTime>
 
 #include <cmath>
 
@@ -85,34 +81,6 @@ QString timeText(int hour, int minute)
     return QStringLiteral("%1.%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
 }
 
-void spin(QLineEdit *field, int step)
-{
-    if (!field)
-        return;
-    int hour = 0, minute = 0, hourDigits = 2;
-    if (!readTime(field->text(), hour, minute, &hourDigits)) {
-        const QTime now = ui::Clock::now();
-        field->setText(timeText(now.hour(), now.minute()));
-        return;
-    }
-    // A one-digit hour ("9.30") counts as written with two.
-    int caret = field->cursorPosition();
-    if (hourDigits == 1 && caret >= 1)
-        ++caret;
-    int start;
-    if (caret >= 0 && caret <= 2) {
-        hour = (hour + step + 24) % 24;
-        start = 0;
-    } else if (caret >= 3 && caret <= 5) {
-        minute = (minute + step + 60) % 60;
-        start = 3;
-    } else {
-        return;
-    }
-    field->setText(timeText(hour, minute));
-    field->setSelection(start, 2);
-}
-
 } // namespace
 
 bool fnIsTime(const QString &text)
@@ -127,24 +95,25 @@ QString fnNormalTime(const QString &text)
     return readTime(text.trimmed(), hour, minute) ? timeText(hour, minute) : QString();
 }
 
-void fnTimeUp(QLineEdit *field)
+std::optional<TimeSpin> fnSpinTime(const QString &text, int caret, int step)
 {
-    spin(field, 1);
-}
-
-void fnTimeDown(QLineEdit *field)
-{
-    spin(field, -1);
-}
-
-void fnLimitLength(QPlainTextEdit *edit, int maxLength)
-{
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, maxLength] {
-        const QString text = edit->toPlainText();
-        if (text.size() <= maxLength)
-            return;
-        const QSignalBlocker block(edit);
-        edit->setPlainText(text.left(maxLength));
-        edit->moveCursor(QTextCursor::End);
-    });
+    int hour = 0, minute = 0, hourDigits = 2;
+    if (!readTime(text, hour, minute, &hourDigits)) {
+        const QTime now = core::Clock::now();
+        return TimeSpin{timeText(now.hour(), now.minute()), -1};
+    }
+    // A one-digit hour ("9.30") counts as written with two.
+    if (hourDigits == 1 && caret >= 1)
+        ++caret;
+    int start;
+    if (caret >= 0 && caret <= 2) {
+        hour = (hour + step + 24) % 24;
+        start = 0;
+    } else if (caret >= 3 && caret <= 5) {
+        minute = (minute + step + 60) % 60;
+        start = 3;
+    } else {
+        return std::nullopt;
+    }
+    return TimeSpin{timeText(hour, minute), start};
 }

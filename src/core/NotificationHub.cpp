@@ -1,4 +1,4 @@
-#include "ui/NotificationHub.h"
+#include "core/NotificationHub.h"
 
 NotificationHub &NotificationHub::instance()
 {

@@ -1,9 +1,9 @@
-#include "ui/Clock.h"
+#include "core/Clock.h"
 
 #include <QEventLoop>
 #include <QTimer>
 
-namespace ui {
+namespace core {
 
 namespace {
 Clock systemClock;
@@ -55,4 +55,4 @@ void Clock::pause(int milliseconds)
     wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-} // namespace ui
+} // namespace core

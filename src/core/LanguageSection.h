@@ -4,13 +4,13 @@
 
 #include <QString>
 
-namespace ui {
+namespace core {
 
 // A window's section of the language file, for its fnApplyLanguage: the file is parsed once when the
 // object is made, and every text() is a lookup with the language file's rules (key without letter case,
 // built-in default when the file, the section or the key is missing, at most 254 characters).
 //
-//     const ui::LanguageSection lang(objectName(), AppSettings.LanguageFile);
+//     const core::LanguageSection lang(objectName(), AppSettings.LanguageFile);
 //     setWindowTitle(lang.title(QStringLiteral("Aliquote I.V.A.")));
 //     lblDescrizione->setText(lang.text("Descrizione", "Descrizione"));
 class LanguageSection
@@ -32,4 +32,4 @@ private:
     IniDocument m_document;
 };
 
-} // namespace ui
+} // namespace core

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ui/Clock.h"
+#include "core/Clock.h"
 
 #include <QDateTime>
 #include <QList>
 
-namespace ui::testing {
+namespace core::testing {
 
 // A clock that stands still at a chosen moment. It installs itself while it lives and restores the
 // previous clock when destroyed.
@@ -34,8 +34,8 @@ private:
     Clock *m_previous;
 };
 
-} // namespace ui::testing
+} // namespace core::testing
 
-namespace ui {
+namespace core {
 using testing::FixedClock;
 }

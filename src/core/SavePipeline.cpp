@@ -1,11 +1,11 @@
-#include "ui/forms/SavePipeline.h"
+#include "core/SavePipeline.h"
 
 #include "archive/ArchiveHelpers.h"
 #include "archive/DataSource.h"
 #include "archive/Transaction.h"
 #include "base/AppSettings.h"
 #include "base/Log.h"
-#include "ui/LanguageSection.h"
+#include "core/LanguageSection.h"
 
 #include <QFileInfo>
 
@@ -143,7 +143,7 @@ SaveOutcome SavePipeline::remove()
 
 QString failureCauseText(ArchiveError cause, const QString &file)
 {
-    const ui::LanguageSection lang(QStringLiteral("Archivio"), AppSettings.LanguageFile);
+    const core::LanguageSection lang(QStringLiteral("Archivio"), AppSettings.LanguageFile);
     switch (cause) {
     case ArchiveError::DiskFull:
         return lang.text("Disco Pieno", "Il disco dell'archivio è pieno: liberare spazio e salvare di nuovo. "
