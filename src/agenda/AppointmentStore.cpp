@@ -29,6 +29,11 @@ qint32 collision(Connection &connection, qint32 collaborator, const QDate &date,
     return 0;
 }
 
+QVariant collaboratorOf(Connection &connection, qint32 key)
+{
+    return connection.scalar(QStringLiteral("SELECT [IDUtente] FROM [tblAppuntamenti] WHERE [IDAppuntamento] = ?"), {key});
+}
+
 QString patientOf(Connection &connection, qint32 key)
 {
     ResultSet rows;

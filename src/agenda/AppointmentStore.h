@@ -23,6 +23,9 @@ QString daySource(qint32 collaborator, const QDate &date);
 // which holds the archive's write lock, so that no other workstation books the same time in between.
 qint32 collision(Connection &connection, qint32 collaborator, const QDate &date, const QString &time, qint32 ownKey);
 
+// The collaborator (IDUtente) of appointment `key`; null when there is no such appointment or it has none.
+QVariant collaboratorOf(Connection &connection, qint32 key);
+
 // The patient (surname and name) of appointment `key`; empty when there is none or it has no patient.
 QString patientOf(Connection &connection, qint32 key);
 

@@ -144,4 +144,27 @@ const QStringList &vatNatureCodes()
     return codes;
 }
 
+namespace {
+
+QList<SettingsSubject> readSubjects(Connection &c, const QString &sql)
+{
+    QList<SettingsSubject> out;
+    ResultSet rs;
+    if (c.query(sql, rs))
+        for (const auto &row : std::as_const(rs.rows))
+            out.append({row.value(0).toInt(), row.value(1).toString()});
+    return out;
+}
+
+} // namespace
+
+SettingsSubjects readSettingsSubjects(Connection &c)
+{
+    return {readSubjects(c, QStringLiteral("SELECT [IDClasse], [sDescrizione] FROM [tblClassi] ORDER BY [IDClasse]")),
+            readSubjects(c, QStringLiteral("SELECT [IDAliquotaIVA], [sDescrizione] FROM [tblAliquoteIVA] WHERE [dPercentuale] = 0 "
+                                           "ORDER BY [IDAliquotaIVA]")),
+            readSubjects(c, QStringLiteral("SELECT [IDTipoPagamento], [sDescrizione] FROM [tblTipiPagamento] "
+                                           "ORDER BY [IDTipoPagamento]"))};
+}
+
 } // namespace sistemats

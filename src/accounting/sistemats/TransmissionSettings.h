@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -38,6 +39,21 @@ struct TransmissionSettings
 
     bool operator==(const TransmissionSettings &) const = default;
 };
+
+// What the settings choose a code for, each row by key with its description: the price-list classes,
+// the 0 % VAT rates and the payment types. A list that cannot be read is empty.
+struct SettingsSubject
+{
+    qint32 key = 0;
+    QString description;
+};
+struct SettingsSubjects
+{
+    QList<SettingsSubject> classes;
+    QList<SettingsSubject> zeroVatRates;
+    QList<SettingsSubject> paymentTypes;
+};
+SettingsSubjects readSettingsSubjects(Connection &c);
 
 // True for an Italian VAT number: 11 digits whose last one is the check digit of the first ten.
 bool isValidVatNumber(const QString &vatNumber);

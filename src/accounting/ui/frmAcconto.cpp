@@ -1,6 +1,7 @@
 #include "accounting/ui/frmAcconto.h"
 
 #include "accounting/DownPaymentCheck.h"
+#include "accounting/PaymentTypes.h"
 #include "archive/ArchiveHelpers.h"
 #include "base/Values.h"
 #include "base/AppSettings.h"
@@ -102,7 +103,7 @@ void frmAcconto::fnInit(const QVariant &)
 
     const bool isNew = m_row.rowKey.isEmpty();
     const int typeKey = isNew ? 0 : m_row.paymentTypeKey;
-    if (fnSetRecordSource(dcTipiPagamento, QStringLiteral("SELECT * FROM [tblTipiPagamento]"), QStringLiteral("[sDescrizione]")))
+    if (fnSetRecordSource(dcTipiPagamento, accounting::paymentTypesSource()))
         fnFillComboFromRows(cmbTipoPagamento, dcTipiPagamento, QStringLiteral("IDTipoPagamento"), QStringLiteral("sDescrizione"),
                     typeKey);
     if (cmbTipoPagamento->currentIndex() < 0 && cmbTipoPagamento->count() > 0)

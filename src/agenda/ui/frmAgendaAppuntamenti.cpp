@@ -8,6 +8,7 @@
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
 #include "base/Values.h"
+#include "registry/people/PersonLookups.h"
 #include "reports/driver/PrintCommand.h"
 #include "core/Clock.h"
 #include "core/LanguageSection.h"
@@ -49,14 +50,12 @@ enum Column { ColKey, ColTime, ColPatient, ColPatientKey, ColNotes, ColumnCount 
 
 QString collaboratorsSource()
 {
-    return QStringLiteral("SELECT [IDAnagrafica], [sCognomeRS], [sNome] FROM [tblAnagrafiche] WHERE [IDCategoria] = 4 "
-                          "ORDER BY [sCognomeRS], [sNome]");
+    return registry::personNamesSource(registry::Collaborators);
 }
 
 QString patientsSource()
 {
-    return QStringLiteral("SELECT [IDAnagrafica], [sCognomeRS], [sNome] FROM [tblAnagrafiche] WHERE [IDCategoria] = 1 "
-                          "ORDER BY [sCognomeRS], [sNome]");
+    return registry::personNamesSource(registry::Patients);
 }
 
 QIcon themeIcon(const QString &file, QStyle::StandardPixmap fallback, const QWidget *w)
@@ -489,8 +488,7 @@ void frmAgendaAppuntamenti::fnCallFindRecord(const QVariant &keyValue)
     if (key == 0)
         return;
     if (const ConnectionPtr c = dcMain.connection()) {
-        const QVariant collaborator =
-            c->scalar(QStringLiteral("SELECT [IDUtente] FROM [tblAppuntamenti] WHERE [IDAppuntamento] = ?"), {key});
+        const QVariant collaborator = agenda::AppointmentStore::collaboratorOf(*c, key);
         if (!collaborator.isNull() && collaborator.toInt() != m_collaborator) {
             selectCollaborator(collaborator.toInt());
             fnLoadDay();

@@ -7,6 +7,63 @@
 
 namespace registry {
 
+namespace {
+
+QString inCategory(qint32 category)
+{
+    return QLatin1String(" WHERE [IDCategoria] = ") + QString::number(category);
+}
+
+// Plain character arrays, so that a window's static initialisation may already compose with them.
+constexpr char kByName[] = " ORDER BY [sCognomeRS], [sNome]";
+constexpr char kByNameAndKey[] = " ORDER BY [sCognomeRS], [sNome], [IDAnagrafica]";
+constexpr char kPeople[] = "SELECT * FROM [tblAnagrafiche]";
+constexpr char kNames[] = "SELECT [IDAnagrafica], [sCognomeRS], [sNome] FROM [tblAnagrafiche]";
+
+} // namespace
+
+QString peopleSource()
+{
+    return QLatin1String(kPeople) + QLatin1String(kByName);
+}
+
+QString peopleSource(qint32 category)
+{
+    return QLatin1String(kPeople) + inCategory(category) + QLatin1String(kByName);
+}
+
+QString personNamesSource()
+{
+    return QLatin1String(kNames) + QLatin1String(kByNameAndKey);
+}
+
+QString personNamesSource(qint32 category)
+{
+    return QLatin1String(kNames) + inCategory(category) + QLatin1String(kByNameAndKey);
+}
+
+QString peopleWithSurnameSource(const QString &range)
+{
+    const bool plain = !range.isEmpty() && std::all_of(range.cbegin(), range.cend(), [](QChar c) {
+        return c.isLetterOrNumber() || c == QLatin1Char('-');
+    });
+    const QString pattern = !plain ? QString()
+                            : range.size() == 1 ? QLatin1Char('[') + range + QLatin1Char('-') + range + QLatin1Char(']')
+                                                : QLatin1Char('[') + range + QLatin1Char(']');
+    return QStringLiteral("SELECT * FROM [tblAnagrafiche] WHERE ") + (plain ? QStringLiteral("[sCognomeRS] LIKE '") + pattern + QStringLiteral("*'") : QStringLiteral("1 = 0"))
+           + QStringLiteral(" ORDER BY [sCognomeRS]");
+}
+
+QString categoriesSource()
+{
+    return QStringLiteral("SELECT * FROM [tblCategorie] ORDER BY [sDescrizione]");
+}
+
+QString titlesSource()
+{
+    return QStringLiteral("SELECT * FROM [tblTitoli] ORDER BY [sDescrizione]");
+}
+
 QString Namesake::detail() const
 {
     QString text;

@@ -9,6 +9,25 @@ class Connection;
 
 namespace registry {
 
+// The registry's categories a window lists apart.
+enum PersonCategory : qint32 { Patients = 1, Collaborators = 4, Technicians = 5 };
+
+// The record sources (archive SQL) of the registry lists the windows and pickers show.
+// Every column of every person, or of the people of `category`, by surname and name.
+QString peopleSource();
+QString peopleSource(qint32 category);
+// Key, surname and name of every person, or of the people of `category`, by surname, name and key: the
+// name lists of the combos.
+QString personNamesSource();
+QString personNamesSource(qint32 category);
+// Every column of the people whose surname begins with a letter of `range` ("A", "H-K", "0-9"), by
+// surname. A range even for one letter: ranges compare base letters, so "Èrcole" is under E. A range
+// with anything but letters, digits and "-" lists nobody.
+QString peopleWithSurnameSource(const QString &range);
+// The categories and the titles, by description.
+QString categoriesSource();
+QString titlesSource();
+
 // A person already in the registry under the same surname and name.
 struct Namesake
 {

@@ -3,6 +3,7 @@
 #include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
 #include "archive/DataSource.h"
+#include "registry/people/PersonLookups.h"
 #include "base/AppSettings.h"
 #include "base/Values.h"
 #include "statistics/ui/Chart3DView.h"
@@ -174,8 +175,7 @@ void frmStatistiche::fillCollaborators()
 {
     DataSource people;
     const QSignalBlocker block(cmbUtente);
-    if (fnSetRecordSource(people, QStringLiteral("SELECT [IDAnagrafica], [sCognomeRS], [sNome] FROM [tblAnagrafiche] "
-                                                 "WHERE [IDCategoria] = 4 ORDER BY [sCognomeRS], [sNome], [IDAnagrafica]")))
+    if (fnSetRecordSource(people, registry::personNamesSource(registry::Collaborators)))
         fnFillComboFromRows(cmbUtente, people, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
     else
         cmbUtente->clear();

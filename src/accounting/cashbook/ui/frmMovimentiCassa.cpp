@@ -1,8 +1,10 @@
 #include "accounting/cashbook/ui/frmMovimentiCassa.h"
 
+#include "accounting/PaymentTypes.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
 #include "base/Values.h"
+#include "registry/people/PersonLookups.h"
 #include "reports/driver/PrintCommand.h"
 #include "core/Clock.h"
 #include "ui/KeyValidator.h"
@@ -70,8 +72,7 @@ FormSpec frmMovimentiCassa::spec()
             .at(0, 0),
         FieldSpec::combo(QStringLiteral("cmbTipoPagamento"), QStringLiteral("IDTipoPagamento"), QStringLiteral("Tipo Pagamento"))
             .required()
-            .listFrom(QStringLiteral("SELECT [IDTipoPagamento], [sDescrizione] FROM [tblTipiPagamento] ORDER BY [sDescrizione]"),
-                      QStringLiteral("IDTipoPagamento"), QStringLiteral("sDescrizione"))
+            .listFrom(accounting::paymentTypesSource(), QStringLiteral("IDTipoPagamento"), QStringLiteral("sDescrizione"))
             .at(2, 0),
         FieldSpec::line(QStringLiteral("txtDare"), QStringLiteral("dDare"), QStringLiteral("Currency"), values::AmountLength, QStringLiteral("Dare"))
             .amount()
@@ -84,17 +85,13 @@ FormSpec frmMovimentiCassa::spec()
             .chars(10)
             .at(2, 2),
         FieldSpec::combo(QStringLiteral("cmbNominativo"), QStringLiteral("IDAnagrafica"), QStringLiteral("Nominativo"))
-            .listFrom(QStringLiteral("SELECT [IDAnagrafica], [sCognomeRS], [sNome] FROM [tblAnagrafiche] "
-                                     "ORDER BY [sCognomeRS], [sNome], [IDAnagrafica]"),
-                      QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"))
+            .listFrom(registry::personNamesSource(), QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"))
             .at(0, 1, 1, 2),
         FieldSpec::memo(QStringLiteral("txtNote"), QStringLiteral("sNote"), QStringLiteral("Standard"), 255, QStringLiteral("Note"))
             .at(3, 0, 1, 3),
         // The collaborator (category 4) the money goes to: the statistics per collaborator read it.
         FieldSpec::combo(QStringLiteral("cmbCollaboratore"), QStringLiteral("IDUtente"), QStringLiteral("Collaboratore"))
-            .listFrom(QStringLiteral("SELECT [IDAnagrafica], [sCognomeRS], [sNome] FROM [tblAnagrafiche] WHERE [IDCategoria] = 4 "
-                                     "ORDER BY [sCognomeRS], [sNome], [IDAnagrafica]"),
-                      QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"))
+            .listFrom(registry::personNamesSource(registry::Collaborators), QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"))
             .at(4, 0, 1, 2),
     };
     s.gridColumns = {{QStringLiteral("dtData"), QStringLiteral("Data")},
@@ -202,8 +199,7 @@ void frmMovimentiCassa::languageApplied(const core::LanguageSection &lang)
     Q_UNUSED(lang);
     // The filter's payment types, with the archive's rows (languageApplied runs before the first list).
     DataSource types;
-    if (fnSetRecordSource(types, QStringLiteral("SELECT [IDTipoPagamento], [sDescrizione] FROM [tblTipiPagamento] "
-                                                "ORDER BY [sDescrizione]")))
+    if (fnSetRecordSource(types, accounting::paymentTypesSource()))
         fnFillComboFromRows(cmbSelTipoPagamento, types, QStringLiteral("IDTipoPagamento"), QStringLiteral("sDescrizione"),
                     m_filter.paymentTypeKey);
     if (cmbSelTipoPagamento->currentIndex() < 0 && cmbSelTipoPagamento->count() > 0)

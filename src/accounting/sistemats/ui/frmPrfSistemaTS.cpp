@@ -155,26 +155,16 @@ void frmPrfSistemaTS::fill(const sistemats::TransmissionSettings &s)
     const ConnectionPtr c = archive::openArchive().connection;
     if (!c)
         return;
-    ResultSet rs;
-    if (c->query(QStringLiteral("SELECT [IDClasse], [sDescrizione] FROM [tblClassi] ORDER BY [IDClasse]"), rs))
-        for (const auto &row : std::as_const(rs.rows)) {
-            const qint32 key = row.value(0).toInt();
-            addRow(grdClassi, key, row.value(1).toString(), codeCombo(sistemats::expenseTypeCodes(), s.expenseType(key), false));
-        }
-    if (c->query(QStringLiteral("SELECT [IDAliquotaIVA], [sDescrizione] FROM [tblAliquoteIVA] WHERE [dPercentuale] = 0 "
-                                "ORDER BY [IDAliquotaIVA]"),
-                 rs))
-        for (const auto &row : std::as_const(rs.rows)) {
-            const qint32 key = row.value(0).toInt();
-            addRow(grdNature, key, row.value(1).toString(), codeCombo(sistemats::vatNatureCodes(), s.vatNature(key), true));
-        }
-    if (c->query(QStringLiteral("SELECT [IDTipoPagamento], [sDescrizione] FROM [tblTipiPagamento] ORDER BY [IDTipoPagamento]"), rs))
-        for (const auto &row : std::as_const(rs.rows)) {
-            const qint32 key = row.value(0).toInt();
-            auto *check = new QCheckBox;
-            check->setChecked(s.traceable(key));
-            addRow(grdPagamenti, key, row.value(1).toString(), check);
-        }
+    const sistemats::SettingsSubjects subjects = sistemats::readSettingsSubjects(*c);
+    for (const sistemats::SettingsSubject &row : subjects.classes)
+        addRow(grdClassi, row.key, row.description, codeCombo(sistemats::expenseTypeCodes(), s.expenseType(row.key), false));
+    for (const sistemats::SettingsSubject &row : subjects.zeroVatRates)
+        addRow(grdNature, row.key, row.description, codeCombo(sistemats::vatNatureCodes(), s.vatNature(row.key), true));
+    for (const sistemats::SettingsSubject &row : subjects.paymentTypes) {
+        auto *check = new QCheckBox;
+        check->setChecked(s.traceable(row.key));
+        addRow(grdPagamenti, row.key, row.description, check);
+    }
 }
 
 sistemats::TransmissionSettings frmPrfSistemaTS::shownSettings() const

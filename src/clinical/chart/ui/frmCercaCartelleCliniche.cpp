@@ -1,9 +1,12 @@
 #include "clinical/chart/ui/frmCercaCartelleCliniche.h"
 
+#include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
 #include "archive/DataSource.h"
 #include "base/AppSettings.h"
 #include "base/Values.h"
+#include "clinical/chart/ChartStore.h"
+#include "registry/people/PersonLookups.h"
 #include "ui/FormProtocol.h"
 #include "core/LanguageSection.h"
 #include "core/Messages.h"
@@ -74,8 +77,7 @@ void frmCercaCartelleCliniche::fnInit(const QVariant &)
     fnApplyLanguage(AppSettings.LanguageFile);
     fnLoadGraphics(AppSettings.ThemeFolder);
     DataSource people;
-    if (fnSetRecordSource(people, QStringLiteral("SELECT * FROM [tblAnagrafiche] WHERE [IDCategoria] = 1 "
-                                                 "ORDER BY [sCognomeRS], [sNome]")))
+    if (fnSetRecordSource(people, registry::personNamesSource(registry::Patients)))
         fnFillComboFromRows(cmbPaziente, people, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
     cmbPaziente->setCurrentIndex(-1);
     lvwMain->clear();
@@ -86,23 +88,17 @@ void frmCercaCartelleCliniche::fnInit(const QVariant &)
 void frmCercaCartelleCliniche::fnListCharts(qint32 patient)
 {
     lvwMain->clear();
-    DataSource charts;
-    const QString source = patient > 0
-                               ? QStringLiteral("SELECT * FROM [tblCartelleCliniche] WHERE [IDPaziente] = ") + QString::number(patient)
-                               : QStringLiteral("SELECT * FROM [tblCartelleCliniche]");
-    if (fnSetRecordSource(charts, source)) {
-        for (int r = 0; r < charts.recordCount(); ++r) {
-            const qint32 key = charts.rowValue(r, QStringLiteral("IDCartellaClinica")).toInt();
-            const qint32 person = charts.rowValue(r, QStringLiteral("IDPaziente")).toInt();
-            auto *item = new QTreeWidgetItem(lvwMain);
-            fnSetItemKey(item, fnListKey(lvwMain, QStringLiteral("ITM"), QStringLiteral("01"), key, key));
-            item->setText(ColKey, QString::number(key));
-            item->setText(ColCode, charts.rowValue(r, QStringLiteral("sCodiceInterno")).toString());
-            item->setText(ColDate, values::formatDate(charts.rowValue(r, QStringLiteral("dtData")).toDate()));
-            item->setText(ColPatient, fnTextOfItemData(cmbPaziente, person));
-            item->setTextAlignment(ColCode, Qt::AlignCenter);
-            item->setTextAlignment(ColDate, Qt::AlignCenter);
-        }
+    const ConnectionPtr db = archive::openArchive().connection;
+    const QList<clinical::ChartSummary> charts = db ? clinical::ChartStore::findCharts(*db, patient) : QList<clinical::ChartSummary>();
+    for (const clinical::ChartSummary &chart : charts) {
+        auto *item = new QTreeWidgetItem(lvwMain);
+        fnSetItemKey(item, fnListKey(lvwMain, QStringLiteral("ITM"), QStringLiteral("01"), chart.key, chart.key));
+        item->setText(ColKey, QString::number(chart.key));
+        item->setText(ColCode, chart.internalCode);
+        item->setText(ColDate, values::formatDate(chart.date));
+        item->setText(ColPatient, fnTextOfItemData(cmbPaziente, chart.patient));
+        item->setTextAlignment(ColCode, Qt::AlignCenter);
+        item->setTextAlignment(ColDate, Qt::AlignCenter);
     }
     cmdOK->setEnabled(lvwMain->topLevelItemCount() > 0);
 }

@@ -42,8 +42,8 @@ QString str(const char *text)
     return QString::fromUtf8(text);
 }
 
-const QString kPatients = QStringLiteral("SELECT * FROM [tblAnagrafiche] WHERE [IDCategoria] = 1 ORDER BY [sCognomeRS], [sNome]");
-const QString kTechnicians = QStringLiteral("SELECT * FROM [tblAnagrafiche] WHERE [IDCategoria] = 5 ORDER BY [sCognomeRS], [sNome]");
+const QString kPatients = registry::peopleSource(registry::Patients);
+const QString kTechnicians = registry::peopleSource(registry::Technicians);
 const QString kPersonDisplay = QStringLiteral("sCognomeRS&sNome");
 
 // The quadrants of the tooth scheme: field and control prefix, grid row, whether the right side.
@@ -437,7 +437,7 @@ QToolButton *frmPrescrizioneMedica::stepButton(const QString &name, bool up) con
 
 void frmPrescrizioneMedica::fnInit(const QVariant &argument)
 {
-    fnSetRecordSource(dcAnagrafiche, QStringLiteral("SELECT * FROM [tblAnagrafiche]"));
+    fnSetRecordSource(dcAnagrafiche, registry::peopleSource());
     RecordForm::fnInit(argument);
     // The step buttons' pictures of the theme, arrows when the theme has none.
     for (const Stepper &s : std::as_const(m_steppers))
@@ -613,7 +613,7 @@ void frmPrescrizioneMedica::fnFindAnagrafica(const QString &field, const QVarian
         if (fnSetRecordSource(rows, kPatients))
             fnFillComboFromRows(patients, rows, QStringLiteral("IDAnagrafica"), kPersonDisplay);
     }
-    const qint32 found = registry::findPersonKey(*connection, field, value, exact, 1); // among the patients
+    const qint32 found = registry::findPersonKey(*connection, field, value, exact, registry::Patients);
     const int index = found > 0 ? fnIndexOfItemData(patients, found) : 0;
     patients->setCurrentIndex(index >= 0 ? index : 0);
 }

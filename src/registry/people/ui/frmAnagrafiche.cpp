@@ -2,11 +2,14 @@
 
 #include "accounting/ui/DownPaymentList.h"
 
+#include "accounting/PaymentTypes.h"
 #include "accounting/PersonDownPayments.h"
 #include "accounting/ui/frmAcconto.h"
+#include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
 #include "base/Values.h"
 #include "registry/people/PersonCascade.h"
+#include "registry/people/PersonLookups.h"
 #include "registry/people/PersonPrint.h"
 #include "reports/driver/PrintCommand.h"
 #include "reports/driver/PrintStaging.h"
@@ -64,11 +67,11 @@ FormSpec frmAnagrafiche::spec()
         line("txtCodiceInterno", "sCodiceInterno", "Serial", 10, "Codice Interno", "Codice Interno")
             .actionButton(QStringLiteral("CodiceInterno")).at(0, 1),
         FieldSpec::combo(QStringLiteral("cmbCategoria"), QStringLiteral("IDCategoria"), QStringLiteral("Categoria"))
-            .listFrom(QStringLiteral("SELECT * FROM [tblCategorie] ORDER BY [sDescrizione]"), QStringLiteral("IDCategoria"),
+            .listFrom(registry::categoriesSource(), QStringLiteral("IDCategoria"),
                       QStringLiteral("sDescrizione"))
             .at(1, 0),
         FieldSpec::combo(QStringLiteral("cmbTitolo"), QStringLiteral("IDTitolo"), QStringLiteral("Titolo"))
-            .listFrom(QStringLiteral("SELECT * FROM [tblTitoli] ORDER BY [sDescrizione]"), QStringLiteral("IDTitolo"),
+            .listFrom(registry::titlesSource(), QStringLiteral("IDTitolo"),
                       QStringLiteral("sDescrizione"))
             .at(1, 1),
         line("txtCognomeRS", "sCognomeRS", "Standard", 60, "CognomeRS", "Cognome o Ragione Sociale")
@@ -238,17 +241,12 @@ void frmAnagrafiche::fnInit(const QVariant &argument)
 {
     // The category filter before the listing, the payment types for the list's descriptions.
     DataSource categories;
-    if (fnSetRecordSource(categories, QStringLiteral("SELECT * FROM [tblCategorie] ORDER BY [sDescrizione]")))
+    if (fnSetRecordSource(categories, registry::categoriesSource()))
         fnFillComboFromRows(cmbOrdCategoria, categories, QStringLiteral("IDCategoria"), QStringLiteral("sDescrizione"));
     if (cmbOrdCategoria->count() > 0)
         cmbOrdCategoria->setCurrentIndex(0);
-    QHash<qint32, QString> paymentTypes;
-    DataSource types;
-    if (fnSetRecordSource(types, QStringLiteral("SELECT * FROM [tblTipiPagamento]")))
-        for (int r = 0; r < types.recordCount(); ++r)
-            paymentTypes.insert(types.rowValue(r, QStringLiteral("IDTipoPagamento")).toInt(),
-                                types.rowValue(r, QStringLiteral("sDescrizione")).toString());
-    m_downPayments->setPaymentTypes(paymentTypes);
+    const ConnectionPtr db = archive::openArchive().connection;
+    m_downPayments->setPaymentTypes(db ? accounting::paymentTypeNames(*db) : QHash<qint32, QString>());
     cmbAcconti->setCurrentIndex(Invoiced);
     m_editingList = false;
     RecordForm::fnInit(argument);
@@ -257,11 +255,8 @@ void frmAnagrafiche::fnInit(const QVariant &argument)
 
 QString frmAnagrafiche::recordSource() const
 {
-    QString sql = QStringLiteral("SELECT * FROM [tblAnagrafiche]");
     const int category = cmbOrdCategoria ? fnSelectedItemData(cmbOrdCategoria) : 0;
-    if (category > 0)
-        sql += QLatin1String(" WHERE [IDCategoria] = ") + QString::number(category);
-    return sql + QLatin1String(" ORDER BY [sCognomeRS], [sNome]");
+    return category > 0 ? registry::peopleSource(category) : registry::peopleSource();
 }
 
 void frmAnagrafiche::languageApplied(const core::LanguageSection &lang)

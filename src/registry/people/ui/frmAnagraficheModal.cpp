@@ -3,6 +3,7 @@
 #include "archive/ArchiveHelpers.h"
 #include "archive/DataSource.h"
 #include "base/AppSettings.h"
+#include "registry/people/PersonLookups.h"
 #include "registry/people/ui/QuickPersonForm.h"
 #include "core/Messages.h"
 #include "ui/MessageService.h"
@@ -12,12 +13,6 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const char *const PeopleSource = "SELECT * FROM [tblAnagrafiche] ORDER BY [sCognomeRS], [sNome]";
-
-} // namespace
 
 frmAnagraficheModal::frmAnagraficheModal(QWidget *parent)
     : DialogForm(QStringLiteral("frmAnagraficheModal"), parent)
@@ -84,13 +79,11 @@ void frmAnagraficheModal::afterSave(qint32 key)
     // itself when the caller gave no record source).
     const int category = m_form->dcMain.value(QStringLiteral("IDCategoria")).toInt();
     if (prData)
-        fnSetRecordSource(*prData, QString::fromLatin1(PeopleSource));
+        fnSetRecordSource(*prData, registry::peopleSource());
     if (prCombo) {
         DataSource own;
         if (!prData)
-            fnSetRecordSource(own, QStringLiteral("SELECT * FROM [tblAnagrafiche] WHERE [IDCategoria] = %1 "
-                                                  "ORDER BY [sCognomeRS], [sNome]")
-                                       .arg(category));
+            fnSetRecordSource(own, registry::peopleSource(category));
         fnFillCombo(prCombo, prData ? *prData : own, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"), 0,
                     QString(), QStringLiteral("IDCategoria"), category);
     }

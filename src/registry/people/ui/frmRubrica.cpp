@@ -1,6 +1,7 @@
 #include "registry/people/ui/frmRubrica.h"
 
 #include "archive/ArchiveHelpers.h"
+#include "registry/people/PersonLookups.h"
 #include "registry/people/PersonPrint.h"
 #include "reports/driver/PrintCommand.h"
 #include "reports/driver/PrintStaging.h"
@@ -79,13 +80,6 @@ const QStringList &frmRubrica::tabLabels()
     return labels;
 }
 
-QString frmRubrica::tabPattern(const QString &label)
-{
-    // A range even for one letter: ranges compare base letters, so "Èrcole" is under E.
-    return label.size() == 1 ? QLatin1Char('[') + label + QLatin1Char('-') + label + QLatin1Char(']')
-                             : QLatin1Char('[') + label + QLatin1Char(']');
-}
-
 frmRubrica::frmRubrica(QWidget *parent)
     : RecordForm(spec(), parent)
 {
@@ -128,9 +122,7 @@ void frmRubrica::fnInit(const QVariant &argument)
 QString frmRubrica::recordSource() const
 {
     const int index = tabLettere ? tabLettere->currentIndex() : -1;
-    const QString pattern = tabPattern(tabLabels().value(index < 0 ? 1 : index));
-    return QStringLiteral("SELECT * FROM [tblAnagrafiche] WHERE [sCognomeRS] LIKE '") + pattern +
-           QStringLiteral("*' ORDER BY [sCognomeRS]");
+    return registry::peopleWithSurnameSource(tabLabels().value(index < 0 ? 1 : index));
 }
 
 void frmRubrica::fnSelectTab(int index)

@@ -16,7 +16,6 @@ public:
 
     // The tab labels, left to right, and the LIKE pattern of each ("A", "[H-K]").
     static const QStringList &tabLabels();
-    static QString tabPattern(const QString &label);
 
     void fnInit(const QVariant &argument = QVariant()) override;
     void fnSetButtons() override;

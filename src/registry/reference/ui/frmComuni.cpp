@@ -1,6 +1,7 @@
 #include "registry/reference/ui/frmComuni.h"
 
 #include "archive/ArchiveHelpers.h"
+#include "registry/reference/ReferenceLists.h"
 #include "registry/reference/ReferencePrint.h"
 #include "ui/pickers/ListHelpers.h"
 
@@ -120,14 +121,7 @@ void frmComuni::languageApplied(const core::LanguageSection &)
 
 QString frmComuni::recordSource() const
 {
-    QString sql = QStringLiteral("SELECT * FROM [tblComuni]");
-    const QString letter = cmbSelezione->currentText();
-    if (!letter.isEmpty())
-        sql += QLatin1String(" WHERE [sComune] LIKE '") + fnSqlLike(letter) + QLatin1String("*'");
-    const QString field = m_orderFields.value(cmbOrdinamento->currentText());
-    if (!field.isEmpty())
-        sql += QLatin1String(" ORDER BY [") + field + QLatin1Char(']');
-    return sql;
+    return registry::townsSource(cmbSelezione->currentText(), m_orderFields.value(cmbOrdinamento->currentText()));
 }
 
 void frmComuni::fnApplySelection()
