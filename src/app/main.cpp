@@ -6,6 +6,11 @@
 #include "app/startup/CopyArchiveToServerCommand.h"
 #include "app/startup/CreateServerArchiveCommand.h"
 #include "app/startup/CreateArchiveCommand.h"
+#include "app/startup/FirstStart.h"
+#include "app/startup/MoveToPracticeFolderCommand.h"
+#include "app/login/ui/frmPrimoAvvio.h"
+#include "base/PracticeFolder.h"
+#include "ui/MessageService.h"
 #include "app/mainwindow/AppWindows.h"
 #include "app/mainwindow/mdiMain.h"
 #include "app/startup/ProcessLimits.h"
@@ -22,7 +27,24 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTextStream>
 #include <QTimer>
+
+namespace {
+
+// Chooses where the practice's files are, once, before anything reads the settings; the reason when
+// no folder can be used.
+QString settlePracticeFolder()
+{
+    const QString program = settings::defaultProgramFolder();
+    const practice::Resolution place = practice::resolve(practice::systemInputs(program));
+    if (!place.ok())
+        return place.error;
+    settings::setPracticeFolder(program, place.folder);
+    return QString();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -34,9 +56,15 @@ int main(int argc, char *argv[])
 
     if (CreateArchiveCommand::handles(arguments) || ChangePasswordCommand::handles(arguments)
         || CreateServerArchiveCommand::handles(arguments) || CopyArchiveToServerCommand::handles(arguments)
-        || RestoreArchiveCommand::handles(arguments)) {
+        || RestoreArchiveCommand::handles(arguments) || MoveToPracticeFolderCommand::handles(arguments)) {
         QCoreApplication app(argc, argv);
         logfile::install();
+        if (MoveToPracticeFolderCommand::handles(arguments))
+            return MoveToPracticeFolderCommand::run(app.arguments(), settings::defaultProgramFolder());
+        if (const QString refused = settlePracticeFolder(); !refused.isEmpty()) {
+            QTextStream(stderr) << refused << Qt::endl;
+            return 1;
+        }
         if (CopyArchiveToServerCommand::handles(arguments))
             return CopyArchiveToServerCommand::run(app.arguments(), settings::defaultProgramFolder());
         if (CreateServerArchiveCommand::handles(arguments))
@@ -55,6 +83,18 @@ int main(int argc, char *argv[])
     logfile::install();
     app::applyProgramLocale(app);
     app::restoreEnvironmentLocale();
+
+    if (const QString refused = settlePracticeFolder(); !refused.isEmpty()) {
+        ui::showMessageBox(QLatin1String(settings::AppTitle), refused, ui::MessageIcon::Critical);
+        return 1;
+    }
+    // An empty practice folder: the practice chooses its archive before the start looks for one.
+    fnLoadPreferences();
+    if (app::firststart::needed()) {
+        frmPrimoAvvio firstStart;
+        if (firstStart.exec() != QDialog::Accepted)
+            return 0;
+    }
 
     app::registerWindows(WindowManager::instance());
     Startup startup;

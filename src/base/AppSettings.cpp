@@ -19,6 +19,17 @@ QString settings::defaultProgramFolder()
     return QDir::cleanPath(QCoreApplication::applicationDirPath());
 }
 
+namespace {
+QString g_programFolder;
+QString g_practiceFolder;
+}
+
+void settings::setPracticeFolder(const QString &programFolder, const QString &practiceFolder)
+{
+    g_programFolder = QDir::cleanPath(programFolder.isEmpty() ? defaultProgramFolder() : programFolder);
+    g_practiceFolder = QDir::cleanPath(practiceFolder);
+}
+
 void fnLoadPreferences(const QString &programFolder)
 {
     AppSettingsRecord s;
@@ -26,9 +37,14 @@ void fnLoadPreferences(const QString &programFolder)
     while (s.ProgramFolder.size() > 1 && s.ProgramFolder.endsWith(QLatin1Char('/')))
         s.ProgramFolder.chop(1);
     const QString &p = s.ProgramFolder;
+    s.PracticeFolder = p;
+    if (!g_practiceFolder.isEmpty() && QDir::cleanPath(p) == g_programFolder)
+        s.PracticeFolder = g_practiceFolder;
+    const QString &practice = s.PracticeFolder;
 
-    s.IniFile = p + QLatin1Char('/') + QLatin1String(settings::IniFileName);
-    s.DataFolder = p + QLatin1String("/Data/");
+    s.IniFile = practice + QLatin1Char('/') + QLatin1String(settings::IniFileName);
+    s.DataFolder = practice + QLatin1String("/Data/");
+    s.ShippedDataFolder = p + QLatin1String("/Data/");
 
     QString password = qEnvironmentVariable(settings::ArchivePasswordVariable);
     if (password.isEmpty())

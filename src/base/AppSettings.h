@@ -7,8 +7,12 @@
 struct AppSettingsRecord
 {
     QString ProgramFolder; // the folder that holds the executable, without a trailing '/'
-    QString IniFile;
-    QString DataFolder;
+    // The folder of the practice's own files (see base/PracticeFolder.h), without a trailing '/': the
+    // program folder in a build tree, elsewhere for an installed program.
+    QString PracticeFolder;
+    QString IniFile;     // in the practice folder
+    QString DataFolder;  // the practice's Data folder (archive, print archive, backups)
+    QString ShippedDataFolder; // the program's Data folder (the municipalities a new archive is made from)
     QString ConnectString; // ";PWD=" + the archive password
     QString ImagesPath;
     QString CreditsPath;
@@ -70,6 +74,10 @@ inline constexpr auto ServerResponseTimeoutKey = "LimiteRisposta";
 
 // The folder of the running executable; tests and tools may pass another one to fnLoadPreferences.
 QString defaultProgramFolder();
+// The practice folder of the program folder `programFolder` (chosen once at start, see
+// base/PracticeFolder.h); fnLoadPreferences of that program folder uses it. Unset: a program folder is
+// its own practice folder.
+void setPracticeFolder(const QString &programFolder, const QString &practiceFolder);
 }
 
 // Fills AppSettings from the settings file of `programFolder` (every key with its default, each default

@@ -46,7 +46,7 @@ int readAccountAndPlaces(const QString &user, const QString &municipalities, arc
     if (spec.userPassword != password)
         err << "Nota: la finestra di accesso scrive in maiuscolo; la password è registrata come "
                "\"" << spec.userPassword << "\"." << Qt::endl;
-    spec.municipalitiesFile = municipalities.isEmpty() ? AppSettings.DataFolder + QLatin1String("comuni.json") : municipalities;
+    spec.municipalitiesFile = municipalities.isEmpty() ? AppSettings.ShippedDataFolder + QLatin1String("comuni.json") : municipalities;
     if (!QFileInfo::exists(spec.municipalitiesFile)) {
         err << "Elenco dei comuni non trovato: " << spec.municipalitiesFile << Qt::endl;
         return 1;

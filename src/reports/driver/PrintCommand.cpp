@@ -146,7 +146,11 @@ PrintCommand::Result PrintCommand::run(Qt::KeyboardModifiers modifiers, QWidget 
 
     Result result = Result::Failed;
     if (wantsDesigner(modifiers)) {
-        const int rc = engine.LlDefineLayout(owner, fnButtonText(QStringLiteral("Designer")), LL_PROJECT_LIST, file);
+        // The designer saves into the practice's copy, never over a template the program ships.
+        const QString editable = fnEditableReportFile(file);
+        const int rc = editable.isEmpty()
+                           ? LL_ERR_FILE_WRITE
+                           : engine.LlDefineLayout(owner, fnButtonText(QStringLiteral("Designer")), LL_PROJECT_LIST, editable);
         if (rc == LL_OK)
             result = Result::Designer;
         else

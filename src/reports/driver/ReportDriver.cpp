@@ -10,6 +10,8 @@
 #include "ui/MessageService.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace reports {
@@ -276,16 +278,56 @@ int fnPrintList(int destination, DataSource &header, const QString &headerPrefix
     return LL_OK;
 }
 
+namespace {
+
+// The practice's copy of a shipped file (relative to both folders), else the shipped one.
+QString practiceOrShipped(const QString &relative)
+{
+    if (AppSettings.PracticeFolder != AppSettings.ProgramFolder) {
+        const QString own = AppSettings.PracticeFolder + QLatin1Char('/') + relative;
+        if (QFileInfo(own).isFile())
+            return own;
+    }
+    return AppSettings.ProgramFolder + QLatin1Char('/') + relative;
+}
+
+} // namespace
+
 QString fnReportFile(const QString &name)
 {
-    return AppSettings.ProgramFolder + QStringLiteral("/REPORT/") + name;
+    return practiceOrShipped(QStringLiteral("REPORT/") + name);
+}
+
+QString fnEditableReportFile(const QString &file)
+{
+    if (AppSettings.PracticeFolder == AppSettings.ProgramFolder || AppSettings.ProgramFolder.isEmpty())
+        return file;
+    const QString program = AppSettings.ProgramFolder + QLatin1Char('/');
+    const QString clean = QDir::cleanPath(file);
+    if (!clean.startsWith(program))
+        return file;
+    const QString own = AppSettings.PracticeFolder + QLatin1Char('/') + clean.mid(program.size());
+    if (QFileInfo(own).isFile())
+        return own;
+    if (!QDir().mkpath(QFileInfo(own).path()))
+        return QString();
+    QFile::remove(own + QLatin1String(".partial"));
+    if (QFileInfo(clean).isFile()) {
+        if (!QFile::copy(clean, own + QLatin1String(".partial")))
+            return QString();
+        // A copy of a read-only shipped file is read-only too.
+        QFile::setPermissions(own + QLatin1String(".partial"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                   | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+        if (!QFile::rename(own + QLatin1String(".partial"), own))
+            return QString();
+    }
+    return own;
 }
 
 QString fnDocumentReportFile(const QString &documentType)
 {
     const QString byType = fnReadIni(QStringLiteral("PERCORSI"), documentType,
-                                     AppSettings.ProgramFolder + QStringLiteral("/Reports/") + documentType
-                                         + QStringLiteral(".lst"),
+                                     practiceOrShipped(QStringLiteral("Reports/") + documentType + QStringLiteral(".lst")),
                                      AppSettings.IniFile);
     if (!byType.isEmpty() && QFileInfo(byType).isFile())
         return byType;

@@ -55,11 +55,17 @@ void fnShowPrintError(int code, const QString &detail, QWidget *owner = nullptr)
 using PreviewHandler = std::function<int(ReportEngine &engine, const QString &reportFile, QWidget *owner)>;
 void setPreviewHandler(PreviewHandler handler);
 
-// Program folder + "/REPORT/" + `name`.
+// "REPORT/" + `name`: the practice folder's copy (saved by the designer) when there is one, otherwise the
+// one the program ships.
 QString fnReportFile(const QString &name);
 // The template of a document type (its description, as in tblTipiDocumento): the path under
-// [PERCORSI] in the settings file, by default program folder + "/Reports/" + type + ".lst"; when that
-// file does not exist, program folder + "/REPORT/documenti_fiscali.lst".
+// [PERCORSI] in the settings file, by default "Reports/" + type + ".lst" (the practice's copy, or the
+// shipped one); when that file does not exist, fnReportFile("documenti_fiscali.lst").
 QString fnDocumentReportFile(const QString &documentType);
+// The file the designer saves `file` into: `file` itself, unless it is a template the program ships
+// from an installation folder apart from the practice's, in which case the practice folder's copy of it,
+// made from the shipped one first (the shipped templates are never written). Empty when the copy could
+// not be made.
+QString fnEditableReportFile(const QString &file);
 
 } // namespace reports
