@@ -15,6 +15,7 @@ PACKAGES=(
   libdcmtk-dev dcmtk
   libpq-dev postgresql
   libzip-dev libxml2-utils
+  dpkg-dev appstream desktop-file-utils
   python3 python3-aiosmtpd openssl
   xvfb xauth poppler-utils fonts-dejavu-core
 )

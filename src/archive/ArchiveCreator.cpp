@@ -8,6 +8,7 @@
 #include "archive/SchemaUpdate.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -214,10 +215,18 @@ bool createArchive(const NewArchive &spec, QString *errorText)
     // the next attempt starts again. The lock keeps two creations of one target apart and lets a later
     // one clear what an interrupted one left.
     const QString partial = spec.file + QLatin1String(".partial");
+    // The folder of a new practice (its Data folder) is made here; a folder that cannot be made or
+    // written is said as such, not as a creation in progress.
+    const QString folder = QFileInfo(spec.file).absolutePath();
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("Impossibile creare la cartella %1: l'archivio non è stato creato.").arg(folder));
     QLockFile lock(partial + QLatin1String(".lock"));
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
+    if (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError)
+            return fail(QStringLiteral("Impossibile scrivere nella cartella %1: l'archivio non è stato creato.").arg(folder));
         return fail(QStringLiteral("Un'altra creazione dell'archivio %1 è in corso.").arg(spec.file));
+    }
     auto removePartial = [&partial] { removePartialFiles(partial); };
     removePartial();
 

@@ -105,16 +105,11 @@ Resolution resolveOutsideProgramFolder(const Inputs &in)
 Resolution resolve(const Inputs &in)
 {
     const QString program = clean(in.programFolder);
-    if (holdsPractice(program)) {
+    const QDir dir(program);
+    if (!dir.exists(QLatin1String(InstalledMarker)) && !dir.exists(QLatin1String(MovedMarker))) {
         Resolution r;
         r.kind = Resolution::Kind::ProgramFolder;
-        if (canWriteIn(program)) {
-            r.folder = program;
-            return r;
-        }
-        // The practice's own files there, in a folder it cannot write: never silently another archive.
-        r.error = QStringLiteral("La cartella del programma %1 contiene i file dello studio ma non è scrivibile "
-                                 "da questo utente.").arg(program);
+        r.folder = program;
         return r;
     }
     return resolveOutsideProgramFolder(in);

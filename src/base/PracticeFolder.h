@@ -6,17 +6,20 @@
 // templates saved in the report designer, the backups. What ships with the program (the executable, the
 // libraries, Language, Images, the shipped templates and municipalities) is read from the program folder.
 //
-// A build tree, or an installation made before the two were split, is its own practice folder: the
-// program folder counts as the practice folder when it holds a settings file or an archive (and was not
-// moved away, see MovedMarker). Otherwise the folder named by the installation's
-// configuration file (a practice whose system users share one installation) or, without one, the user's
-// own data folder ($XDG_DATA_HOME/Clinora5).
+// A build tree, a folder a test or a tool assembles, an installation made before the two were split: the
+// program folder is its own practice folder, as it always was. An installed program folder (it holds
+// InstalledMarker, which the package ships) never is, nor one whose practice files were moved away (it
+// holds MovedMarker): then the folder named by the installation's configuration file (a practice whose
+// system users share one installation) or, without one, the user's own data folder
+// ($XDG_DATA_HOME/Clinora5).
 namespace practice {
 
 inline constexpr auto ConfigFile = "/etc/clinora5/clinora5.conf";
 inline constexpr auto ConfigSection = "Studio";
 inline constexpr auto ConfigFolderKey = "Cartella";
 inline constexpr auto FolderName = "Clinora5";
+// Shipped in the installed program folder.
+inline constexpr auto InstalledMarker = "clinora5.installed";
 // Left in a program folder whose practice files were moved to a practice folder (it names that folder):
 // from then on the program folder no longer counts as one, whatever it still holds.
 inline constexpr auto MovedMarker = ".cartella-studio-spostata";

@@ -69,43 +69,36 @@ private slots:
 
 void tst_PracticeFolder::resolution_data()
 {
-    QTest::addColumn<QString>("programHolds"); // "", "ini", "archive", "ini+moved"
-    QTest::addColumn<bool>("programWritable");
-    QTest::addColumn<QString>("config");       // "", "shared", "empty key"
-    QTest::addColumn<QString>("dataHome");     // "", "set", "relative"
-    QTest::addColumn<QString>("expected");     // "program", "shared", "xdg", "home", "refused"
+    QTest::addColumn<QString>("program"); // "build", "installed", "moved"
+    QTest::addColumn<QString>("config");  // "", "shared", "empty key"
+    QTest::addColumn<QString>("dataHome"); // "", "set", "relative"
+    QTest::addColumn<QString>("expected"); // "program", "shared", "xdg", "home"
 
-    QTest::newRow("build tree with its settings") << "ini" << true << "shared" << "set" << "program";
-    QTest::newRow("build tree with only its archive") << "archive" << true << "" << "" << "program";
-    QTest::newRow("install folder, configured") << "" << false << "shared" << "set" << "shared";
-    QTest::newRow("install folder, key left empty") << "" << false << "empty key" << "set" << "xdg";
-    QTest::newRow("install folder, XDG_DATA_HOME") << "" << false << "" << "set" << "xdg";
-    QTest::newRow("install folder, no XDG_DATA_HOME") << "" << false << "" << "" << "home";
-    QTest::newRow("relative XDG_DATA_HOME ignored") << "" << false << "" << "relative" << "home";
-    QTest::newRow("writable install folder without practice") << "" << true << "" << "set" << "xdg";
-    QTest::newRow("moved build tree") << "ini+moved" << true << "shared" << "" << "shared";
-    QTest::newRow("practice files in an unwritable folder") << "ini" << false << "shared" << "set" << "refused";
+    QTest::newRow("build tree") << "build" << "" << "set" << "program";
+    QTest::newRow("build tree ignores the installation's configuration") << "build" << "shared" << "set" << "program";
+    QTest::newRow("installed, configured") << "installed" << "shared" << "set" << "shared";
+    QTest::newRow("installed, key left empty") << "installed" << "empty key" << "set" << "xdg";
+    QTest::newRow("installed, XDG_DATA_HOME") << "installed" << "" << "set" << "xdg";
+    QTest::newRow("installed, no XDG_DATA_HOME") << "installed" << "" << "" << "home";
+    QTest::newRow("installed, relative XDG_DATA_HOME ignored") << "installed" << "" << "relative" << "home";
+    QTest::newRow("moved build tree, configured") << "moved" << "shared" << "" << "shared";
+    QTest::newRow("moved build tree") << "moved" << "" << "set" << "xdg";
 }
 
 void tst_PracticeFolder::resolution()
 {
-    QFETCH(QString, programHolds);
-    QFETCH(bool, programWritable);
+    QFETCH(QString, program);
     QFETCH(QString, config);
     QFETCH(QString, dataHome);
     QFETCH(QString, expected);
-    if (expected == "refused" && ::geteuid() == 0)
-        QSKIP("root writes in any folder");
 
     QTemporaryDir root;
-    const QString program = root.path() + "/usr/lib/clinora5";
-    QDir().mkpath(program);
-    if (programHolds.contains("ini"))
-        write(program + "/Odonix5.ini", "[ARCHIVIO]\n");
-    if (programHolds == "archive")
-        write(program + "/Data/dbOdonix5.mdb", "x");
-    if (programHolds.contains("moved"))
-        write(program + "/" + practice::MovedMarker, "elsewhere\n");
+    const QString folder = root.path() + "/usr/lib/clinora5";
+    write(folder + "/Odonix5.ini", "[ARCHIVIO]\n"); // what it holds does not decide
+    if (program == "installed")
+        write(folder + "/" + practice::InstalledMarker, "");
+    if (program == "moved")
+        write(folder + "/" + practice::MovedMarker, "elsewhere\n");
     const QString shared = root.path() + "/srv/studio";
     QDir().mkpath(shared);
     const QString configFile = root.path() + "/etc/clinora5/clinora5.conf";
@@ -115,7 +108,7 @@ void tst_PracticeFolder::resolution()
         write(configFile, "[Studio]\nCartella=\n");
 
     practice::Inputs in;
-    in.programFolder = program;
+    in.programFolder = folder;
     in.configFile = configFile;
     in.home = root.path() + "/home/studio";
     QDir().mkpath(in.home);
@@ -123,19 +116,10 @@ void tst_PracticeFolder::resolution()
         in.dataHome = root.path() + "/data";
     else if (dataHome == "relative")
         in.dataHome = "data";
-    if (!programWritable)
-        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 
     const practice::Resolution r = practice::resolve(in);
-    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
-    if (expected == "refused") {
-        QVERIFY(!r.ok());
-        QVERIFY2(r.error.contains(program), qPrintable(r.error));
-        return;
-    }
     QVERIFY2(r.ok(), qPrintable(r.error));
-    const QString want = expected == "program" ? program
+    const QString want = expected == "program" ? folder
                          : expected == "shared" ? shared
                          : expected == "xdg"    ? root.path() + "/data/Clinora5"
                                                 : in.home + "/.local/share/Clinora5";
@@ -169,6 +153,7 @@ void tst_PracticeFolder::sharedFolderRefusals()
     }
     practice::Inputs in;
     in.programFolder = root.path() + "/program";
+    write(in.programFolder + "/" + practice::InstalledMarker, "");
     in.configFile = root.path() + "/clinora5.conf";
     in.home = root.path();
     write(in.configFile, "[Studio]\nCartella=" + folder.toUtf8() + "\n");
@@ -232,7 +217,7 @@ void tst_PracticeFolder::movedFiles()
     in.dataHome = root.path();
     in.home = root.path();
     QVERIFY(!practice::holdsPractice(program));
-    QCOMPARE(practice::resolve(in).folder, root.path() + "/Clinora5");
+    QCOMPARE(practice::resolve(in).folder, root.path() + "/Clinora5"); // the build tree no longer counts
     QVERIFY(!practice::moveInstallation(program, studio, false).ok); // moved once
 }
 
