@@ -10,6 +10,12 @@
 
 namespace warehouse {
 
+QString movementsSource(qint32 item)
+{
+    return QStringLiteral("SELECT * FROM [tblMovimentiMagazzino] WHERE [IDVoceDiListino] = ") + QString::number(item)
+           + QStringLiteral(" ORDER BY [IDMovimentoMagazzino]");
+}
+
 QString movementDescription(const MovementTexts &texts, int warehouse, Operation operation, double quantity)
 {
     return QStringLiteral("[%1 %2] %3 n. %4")

@@ -48,6 +48,9 @@ struct MovementTexts
 // a new item's initial stock.
 QString movementDescription(const MovementTexts &texts, int warehouse, Operation operation, double quantity);
 
+// The record source (archive SQL) of the movement log of item `item`, in key order.
+QString movementsSource(qint32 item);
+
 // Loads and unloads stock. The item's stock in the warehouse and its movement row are written in one
 // transaction (a savepoint inside the caller's, so a document's final save can move stock as one of its
 // steps), and the stock is changed in the archive relative to what is stored there, never from a value

@@ -1,5 +1,6 @@
 #include "app/preferences/frmPrfPercorsi.h"
 
+#include "accounting/documents/DocumentTypeNames.h"
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
 #include "ui/system/SystemUtilities.h"
@@ -80,16 +81,8 @@ void frmPrfPercorsi::fnInit(const QVariant &)
     app::applyLinkCursor(this);
 
     // Rows 1 to 7: the document types of those keys; a key that is missing hides its row.
-    QHash<int, QString> types;
     const archive::OpenResult db = archive::openArchive(OpenMode::ReadOnly);
-    ResultSet rows;
-    if (db.connection && db.connection->query(QStringLiteral("SELECT [IDTipoDocumento], [sDescrizione] FROM [tblTipiDocumento] "
-                                                             "WHERE [IDTipoDocumento] BETWEEN 1 AND 7"),
-                                              rows)) {
-        for (int r = 0; r < rows.rows.size(); ++r)
-            types.insert(rows.value(r, QStringLiteral("IDTipoDocumento")).toInt(),
-                         rows.value(r, QStringLiteral("sDescrizione")).toString());
-    }
+    const QHash<qint32, QString> types = db.connection ? accounting::documentTypeNames(*db.connection) : QHash<qint32, QString>();
     for (int row = 1; row < RowCount; ++row) {
         lblFile[row]->setText(types.value(row));
         const bool shown = !types.value(row).isEmpty();

@@ -1,7 +1,7 @@
 #include "pricelist/ui/frmMacro.h"
 
 #include "archive/Connection.h"
-#include "archive/VatRates.h"
+#include "pricelist/MacroPrint.h"
 #include "pricelist/ui/frmRiga.h"
 #include "reports/driver/PrintCommand.h"
 #include "core/Messages.h"
@@ -255,31 +255,7 @@ void frmMacro::fnPrint(bool designer)
                                   QStringLiteral("VOC"));
     if (!command.begin(header))
         return;
-    const QHash<qint32, QString> rateNames = vatrates::labels(vatrates::readAll(*connection));
-    for (const LineValues &line : all) {
-        const double rate = connection->scalar(QStringLiteral("SELECT [dPercentuale] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = ?"),
-                                               {line.vatKey}).toDouble();
-        const QString unit = connection->scalar(QStringLiteral("SELECT [sAbbreviazione] FROM [tblUnitaDiMisura] "
-                                                               "WHERE [IDUnitaDiMisura] = ?"),
-                                                {line.unitKey}).toString();
-        QVariantHash row{{QStringLiteral("ID"), line.itemKey},
-                         {QStringLiteral("Codice"), line.itemKey},
-                         {QStringLiteral("CodiceInterno"), line.internalCode},
-                         {QStringLiteral("CodiceABarre"), line.barcode},
-                         {QStringLiteral("Descrizione"), line.description},
-                         {QStringLiteral("Classe"), QString()},
-                         {QStringLiteral("UnitaDiMisura"), unit},
-                         {QStringLiteral("AliquotaIVA"), rate},
-                         {QStringLiteral("DescrizioneIVA"), rateNames.value(line.vatKey)},
-                         {QStringLiteral("Prezzo"), line.price},
-                         {QStringLiteral("Immagine"), QString()},
-                         {QStringLiteral("Data"), QVariant()},
-                         {QStringLiteral("Quantita"), line.quantity},
-                         {QStringLiteral("Totale"), line.total},
-                         {QStringLiteral("Note"), QString()}};
-        for (const char *stock : {"Scorta1", "Scorta2", "Scorta3", "Minima", "Situazione"})
-            row.insert(str(stock), 0);
+    for (const QVariantHash &row : pricelist::macroPrintRows(*connection, all))
         command.addRow(row);
-    }
     command.run(designer ? Qt::ShiftModifier : Qt::NoModifier, this);
 }

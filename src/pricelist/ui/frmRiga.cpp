@@ -11,6 +11,7 @@
 #include "ui/pickers/ListHelpers.h"
 #include "core/ValueHelpers.h"
 #include "ui/FieldEditing.h"
+#include "pricelist/PriceListSources.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -211,13 +212,13 @@ void frmRiga::fnInit(const QVariant &)
         m_lookup = std::make_unique<pricelist::ItemLookup>(*m_db);
         m_entry = std::make_unique<LineEntry>(*m_lookup);
     }
-    if (fnSetRecordSource(dcClassi, QStringLiteral("SELECT * FROM [tblClassi]"), QStringLiteral("[sDescrizione]")))
+    if (fnSetRecordSource(dcClassi, pricelist::classesSource()))
         fnFillComboFromRows(cmbClasse, dcClassi, QStringLiteral("IDClasse"), QStringLiteral("sDescrizione"));
-    if (fnSetRecordSource(dcAliquoteIVA, QStringLiteral("SELECT * FROM [tblAliquoteIVA]"), QStringLiteral("[dPercentuale]")))
+    if (fnSetRecordSource(dcAliquoteIVA, pricelist::vatRatesSource()))
         fnFillComboFromRows(cmbAliquotaIVA, dcAliquoteIVA, QStringLiteral("IDAliquotaIVA"), QStringLiteral("dPercentuale"));
     if (m_db)
         fnSetItemTexts(cmbAliquotaIVA, vatrates::labels(vatrates::readAll(*m_db)));
-    if (fnSetRecordSource(dcUnitaDiMisura, QStringLiteral("SELECT * FROM [tblUnitaDiMisura]"), QStringLiteral("[sAbbreviazione]")))
+    if (fnSetRecordSource(dcUnitaDiMisura, pricelist::unitsSource()))
         fnFillComboFromRows(cmbUnitaDiMisura, dcUnitaDiMisura, QStringLiteral("IDUnitaDiMisura"), QStringLiteral("sAbbreviazione"));
     cmbClasse->setCurrentIndex(cmbClasse->count() > 0 ? 0 : -1);
     filterByClass();
@@ -291,10 +292,7 @@ void frmRiga::filterByClass()
 {
     const int classKey = fnSelectedItemData(cmbClasse);
     txtIDClasse->setText(classKey > 0 ? QString::number(classKey) : QString());
-    QString source = QStringLiteral("SELECT * FROM [tblVociDiListino]");
-    if (classKey > 0)
-        source += QStringLiteral(" WHERE [IDClasse] = %1").arg(classKey);
-    fnSetRecordSource(dcVoci, source, QStringLiteral("[IDVoceDiListino]"));
+    fnSetRecordSource(dcVoci, pricelist::itemsSource(classKey, pricelist::ListOrder::ByKey));
     grdMain->resizeColumnsToContents();
     grdMain->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
 }

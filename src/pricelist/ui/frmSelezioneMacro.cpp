@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "ui/MessageService.h"
 #include "ui/pickers/ListHelpers.h"
+#include "pricelist/PriceListSources.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -134,7 +135,7 @@ qint32 frmSelezioneMacro::macroKey() const
 
 void frmSelezioneMacro::fillDescriptions()
 {
-    if (fnSetRecordSource(dcMacro, QStringLiteral("SELECT * FROM [tblMacro]"), QStringLiteral("[sDescrizione], [IDMacro]")))
+    if (fnSetRecordSource(dcMacro, pricelist::macrosSource()))
         fnFillComboFromRows(cmbDescrizione, dcMacro, QStringLiteral("IDMacro"), QStringLiteral("sDescrizione"));
     else
         cmbDescrizione->clear();
@@ -196,9 +197,7 @@ void frmSelezioneMacro::showMacro(const std::optional<pricelist::Macro> &macro)
         txtCodiceABarre->clear();
         cmbDescrizione->setCurrentIndex(cmbDescrizione->count() > 0 ? 0 : -1);
     }
-    fnSetRecordSource(dcVociAssociate,
-                      QStringLiteral("SELECT * FROM [tblVociAssociate] WHERE [IDMacro] = %1").arg(m_key.value_or(-1)),
-                      QStringLiteral("[IDVoceAssociata]"));
+    fnSetRecordSource(dcVociAssociate, pricelist::macroLinesSource(m_key.value_or(-1)));
     grdMain->resizeColumnsToContents();
     grdMain->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
 }

@@ -16,6 +16,7 @@
 #include "ui/pickers/frmCerca.h"
 #include "ui/system/SystemServices.h"
 #include "ui/system/SystemUtilities.h"
+#include "pricelist/PriceListSources.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -85,7 +86,7 @@ FormSpec frmVociDiListino::spec()
             .actionButton(QStringLiteral("CodiceInterno")).at(1, 0),
         line("txtCodiceABarre", "sCodiceABarre", "Integer", 13, "Codice a Barre", "Codice a Barre").chars(15).at(1, 1),
         FieldSpec::combo(QStringLiteral("cmbClasse"), QStringLiteral("IDClasse"), QStringLiteral("Classe"))
-            .listFrom(QStringLiteral("SELECT * FROM [tblClassi] ORDER BY [sDescrizione]"), QStringLiteral("IDClasse"),
+            .listFrom(pricelist::classesSource(), QStringLiteral("IDClasse"),
                       QStringLiteral("sDescrizione"))
             .required().at(0, 1),
         [&] {
@@ -97,13 +98,12 @@ FormSpec frmVociDiListino::spec()
             .required().bold().actionButton(QStringLiteral("Descrizione")).at(2, 0, 1, 2),
         FieldSpec::combo(QStringLiteral("cmbAliquotaIVA"), QStringLiteral("IDAliquotaIVA"), QStringLiteral("Aliquota IVA"),
                          QStringLiteral("Aliquota I.V.A."))
-            .listFrom(QStringLiteral("SELECT * FROM [tblAliquoteIVA] ORDER BY [dPercentuale]"), QStringLiteral("IDAliquotaIVA"),
+            .listFrom(pricelist::vatRatesSource(), QStringLiteral("IDAliquotaIVA"),
                       QStringLiteral("dPercentuale"))
             .at(3, 1),
         FieldSpec::combo(QStringLiteral("cmbUnitaDiMisura"), QStringLiteral("IDUnitaDiMisura"), QStringLiteral("Unita di Misura"),
                          QStringLiteral("U.M."))
-            .listFrom(QStringLiteral("SELECT * FROM [tblUnitaDiMisura] ORDER BY [sAbbreviazione]"),
-                      QStringLiteral("IDUnitaDiMisura"), QStringLiteral("sAbbreviazione"))
+            .listFrom(pricelist::unitsSource(), QStringLiteral("IDUnitaDiMisura"), QStringLiteral("sAbbreviazione"))
             .at(4, 0),
         FieldSpec::memo(QStringLiteral("txtNote"), QStringLiteral("sNote"), QStringLiteral("Standard"), 255, QStringLiteral("Note"))
             .at(5, 0, 1, 2),
@@ -200,7 +200,7 @@ void frmVociDiListino::fnInit(const QVariant &argument)
 {
     // The class filter before the listing.
     DataSource classes;
-    if (fnSetRecordSource(classes, QStringLiteral("SELECT * FROM [tblClassi] ORDER BY [sDescrizione]")))
+    if (fnSetRecordSource(classes, pricelist::classesSource()))
         fnFillComboFromRows(cmbOrdClasse, classes, QStringLiteral("IDClasse"), QStringLiteral("sDescrizione"));
     if (cmbOrdClasse->count() > 0)
         cmbOrdClasse->setCurrentIndex(0);
@@ -221,11 +221,7 @@ void frmVociDiListino::fnCallFindRecord(const QVariant &key)
 
 QString frmVociDiListino::recordSource() const
 {
-    QString sql = QStringLiteral("SELECT * FROM [tblVociDiListino]");
-    const int classKey = cmbOrdClasse ? fnSelectedItemData(cmbOrdClasse) : 0;
-    if (classKey > 0)
-        sql += QStringLiteral(" WHERE [IDClasse] = ") + QString::number(classKey);
-    return sql + QStringLiteral(" ORDER BY [sDescrizione]");
+    return pricelist::itemsSource(cmbOrdClasse ? fnSelectedItemData(cmbOrdClasse) : 0, pricelist::ListOrder::ByName);
 }
 
 void frmVociDiListino::languageApplied(const core::LanguageSection &lang)

@@ -12,6 +12,7 @@
 #include "ui/MessageService.h"
 #include "ui/WindowManager.h"
 #include "ui/pickers/ListHelpers.h"
+#include "pricelist/PriceListSources.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -187,15 +188,14 @@ void frmCaricoScarico::fnInit(const QVariant &)
     if (const QScreen *screen = this->screen())
         centreIn(screen->availableGeometry());
 
-    if (fnSetRecordSource(dcVoci, QStringLiteral("SELECT * FROM [tblVociDiListino] WHERE [IDClasse] <> %1")
-                                      .arg(pricelist::ClassWithoutStock)))
+    if (fnSetRecordSource(dcVoci, pricelist::stockedItemsSource()))
         fnFillComboFromRows(cmbDescrizione, dcVoci, QStringLiteral("IDVoceDiListino"), QStringLiteral("sDescrizione"));
     cmbDescrizione->model()->sort(0);
-    if (fnSetRecordSource(dcAliquoteIVA, QStringLiteral("SELECT * FROM [tblAliquoteIVA]")))
+    if (fnSetRecordSource(dcAliquoteIVA, pricelist::vatRatesSource(pricelist::ListOrder::ByKey)))
         fnFillComboFromRows(cmbAliquotaIVA, dcAliquoteIVA, QStringLiteral("IDAliquotaIVA"), QStringLiteral("dPercentuale"));
     if (dcAliquoteIVA.connection())
         fnSetItemTexts(cmbAliquotaIVA, vatrates::labels(vatrates::readAll(*dcAliquoteIVA.connection())));
-    if (fnSetRecordSource(dcUnitaDiMisura, QStringLiteral("SELECT * FROM [tblUnitaDiMisura]")))
+    if (fnSetRecordSource(dcUnitaDiMisura, pricelist::unitsSource(pricelist::ListOrder::ByKey)))
         fnFillComboFromRows(cmbUnitaDiMisura, dcUnitaDiMisura, QStringLiteral("IDUnitaDiMisura"), QStringLiteral("sAbbreviazione"));
     cmbOperazione->setCurrentIndex(0);
     cmbMagazzino->setCurrentIndex(0);
@@ -292,9 +292,7 @@ void frmCaricoScarico::showItem(const std::optional<pricelist::PriceItem> &item)
 
 void frmCaricoScarico::showMovements()
 {
-    fnSetRecordSource(dcMovimenti,
-                      QStringLiteral("SELECT * FROM [tblMovimentiMagazzino] WHERE [IDVoceDiListino] = %1").arg(m_item ? m_item->key : -1),
-                      QStringLiteral("[IDMovimentoMagazzino]"));
+    fnSetRecordSource(dcMovimenti, warehouse::movementsSource(m_item ? m_item->key : -1));
     grdMovimenti->resizeColumnsToContents();
     grdMovimenti->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }

@@ -1,6 +1,8 @@
 #include "accounting/documents/ui/frmCercaDocumenti.h"
 
 #include "accounting/documents/DocumentSearch.h"
+#include "accounting/documents/DocumentTypeNames.h"
+#include "registry/people/PersonLookups.h"
 #include "archive/ArchiveHelpers.h"
 #include "base/AppSettings.h"
 #include "base/Values.h"
@@ -100,10 +102,9 @@ void frmCercaDocumenti::fnInit(const QVariant &)
     setIconFile(QStringLiteral("gifCerca.gif"));
     if (const QScreen *screen = this->screen())
         centreIn(screen->availableGeometry());
-    if (fnSetRecordSource(dcTipiDocumento, QStringLiteral("SELECT * FROM [tblTipiDocumento]"), QStringLiteral("[sDescrizione]")))
+    if (fnSetRecordSource(dcTipiDocumento, accounting::documentTypesSource()))
         fnFillComboFromRows(cmbTipoDocumento, dcTipiDocumento, QStringLiteral("IDTipoDocumento"), QStringLiteral("sDescrizione"));
-    if (fnSetRecordSource(dcAnagrafiche, QStringLiteral("SELECT [IDAnagrafica], [sCognomeRS], [sNome] FROM [tblAnagrafiche]"),
-                          QStringLiteral("[sCognomeRS], [sNome], [IDAnagrafica]")))
+    if (fnSetRecordSource(dcAnagrafiche, registry::personNamesSource()))
         fnFillComboFromRows(cmbPaziente, dcAnagrafiche, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
     for (QComboBox *c : {cmbTipoDocumento, cmbPaziente})
         if (c->count() > 0)

@@ -1,6 +1,7 @@
 #include "accounting/documents/ui/frmPrfProgressivi.h"
 
 #include "accounting/documents/DocumentNumbering.h"
+#include "accounting/documents/DocumentTypeNames.h"
 #include "archive/Archive.h"
 #include "archive/Connection.h"
 #include "base/AppSettings.h"
@@ -63,13 +64,12 @@ void frmPrfProgressivi::fnInit(const QVariant &)
     for (QLineEdit *d : std::as_const(m_documents))
         d->clear();
     if (const ConnectionPtr c = archive::openArchive().connection) {
-        ResultSet rs;
-        if (c->query(QStringLiteral("SELECT [IDTipoDocumento], [sDescrizione] FROM [tblTipiDocumento] ORDER BY [IDTipoDocumento]"), rs))
-            for (const auto &row : std::as_const(rs.rows)) {
-                const int index = row.value(0).toInt() - 1;
-                if (index >= 0 && index < Rows)
-                    m_documents[index]->setText(row.value(1).toString());
-            }
+        const QHash<qint32, QString> types = accounting::documentTypeNames(*c);
+        for (auto t = types.cbegin(); t != types.cend(); ++t) {
+            const int index = t.key() - 1;
+            if (index >= 0 && index < Rows)
+                m_documents[index]->setText(t.value());
+        }
     }
     for (int i = 0; i < Rows; ++i)
         m_numbers[i]->setText(m_documents[i]->text().isEmpty()

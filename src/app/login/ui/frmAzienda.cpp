@@ -2,6 +2,7 @@
 
 #include "archive/Archive.h"
 #include "archive/PasswordHash.h"
+#include "registry/people/PersonLookups.h"
 #include "ui/KeyValidator.h"
 #include "core/LanguageSection.h"
 #include "core/Messages.h"
@@ -189,27 +190,23 @@ void frmAzienda::fnLookupTown()
     QLineEdit *town = line(QStringLiteral("txtCitta"));
     const QStringList targets = {QStringLiteral("txtCap"), QStringLiteral("txtProvincia"), QStringLiteral("txtRegione"),
                                  QStringLiteral("txtNazione")};
-    ResultSet rows;
     const archive::OpenResult db = archive::openArchive(OpenMode::ReadOnly);
-    const bool found = db.connection
-                       && db.connection->query(QStringLiteral("SELECT [sComune], [sCap], [sProvincia], [sRegione], [sNazione] "
-                                                              "FROM [tblComuni] WHERE [sComune] = ? ORDER BY [IDComune]"),
-                                               rows, {town->text().trimmed()})
-                       && !rows.rows.isEmpty();
+    const std::optional<registry::Municipality> found =
+        db.connection ? registry::findMunicipality(*db.connection, town->text().trimmed()) : std::nullopt;
     if (!found) {
         for (const QString &name : targets)
             line(name)->clear();
         return;
     }
-    auto copy = [&rows, this](const char *field, const QString &control) {
-        const QString value = rows.value(0, QString::fromLatin1(field)).toString();
+    auto copy = [this](const QVariant &stored, const QString &control) {
+        const QString value = stored.toString();
         if (!value.isEmpty())
             line(control)->setText(value);
     };
-    copy("sComune", QStringLiteral("txtCitta"));
-    copy("sCap", targets.at(0));
-    copy("sProvincia", targets.at(1));
-    copy("sRegione", targets.at(2));
-    copy("sNazione", targets.at(3));
+    copy(found->name, QStringLiteral("txtCitta"));
+    copy(found->postalCode, targets.at(0));
+    copy(found->province, targets.at(1));
+    copy(found->region, targets.at(2));
+    copy(found->country, targets.at(3));
     line(QStringLiteral("txtTelefono"))->setFocus();
 }

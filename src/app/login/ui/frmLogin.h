@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/login/Accounts.h"
 #include "ui/DialogForm.h"
 
 class QLabel;
@@ -38,17 +39,5 @@ bool fnLogin();
 
 namespace app {
 // Logs in the account of `row` of tblAzienda (fills CurrentUser).
-struct AccountRow
-{
-    qint32 IDAzienda = 0;
-    QString Username;
-    QString CognomeRS;
-    QString Nome;
-};
 void setCurrentUser(const AccountRow &row);
-
-// The account whose user name equals `username` (without letter case) and whose stored hash matches
-// `password`; IDAzienda 0 when none. The typed texts reach the archive only as bound values. `readable`
-// (when given) tells whether the accounts could be read at all.
-AccountRow findAccount(const QString &username, const QString &password, bool *readable = nullptr);
 }
