@@ -11,6 +11,34 @@
 #include <QMdiSubWindow>
 #include <QWidget>
 
+namespace {
+
+// A maximised sub-window takes the work area's size, or its window's minimum where that is larger (the
+// work area then scrolls). A window whose minimum changes while it is shown (its fields laid out in
+// fewer columns, so taller) is sized again at once rather than at the work area's next resize.
+class MaximisedFit : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *sub = qobject_cast<QMdiSubWindow *>(watched);
+        if (event->type() == QEvent::LayoutRequest && sub && sub->isMaximized() && sub->parentWidget())
+            QMetaObject::invokeMethod(this, [sub] {
+                if (!sub->isMaximized() || !sub->parentWidget())
+                    return;
+                const QSize fit = sub->parentWidget()->size().expandedTo(sub->minimumSizeHint());
+                if (fit != sub->size())
+                    sub->resize(fit);
+            }, Qt::QueuedConnection);
+        return false;
+    }
+};
+
+} // namespace
+
 WindowManager &WindowManager::instance()
 {
     static WindowManager manager;
@@ -67,6 +95,7 @@ void WindowManager::showDocument(QWidget *window)
         if (!sub) {
             sub = m_workArea->addSubWindow(window);
             sub->setAttribute(Qt::WA_DeleteOnClose, false);
+            sub->installEventFilter(new MaximisedFit(sub));
             if (window->property(NoCloseBoxProperty).toBool())
                 sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                     | Qt::WindowMinMaxButtonsHint);

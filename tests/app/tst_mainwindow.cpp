@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QScreen>
+#include <QScrollBar>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -108,6 +109,16 @@ QStringList layoutFaults(QWidget *window)
         }
     }
     return faults;
+}
+
+// A layout that arranges itself anew for its width (fields in fewer columns, a toolbar on two rows)
+// asks its window to lay out again: the posted layout requests until none is left.
+void settleLayouts()
+{
+    for (int i = 0; i < 8; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace
@@ -402,11 +413,20 @@ private slots:
         window.fnDispatch(command);
         QWidget *form = WindowManager::instance().loadedForm(def->window);
         QVERIFY(form);
-        QCoreApplication::processEvents();
+        settleLayouts();
         const QStringList faults = layoutFaults(form);
+        const bool sideways = window.workArea()->horizontalScrollBar()->isVisible();
+        const QString widths = QStringLiteral("%1 wide in %2").arg(form->minimumSizeHint().width()).arg(window.workArea()->viewport()->width());
         WindowManager::instance().fnUnloadAll(&window);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        // The window fits the work area's width: no sideways scrolling. These windows still need more room
+        // than 800 x 600 leaves them beside the today panel.
+        static const QStringList wide{"frmCartellaClinica", "frmMovimentiCassa", "frmAgendaAppuntamenti", "frmRubrica",
+                                      "frmStatistiche"};
+        if (wide.contains(def->window) && size.width() < 1000)
+            QEXPECT_FAIL("", "still wider than the work area at 800 x 600", Continue);
+        QVERIFY2(!sideways, qPrintable(QStringLiteral("scrolls sideways (%1)").arg(widths)));
     }
 
     void helpAndPrinterCommands()
@@ -716,5 +736,25 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+// The offscreen platform's screen is 800 x 600 unless it is told otherwise: the windows are tried on a
+// screen of 1280 x 1024, so that the main window can take both sizes.
+int main(int argc, char *argv[])
+{
+    QTemporaryDir folder;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && folder.isValid()) {
+        QFile config(folder.filePath(QStringLiteral("screens.json")));
+        if (config.open(QIODevice::WriteOnly)
+            && config.write(R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1280, "height": 1024,)"
+                            R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                   > 0) {
+            config.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+        }
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestMainWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mainwindow.moc"

@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "ui/forms/DetailList.h"
 #include "ui/forms/ImageButton.h"
+#include "ui/frame/FieldGridLayout.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/pickers/frmCerca.h"
 
@@ -63,6 +64,7 @@ frmMacro::frmMacro(QWidget *parent)
     bold.setBold(true);
     heading->setFont(bold);
     fieldLayout()->addWidget(heading, 3, 0, 1, 2);
+    ui::FieldGridLayout::wrap(fieldLayout()); // fewer columns on a narrow screen
 
     forms::DetailSpec lines;
     lines.name = LinesName;

@@ -11,6 +11,7 @@
 #include "core/Messages.h"
 #include "ui/MessageService.h"
 #include "ui/forms/ImageButton.h"
+#include "ui/frame/FieldGridLayout.h"
 #include "ui/frame/FormFrame.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/pickers/frmCerca.h"
@@ -127,6 +128,7 @@ frmVociDiListino::frmVociDiListino(QWidget *parent)
     : RecordForm(spec(), parent)
 {
     buildStockAndPicture();
+    ui::FieldGridLayout::wrap(fieldLayout()); // fewer columns on a narrow screen
 }
 
 void frmVociDiListino::buildStockAndPicture()

@@ -18,6 +18,7 @@
 #include "ui/WindowManager.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/frame/FormFrame.h"
+#include "ui/frame/FieldGridLayout.h"
 #include "ui/frame/WindowShortcuts.h"
 #include "ui/pickers/frmCalendar.h"
 #include "ui/pickers/ListHelpers.h"
@@ -260,7 +261,7 @@ void RecordForm::buildLayout()
     // Field area.
     m_fieldArea = new QFrame(this);
     m_fieldArea->setObjectName(QStringLiteral("fraFields"));
-    m_fieldLayout = new QGridLayout(m_fieldArea);
+    m_fieldLayout = new ui::FieldGridLayout(m_fieldArea);
     m_fieldLayout->setContentsMargins(12, 10, 12, 10);
     m_fieldLayout->setHorizontalSpacing(10);
     m_fieldLayout->setVerticalSpacing(6);
@@ -272,7 +273,7 @@ void RecordForm::buildLayout()
             panel->setObjectName(section.panel);
             auto *column = new QVBoxLayout(panel);
             column->setContentsMargins(12, 10, 12, 10);
-            auto *grid = new QGridLayout;
+            auto *grid = new ui::FieldGridLayout;
             grid->setHorizontalSpacing(10);
             grid->setVerticalSpacing(6);
             column->addLayout(grid);

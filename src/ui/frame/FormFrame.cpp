@@ -1,5 +1,7 @@
 #include "ui/frame/FormFrame.h"
 
+#include "ui/frame/WrappingRowLayout.h"
+
 #include "base/AppSettings.h"
 #include "core/LanguageSection.h"
 #include "core/Messages.h"
@@ -223,19 +225,27 @@ QHash<QString, ImageButton *> FormFrame::buildToolbar(QHBoxLayout *toolbar, cons
                                                       const QStringList &narrowNames)
 {
     QHash<QString, ImageButton *> buttons;
+    // Three groups (the wide buttons, the narrow ones, Aiuto and what follows it) that go on a second row
+    // where the window is too narrow for them side by side.
+    auto *groups = new WrappingRowLayout;
+    groups->setSpacing(14);
+    toolbar->addLayout(groups, 1);
+    QHBoxLayout *group = nullptr;
     bool narrowSeen = false;
     for (const QString &name : names) {
         const bool narrow = narrowNames.contains(name);
-        if ((narrow && !narrowSeen) || name == QLatin1String("Aiuto"))
-            toolbar->addSpacing(14);
+        if (!group || (narrow && !narrowSeen) || name == QLatin1String("Aiuto")) {
+            group = new QHBoxLayout;
+            group->setSpacing(toolbar->spacing());
+            groups->addLayout(group);
+        }
         narrowSeen = narrowSeen || narrow;
         auto *b = new ImageButton(name, narrow ? ImageButton::Size::Narrow : ImageButton::Size::Wide, m_window);
         buttons.insert(name, b);
         connect(b, &QAbstractButton::clicked, this, [this, b] { emit buttonClicked(b); });
         trackHover(b);
-        toolbar->addWidget(b);
+        group->addWidget(b);
     }
-    toolbar->addStretch(1);
     if (ImageButton *help = buttons.value(QStringLiteral("Aiuto")))
         help->setFixedPicture(true);
     return buttons;

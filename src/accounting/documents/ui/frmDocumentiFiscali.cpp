@@ -25,6 +25,7 @@
 #include "ui/MessageService.h"
 #include "core/NotificationHub.h"
 #include "ui/forms/ImageButton.h"
+#include "ui/frame/FieldGridLayout.h"
 #include "ui/pickers/ListHelpers.h"
 
 #include <QCheckBox>
@@ -121,6 +122,8 @@ frmDocumentiFiscali::frmDocumentiFiscali(QWidget *parent)
     txtIndirizzo->setTabChangesFocus(true);
     txtIndirizzo->setFixedHeight(txtIndirizzo->fontMetrics().lineSpacing() * 3 + 12);
     fieldLayout()->addWidget(txtIndirizzo, 2, 1, 1, 3); // below the holder, under its combo and the number
+    // On a narrow screen the pairs go in fewer columns.
+    ui::FieldGridLayout::wrap(fieldLayout());
     for (const char *name : {"txtImportoDovuto"})
         if (QWidget *w = fieldControl(str(name)))
             w->setStyleSheet(QStringLiteral("QLineEdit { color: white; background: grey; }"));

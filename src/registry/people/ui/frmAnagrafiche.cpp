@@ -18,6 +18,7 @@
 #include "ui/MessageService.h"
 #include "core/NotificationHub.h"
 #include "ui/forms/ImageButton.h"
+#include "ui/frame/FieldGridLayout.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/pickers/frmCerca.h"
 
@@ -146,6 +147,9 @@ frmAnagrafiche::frmAnagrafiche(QWidget *parent)
             connect(edit, &QLineEdit::textChanged, this, [this] { setOwnButtons(); });
     buildAccountSection();
     buildListSection();
+    // On a narrow screen the pairs of the heading and of the Anagrafica section go in fewer columns.
+    ui::FieldGridLayout::wrap(fieldLayout());
+    ui::FieldGridLayout::wrap(sectionLayout(SectionAnagrafica));
 }
 
 frmAnagrafiche::~frmAnagrafiche() = default;

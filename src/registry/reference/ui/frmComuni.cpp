@@ -3,6 +3,7 @@
 #include "archive/ArchiveHelpers.h"
 #include "registry/reference/ReferenceLists.h"
 #include "registry/reference/ReferencePrint.h"
+#include "ui/frame/FieldGridLayout.h"
 #include "ui/pickers/ListHelpers.h"
 
 #include <QComboBox>
@@ -90,6 +91,7 @@ frmComuni::frmComuni(QWidget *parent)
     grid->addWidget(cmbSelezione, 0, 3, Qt::AlignLeft);
     grid->addWidget(addLabel(QStringLiteral("lblOrdinamento"), QStringLiteral("Ordinamento")), 0, 4);
     grid->addWidget(cmbOrdinamento, 0, 5, Qt::AlignLeft);
+    ui::FieldGridLayout::wrap(grid); // fewer columns on a narrow screen
 
     connect(cmbSelezione, &QComboBox::activated, this, [this] { fnApplySelection(); });
     connect(cmbOrdinamento, &QComboBox::activated, this, [this] { fnApplySelection(); });
