@@ -2,6 +2,7 @@
 
 #include "agenda/AppointmentTime.h"
 #include "archive/ArchiveHelpers.h"
+#include "archive/SqlDialect.h"
 
 namespace agenda::AppointmentStore {
 
@@ -27,6 +28,12 @@ qint32 collision(Connection &connection, qint32 collaborator, const QDate &date,
             return key;
     }
     return 0;
+}
+
+bool lockBookings(Connection &connection)
+{
+    const QString lock = connection.dialect().lockKeys(QString::fromLatin1(Table));
+    return lock.isEmpty() || connection.execute(lock);
 }
 
 QVariant collaboratorOf(Connection &connection, qint32 key)

@@ -23,6 +23,11 @@ QString daySource(qint32 collaborator, const QDate &date);
 // which holds the archive's write lock, so that no other workstation books the same time in between.
 qint32 collision(Connection &connection, qint32 collaborator, const QDate &date, const QString &time, qint32 ownKey);
 
+// Inside the save's transaction, before collision(): on engines whose write transaction does not
+// already serialise the savers, takes the lock of tblAppuntamenti, so that two workstations moving
+// appointments onto one time check one after the other. False when the engine refused it.
+bool lockBookings(Connection &connection);
+
 // The collaborator (IDUtente) of appointment `key`; null when there is no such appointment or it has none.
 QVariant collaboratorOf(Connection &connection, qint32 key);
 

@@ -4,7 +4,6 @@
 #include "agenda/AppointmentTime.h"
 #include "archive/ArchiveHelpers.h"
 #include "archive/ChangeWatcher.h"
-#include "archive/SqlDialect.h"
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
 #include "base/Values.h"
@@ -668,10 +667,7 @@ forms::SaveOutcome frmAgendaAppuntamenti::checkBeforeWrite(Connection &connectio
     dcMain.setValue(QStringLiteral("IDUtente"), m_collaborator);
     if (m_keepsTime)
         return SaveOutcome::Saved;
-    // Engines whose write transaction does not already serialise the savers take the table's lock, so
-    // that two workstations moving appointments onto one time check one after the other.
-    const QString lock = connection.dialect().lockKeys(Table);
-    if (!lock.isEmpty() && !connection.execute(lock))
+    if (!agenda::AppointmentStore::lockBookings(connection))
         return SaveOutcome::Failed;
     const qint32 taken = agenda::AppointmentStore::collision(connection, m_collaborator, m_date,
                                                              dcMain.value(QStringLiteral("sOra")).toString(), key);

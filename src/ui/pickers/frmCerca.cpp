@@ -2,6 +2,7 @@
 
 #include "base/AppSettings.h"
 #include "archive/ArchiveHelpers.h"
+#include "archive/TableSources.h"
 #include "ui/KeyValidator.h"
 #include "core/LanguageSection.h"
 #include "core/Messages.h"
@@ -15,15 +16,15 @@
 
 namespace {
 
-// The whole number a text starts with ("12abc" and "12,5" are 12); "0" when the text does not start with
+// The whole number a text starts with ("12abc" and "12,5" are 12); 0 when the text does not start with
 // one.
-QString leadingNumber(const QString &text)
+qint64 leadingNumber(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("^[+-]?\\d+"));
     const QRegularExpressionMatch m = re.match(text);
     bool ok = false;
     const qlonglong value = m.hasMatch() ? m.captured(0).toLongLong(&ok) : 0;
-    return ok ? QString::number(value) : QStringLiteral("0");
+    return ok ? value : 0;
 }
 
 } // namespace
@@ -69,17 +70,11 @@ QString frmCerca::searchStatement(const QString &typed) const
     if (!isPlainName(SearchTable) || !isPlainName(SearchField))
         return QString();
     const QString text = typed.trimmed();
-    const QString head = QStringLiteral("SELECT * FROM [") + SearchTable + QStringLiteral("] WHERE [")
-                         + SearchField + QLatin1Char(']');
     if (ValType == Numeric) {
-        const QString number = leadingNumber(text);
-        if (number == QLatin1String("0"))
-            return QString();
-        return head + QStringLiteral(" = ") + number;
+        const qint64 number = leadingNumber(text);
+        return number == 0 ? QString() : tablesources::rowsWhereEquals(SearchTable, SearchField, number);
     }
-    if (text.isEmpty())
-        return QString();
-    return head + QStringLiteral(" LIKE '") + fnSqlLike(text) + QStringLiteral("*'");
+    return text.isEmpty() ? QString() : tablesources::rowsWhereBeginsWith(SearchTable, SearchField, text);
 }
 
 void frmCerca::onOk()

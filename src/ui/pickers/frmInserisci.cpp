@@ -2,6 +2,7 @@
 
 #include "base/AppSettings.h"
 #include "archive/ArchiveHelpers.h"
+#include "archive/TableSources.h"
 #include "core/LanguageSection.h"
 #include "ui/pickers/ListHelpers.h"
 
@@ -68,13 +69,9 @@ void frmInserisci::fnApplyFilter()
     if (!isPlainName(prTblAName) || !isPlainName(prTblAIndex))
         return;
     const int filterKey = fnSelectedItemData(cmbSelezione);
-    QString source = QStringLiteral("SELECT * FROM [") + prTblAName + QLatin1Char(']');
-    if (filterKey != 0) {
-        if (!isPlainName(prTblBIndex))
-            return;
-        source += QStringLiteral(" WHERE [") + prTblBIndex + QStringLiteral("] = ") + QString::number(filterKey);
-    }
-    if (!fnSetRecordSource(dcMain, source))
+    const QString source = filterKey != 0 ? tablesources::rowsWhereEquals(prTblAName, prTblBIndex, filterKey)
+                                          : tablesources::allRows(prTblAName);
+    if (source.isEmpty() || !fnSetRecordSource(dcMain, source))
         return;
     const QString display = prTblAFieldA + QLatin1Char('&') + prTblAFieldB + QLatin1Char('&') + prTblAIndex;
     fnFillComboFromRows(lstMain, dcMain, prTblAIndex, display, 0, QString(), QString(), QVariant(), false);
