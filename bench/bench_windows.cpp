@@ -9,9 +9,10 @@
 //
 // Run it on a display with a window manager (Xvfb and openbox), not offscreen:
 //
-//     bench_windows [--scale N] [--runs R] [--only WINDOW] [folder]
+//     bench_windows [--scale N] [--runs R] [--only WINDOW] [--sql] [folder]
 //
-// --only measures that window alone (its name, as frmCartellaClinica) and skips the rest.
+// --only measures that window alone (its name, as frmCartellaClinica) and skips the rest; --sql prints
+// every SELECT of an opening with its own floor, the costliest first.
 // The archive is generated once per scale in folder/scaleN (default folder: /tmp/clinora-bench-windows);
 // 30,000 charts and the collaborators are added to it the first time.
 
@@ -39,6 +40,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -78,6 +80,17 @@ struct Recorder
 struct Floor : bench::PreparedFloor
 {
     using PreparedFloor::PreparedFloor;
+
+    // Each statement's own floor (median of `runs`), the costliest first, printed under the window's line.
+    void printEach(const QStringList &selects, int runs)
+    {
+        std::vector<std::pair<double, QString>> each;
+        for (const QString &sql : selects)
+            each.emplace_back(bench::medianMs(runs, [&] { run({sql}); }), sql);
+        std::sort(each.begin(), each.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (const auto &[ms, sql] : each)
+            std::printf("    %7.2f ms  %s\n", ms, qPrintable(sql.left(160)));
+    }
 
     long run(const QStringList &selects)
     {
@@ -150,6 +163,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QStringList arguments = app.arguments();
     QString only;
+    const bool eachSelect = arguments.removeAll(QStringLiteral("--sql")) > 0;
     if (const int at = int(arguments.indexOf(QStringLiteral("--only"))); at > 0 && at + 1 < arguments.size()) {
         only = arguments[at + 1];
         arguments.remove(at, 2);
@@ -240,6 +254,8 @@ int main(int argc, char *argv[])
             times.push_back(openOnce(def));
         const double floorMs = bench::medianMs(setup.runs, [&] { sink = sink + floor.run(selects); });
         report(def.window, bench::median(times), floorMs, int(selects.size()), def.kind == app::CommandKind::Dialog ? "(dialog)" : "");
+        if (eachSelect)
+            floor.printEach(selects, setup.runs);
     }
 
     if (!only.isEmpty() && only != QLatin1String("frmCercaCartelleCliniche") && only != QLatin1String("frmLeft"))

@@ -126,7 +126,10 @@ TableDef tblAnagrafiche()
                      // The person opposes sending their health expenses to the Sistema Tessera Sanitaria.
                      boolField("bOpposizione730"),
                  },
-                 {{QStringLiteral("sCognomeRS"), QStringLiteral("sNome")}, {QStringLiteral("IDCategoria")}});
+                 // The lists of one category by name (the patients, the collaborators) read from the last
+                 // index alone, in its order.
+                 {{QStringLiteral("sCognomeRS"), QStringLiteral("sNome")}, {QStringLiteral("IDCategoria")},
+                  {QStringLiteral("IDCategoria"), QStringLiteral("sCognomeRS"), QStringLiteral("sNome")}});
 }
 
 TableDef tblCategorie()

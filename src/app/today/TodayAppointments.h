@@ -9,7 +9,7 @@
 namespace app {
 
 // What the today panel shows, read from the archive in two statements whatever the number of
-// practitioners and appointments: the practitioners (registry category 4) in stored order, each with the
+// practitioners and appointments: the practitioners (registry category 4) in the order of their keys, each with the
 // day's appointments in time order and the patient's name (empty when the patient no longer exists).
 struct TodayAppointment
 {

@@ -235,7 +235,7 @@ void RecordForm::fillLists()
         const QSignalBlocker block(combo);
         if (!b.spec.listSource.isEmpty()) {
             DataSource rows;
-            fnSetRecordSource(rows, b.spec.listSource);
+            fnSetRecordSource(rows, fnListColumnsSource(b.spec.listSource, b.spec.listKey, b.spec.listDisplay));
             fnFillComboFromRows(combo, rows, b.spec.listKey, b.spec.listDisplay);
         } else {
             combo->clear();

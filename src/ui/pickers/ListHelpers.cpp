@@ -4,6 +4,7 @@
 #include "base/Values.h"
 #include "ui/MessageService.h"
 #include "core/ValueHelpers.h"
+#include "ui/pickers/ComboRowsModel.h"
 #include "ui/pickers/ItemDataIndex.h"
 #include "ui/pickers/TreeKeyIndex.h"
 
@@ -12,7 +13,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QLocale>
-#include <QStandardItemModel>
+#include <QRegularExpression>
 #include <QTime>
 #include <QTreeWidget>
 
@@ -87,11 +88,21 @@ QString makeKey(const std::function<bool(const QString &)> &used, const QString 
         showError(first > maxNumber || second > maxNumber ? ErrOverflow : ErrInvalidArgument);
         return QString();
     }
-    const QString stem = prefix + level + QStringLiteral("%1%2")
-                                              .arg(first, 8, 10, QLatin1Char('0'))
-                                              .arg(second, 8, 10, QLatin1Char('0'));
+    // Written digit by digit: a list of thousands of rows asks for a key per row.
+    QString key(ui::ItemKeyLength, QLatin1Char('0'));
+    QChar *out = key.data();
+    std::copy(prefix.cbegin(), prefix.cend(), out);
+    std::copy(level.cbegin(), level.cend(), out + 3);
+    const auto writeDigits = [](QChar *end, qint64 value) {
+        for (; value > 0; value /= 10)
+            *--end = QLatin1Char(char('0' + value % 10));
+    };
+    writeDigits(out + 13, first);
+    writeDigits(out + 21, second);
     for (int counter = 1; counter <= 9999; ++counter) {
-        const QString key = stem + QStringLiteral("%1").arg(counter, 4, 10, QLatin1Char('0'));
+        out = key.data();
+        std::fill(out + 21, out + 25, QLatin1Char('0'));
+        writeDigits(out + 25, counter);
         if (!used(key))
             return key;
     }
@@ -143,6 +154,34 @@ void fnSetItemTexts(QWidget *list, const QHash<qint32, QString> &texts)
     }
 }
 
+QString fnListColumnsSource(const QString &source, const QString &keyField, const QString &displayFields,
+                            const QString &filterField)
+{
+    static const QRegularExpression bareName(QStringLiteral("^\\[?([A-Za-z_][A-Za-z0-9_]*)\\]?$"));
+    static const QRegularExpression selectAll(QStringLiteral("^SELECT\\s+\\*\\s+(?=FROM\\s)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression fieldName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QString trimmed = source.trimmed();
+    QStringList columns;
+    for (const QString &field : QStringList{keyField} + displayFields.split(QLatin1Char('&')) + QStringList{filterField}) {
+        const QString name = field.trimmed();
+        if (name.isEmpty())
+            continue;
+        if (!fieldName.match(name).hasMatch())
+            return trimmed; // not a plain column: read them all
+        if (!columns.contains(name, Qt::CaseInsensitive))
+            columns << name;
+    }
+    if (columns.isEmpty())
+        return trimmed;
+    const QString list = QLatin1Char('[') + columns.join(QStringLiteral("], [")) + QLatin1Char(']');
+    if (const auto m = bareName.match(trimmed); m.hasMatch())
+        return QStringLiteral("SELECT %1 FROM [%2]").arg(list, m.captured(1));
+    if (const auto m = selectAll.match(trimmed); m.hasMatch())
+        return QStringLiteral("SELECT ") + list + QLatin1Char(' ') + trimmed.mid(m.capturedEnd());
+    return trimmed;
+}
+
 void fnFillCombo(QWidget *list, DataSource &dataSource, const QString &keyField, const QString &displayFields,
                  int selectKey, const QString &selectText, const QString &filterField, const QVariant &filterValue,
                  bool addEmpty)
@@ -166,9 +205,7 @@ void fnFillComboFromRows(QWidget *list, const DataSource &dataSource, const QStr
     const QSignalBlocker blockList(list);
     const bool updates = list->updatesEnabled();
     list->setUpdatesEnabled(false);
-    if (combo)
-        combo->clear();
-    else
+    if (listBox)
         listBox->clear();
 
     QStringList texts;
@@ -217,22 +254,15 @@ void fnFillComboFromRows(QWidget *list, const DataSource &dataSource, const QStr
     }
 
     if (combo) {
-        // One insertion for the whole set, through the combo's own item model.
-        if (auto *model = qobject_cast<QStandardItemModel *>(combo->model())) {
-            QList<QStandardItem *> items;
-            items.reserve(texts.size());
-            for (int i = 0; i < texts.size(); ++i) {
-                auto *item = new QStandardItem(texts[i]);
-                item->setData(keys[i], ui::ItemDataRole);
-                items << item;
-            }
-            model->invisibleRootItem()->appendRows(items);
-        } else {
-            combo->addItems(texts);
-            for (int i = 0; i < keys.size(); ++i)
-                combo->setItemData(i, keys[i], ui::ItemDataRole);
+        // The texts and keys as they are, in a model of two arrays rather than an item object per entry.
+        auto *model = qobject_cast<ComboRowsModel *>(combo->model());
+        if (!model) {
+            model = new ComboRowsModel(combo);
+            combo->setModel(model);
         }
-        if (combo->count() > MeasuredEntries)
+        const qsizetype count = texts.size();
+        model->setRows(std::move(texts), std::move(keys));
+        if (count > MeasuredEntries)
             sizeWithoutMeasuring(combo);
         combo->setCurrentIndex(-1);
     } else {

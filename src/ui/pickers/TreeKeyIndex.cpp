@@ -5,6 +5,10 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+namespace {
+constexpr int LargeInsertion = 64; // rows inserted at once
+}
+
 TreeKeyIndex &TreeKeyIndex::of(QTreeWidget *tree)
 {
     if (auto *index = tree->findChild<TreeKeyIndex *>(QString(), Qt::FindDirectChildrenOnly))
@@ -118,6 +122,11 @@ void TreeKeyIndex::onRowsInserted(const QModelIndex &parent, int first, int last
 {
     if (!m_built)
         return;
+    // A list filled at once is indexed when a key is next asked for, if ever, rather than now.
+    if (last - first >= LargeInsertion) {
+        invalidate();
+        return;
+    }
     QTreeWidgetItem *owner = parentItem(parent);
     for (int row = first; owner && row <= last && row < owner->childCount(); ++row)
         addSubtree(owner->child(row), !parent.isValid());

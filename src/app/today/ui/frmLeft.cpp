@@ -131,18 +131,30 @@ void frmLeft::fnRefresh()
     QVector<app::TodayPractitioner> practitioners;
     if (!app::readTodayAppointments(*db.connection, m_date, practitioners))
         return;
+    // The nodes made apart and handed to the tree at once, expanded: one insertion for the view to lay
+    // out. Collaborators' and appointments' keys are unique, so each node's is the first of its number.
+    const QIcon folder = picture(Cartella);
+    const QIcon appointment = picture(Appuntamento);
+    QList<QTreeWidgetItem *> nodes;
+    nodes.reserve(practitioners.size());
     for (const app::TodayPractitioner &p : std::as_const(practitioners)) {
-        auto *node = new QTreeWidgetItem(tvwMain);
+        auto *node = new QTreeWidgetItem;
         node->setText(0, p.name);
-        node->setIcon(0, picture(Cartella));
+        node->setIcon(0, folder);
         fnSetItemKey(node, fnTreeKey(tvwMain, QStringLiteral("ANA"), QStringLiteral("00"), p.key));
+        QList<QTreeWidgetItem *> children;
+        children.reserve(p.appointments.size());
         for (const app::TodayAppointment &a : p.appointments) {
-            auto *child = new QTreeWidgetItem(node);
+            auto *child = new QTreeWidgetItem;
             child->setText(0, QLatin1Char('[') + a.time + QLatin1String("] - ") + a.patient);
-            child->setIcon(0, picture(Appuntamento));
+            child->setIcon(0, appointment);
             fnSetItemKey(child, fnTreeKey(tvwMain, QStringLiteral("AGE"), QStringLiteral("01"), a.key));
+            children << child;
         }
+        node->addChildren(children);
+        nodes << node;
     }
+    tvwMain->addTopLevelItems(nodes);
     tvwMain->expandAll();
     if (!chosenKind.isEmpty()) {
         for (QTreeWidgetItemIterator it(tvwMain); *it; ++it) {

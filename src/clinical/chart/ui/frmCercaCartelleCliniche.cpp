@@ -90,8 +90,12 @@ void frmCercaCartelleCliniche::fnListCharts(qint32 patient)
     lvwMain->clear();
     const ConnectionPtr db = archive::openArchive().connection;
     const QList<clinical::ChartSummary> charts = db ? clinical::ChartStore::findCharts(*db, patient) : QList<clinical::ChartSummary>();
+    // Every row made first and handed to the list at once: one insertion for the view to lay out.
+    QList<QTreeWidgetItem *> items;
+    items.reserve(charts.size());
     for (const clinical::ChartSummary &chart : charts) {
-        auto *item = new QTreeWidgetItem(lvwMain);
+        auto *item = new QTreeWidgetItem;
+        // The charts' keys are unique, so each is the first of its number in the list.
         fnSetItemKey(item, fnListKey(lvwMain, QStringLiteral("ITM"), QStringLiteral("01"), chart.key, chart.key));
         item->setText(ColKey, QString::number(chart.key));
         item->setText(ColCode, chart.internalCode);
@@ -99,7 +103,9 @@ void frmCercaCartelleCliniche::fnListCharts(qint32 patient)
         item->setText(ColPatient, fnTextOfItemData(cmbPaziente, chart.patient));
         item->setTextAlignment(ColCode, Qt::AlignCenter);
         item->setTextAlignment(ColDate, Qt::AlignCenter);
+        items << item;
     }
+    lvwMain->addTopLevelItems(items);
     cmdOK->setEnabled(lvwMain->topLevelItemCount() > 0);
 }
 
