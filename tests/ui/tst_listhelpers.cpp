@@ -4,6 +4,7 @@
 #include "ui/pickers/ListHelpers.h"
 #include "ui/testing/ScriptedMessageService.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -71,6 +72,9 @@ private slots:
     void fillComboTextKeys();
     void itemDataLookups();
     void itemDataLookupsFollowChanges();
+    void filledComboTakesChanges();
+    void listColumnsSource_data();
+    void listColumnsSource();
     void selectText();
     void fillLetters();
     void checkMatching();
@@ -78,6 +82,7 @@ private slots:
     void treeKeys();
     void listKeyCountsTopLevelOnly();
     void keysFollowTheView();
+    void keysOfRowsAddedAtOnce();
     void keyRoundTrip_data();
     void keyRoundTrip();
     void badKeyArguments_data();
@@ -321,6 +326,89 @@ void tst_ListHelpers::itemDataLookupsFollowChanges()
     QCOMPARE(fnIndexOfItemData(&list, 5), 0);
 }
 
+// A combo filled from rows holds them in a model of its own: the combo's own calls (insert, remove,
+// rename, data of any role, clear) work on it as on the combo's item model, and the look-ups follow.
+void tst_ListHelpers::filledComboTakesChanges()
+{
+    DataSource ds;
+    QVERIFY(fnSetRecordSource(ds, QStringLiteral("SELECT * FROM [tblCategorie] ORDER BY [IDCategoria]")));
+    QComboBox combo;
+    fnFillComboFromRows(&combo, ds, QStringLiteral("IDCategoria"), QStringLiteral("sDescrizione"));
+    QVERIFY(combo.count() > 2);
+    const int rows = combo.count();
+    const auto agrees = [&combo] {
+        for (const int key : {0, 1, 2, 7, 99})
+            if (fnIndexOfItemData(&combo, key) != combo.findData(key, ui::ItemDataRole, Qt::MatchExactly))
+                return false;
+        return true;
+    };
+    QVERIFY(agrees());
+    QCOMPARE(fnIndexOfItemData(&combo, 1), 1);
+    combo.insertItem(0, QStringLiteral("primo"), 99);
+    QCOMPARE(combo.count(), rows + 1);
+    QCOMPARE(combo.itemText(0), QStringLiteral("primo"));
+    QCOMPARE(fnIndexOfItemData(&combo, 99), 0);
+    QVERIFY(agrees());
+    combo.setItemText(0, QStringLiteral("rinominato"));
+    combo.setItemData(0, QColor(Qt::red), Qt::ForegroundRole);
+    QCOMPARE(fnTextOfItemData(&combo, 99), QStringLiteral("rinominato"));
+    QCOMPARE(combo.itemData(0, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    QVERIFY(!combo.itemData(1, Qt::ForegroundRole).isValid());
+    combo.removeItem(0);
+    QCOMPARE(fnIndexOfItemData(&combo, 99), -1);
+    QVERIFY(!combo.itemData(0, Qt::ForegroundRole).isValid());
+    combo.setCurrentIndex(2);
+    QCOMPARE(fnSelectedItemData(&combo), combo.itemData(2, ui::ItemDataRole).toInt());
+    QCOMPARE(fnSelectText(&combo, combo.itemText(1).left(3)), combo.findText(combo.itemText(1).left(3), Qt::MatchStartsWith));
+    combo.clear();
+    QCOMPARE(combo.count(), 0);
+    combo.addItem(QStringLiteral("di nuovo"), 7);
+    QCOMPARE(fnIndexOfItemData(&combo, 7), 0);
+    // Filled again: the rows as read, the added entry gone.
+    fnFillComboFromRows(&combo, ds, QStringLiteral("IDCategoria"), QStringLiteral("sDescrizione"));
+    QCOMPARE(combo.count(), rows);
+    QCOMPARE(fnIndexOfItemData(&combo, 7), combo.findData(7, ui::ItemDataRole, Qt::MatchExactly));
+}
+
+void tst_ListHelpers::listColumnsSource_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("table") << "tblTitoli" << "sDescrizione" << "" << "SELECT [IDTitolo], [sDescrizione] FROM [tblTitoli]";
+    QTest::newRow("bracketed table") << "[tblTitoli]" << "sDescrizione&&IDTitolo" << ""
+                                     << "SELECT [IDTitolo], [sDescrizione] FROM [tblTitoli]";
+    QTest::newRow("select all") << "select *  FROM [tblTitoli] WHERE [IDTitolo] > 1 ORDER BY [sDescrizione]"
+                                << "sDescrizione&sNote" << "sNote"
+                                << "SELECT [IDTitolo], [sDescrizione], [sNote] FROM [tblTitoli] WHERE "
+                                   "[IDTitolo] > 1 ORDER BY [sDescrizione]";
+    QTest::newRow("own columns") << "SELECT [IDTitolo], [sDescrizione] FROM [tblTitoli]" << "sDescrizione" << ""
+                                 << "SELECT [IDTitolo], [sDescrizione] FROM [tblTitoli]";
+    QTest::newRow("not a plain field") << "SELECT * FROM [tblTitoli]" << "sDescrizione] FROM x; --" << ""
+                                       << "SELECT * FROM [tblTitoli]";
+}
+
+void tst_ListHelpers::listColumnsSource()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, display);
+    QFETCH(QString, filter);
+    QFETCH(QString, expected);
+    const QString sql = fnListColumnsSource(source, QStringLiteral("IDTitolo"), display, filter);
+    QCOMPARE(sql, expected);
+    if (filter.isEmpty()) { // and it reads the same entries
+        DataSource all, narrow;
+        QVERIFY(fnSetRecordSource(all, source.contains(QLatin1Char(' ')) ? source : QStringLiteral("SELECT * FROM ") + source));
+        QVERIFY(fnSetRecordSource(narrow, sql));
+        QComboBox a, b;
+        fnFillComboFromRows(&a, all, QStringLiteral("IDTitolo"), display.contains(QLatin1Char(']')) ? QStringLiteral("sDescrizione") : display);
+        fnFillComboFromRows(&b, narrow, QStringLiteral("IDTitolo"), display.contains(QLatin1Char(']')) ? QStringLiteral("sDescrizione") : display);
+        QCOMPARE(::texts(&b), ::texts(&a));
+        QCOMPARE(itemData(&b), itemData(&a));
+    }
+}
+
 void tst_ListHelpers::selectText()
 {
     QComboBox combo;
@@ -462,6 +550,29 @@ void tst_ListHelpers::keysFollowTheView()
     QCOMPARE(next(true), QStringLiteral("0001"));
     QCOMPARE(fnFindItemByKey(&tree, keyOfB), nullptr);
     QCOMPARE(boxes.count(), 0);
+}
+
+// Rows handed to the view at once (as the long lists are filled) are found by key and count as used.
+void tst_ListHelpers::keysOfRowsAddedAtOnce()
+{
+    QTreeWidget tree;
+    QCOMPARE(fnListKey(&tree, QStringLiteral("ITM"), QStringLiteral("01"), 1, 1).right(4), QStringLiteral("0001"));
+    QList<QTreeWidgetItem *> items;
+    for (int i = 1; i <= 500; ++i) {
+        auto *item = new QTreeWidgetItem;
+        fnSetItemKey(item, fnListKey(&tree, QStringLiteral("ITM"), QStringLiteral("01"), i, i));
+        auto *child = new QTreeWidgetItem(item);
+        fnSetItemKey(child, fnTreeKey(&tree, QStringLiteral("AGE"), QStringLiteral("01"), i));
+        items << item;
+    }
+    tree.addTopLevelItems(items);
+    QCOMPARE(fnFindItemByKey(&tree, QStringLiteral("ITM0100000250000002500001")), items[249]);
+    QCOMPARE(fnFindItemByKey(&tree, QStringLiteral("AGE0100000250000000000001")), items[249]->child(0));
+    QCOMPARE(fnListKey(&tree, QStringLiteral("ITM"), QStringLiteral("01"), 250, 250).right(4), QStringLiteral("0002"));
+    QCOMPARE(fnTreeKey(&tree, QStringLiteral("AGE"), QStringLiteral("01"), 250).right(4), QStringLiteral("0002"));
+    QCOMPARE(fnListKey(&tree, QStringLiteral("AGE"), QStringLiteral("01"), 250).right(4), QStringLiteral("0001"));
+    delete items[249];
+    QCOMPARE(fnFindItemByKey(&tree, QStringLiteral("ITM0100000250000002500001")), nullptr);
 }
 
 void tst_ListHelpers::keyRoundTrip_data()
