@@ -5,8 +5,9 @@
 //   - opening frmCartellaClinica (the charts listed, the patients' list filled);
 //   - moving to the large chart: the chart row shown, the patient's contacts and the three lists read and
 //     filled (goal < 100 ms);
-//   - Salva of the large chart: the chart row and its 450 children rewritten in one transaction and the
-//     chart shown again (goal < 50 ms).
+//   - Salva of the large chart: the chart row and what changed of its 450 children written in one
+//     transaction (nothing, one treatment, every child) and the chart shown again (goal < 50 ms), beside
+//     the floor of the same updates and of the rewrite of every child the save did before.
 //
 //     bench_chart [--scale N] [--runs R] [folder]
 //
@@ -21,7 +22,7 @@
 #include "archive/Transaction.h"
 #include "clinical/chart/ChartStore.h"
 #include "clinical/chart/ui/frmCartellaClinica.h"
-#include "ui/forms/DetailRows.h"
+#include "core/ChildRows.h"
 #include "ui/testing/ScriptedMessageService.h"
 
 #include <QApplication>
@@ -201,19 +202,19 @@ int main(int argc, char *argv[])
     // The large chart shown: its row, its patient's contacts and the three lists.
     const QString chartRow = QStringLiteral("SELECT * FROM [tblCartelleCliniche] WHERE [IDCartellaClinica] = ?");
     const QString contacts = QStringLiteral("SELECT [sTelefono], [sCellulare], [sEMail] FROM [tblAnagrafiche] WHERE [IDAnagrafica] = ?");
-    const QString treatments = QStringLiteral(
-        "SELECT [IDPrestazione], [IDVoceDiListino], [sCodiceInterno], [sDescrizione], [dPrezzo], [dQuantita], [dTotale], "
-        "[sCodiceABarre], [IDUnitaDiMisura], [IDAliquotaIVA], [sNote] FROM [tblPrestazioni] WHERE [IDCartellaClinica] = ? "
-        "AND [bFatturato] = True ORDER BY [IDPrestazione]");
     const QString xrays = QStringLiteral("SELECT [IDLastra], [sNumeroLastra], [sDescrizione], [sNote], [sImmagine], [dtData] "
                                          "FROM [tblLastre] WHERE [IDCartellaClinica] = ? ORDER BY [IDLastra]");
-    const QString diary = QStringLiteral("SELECT [IDDiario], [sDescrizione], [sNote], [dtData] FROM [tblDiario] "
+    const QString diary = QStringLiteral("SELECT [IDDiario], [sDescrizione], [sNote], [dtData], [IDPaziente] FROM [tblDiario] "
                                          "WHERE [IDCartellaClinica] = ? ORDER BY [dtData], [IDDiario]");
     const int patient = c.scalar(QStringLiteral("SELECT [IDPaziente] FROM [tblCartelleCliniche] WHERE [IDCartellaClinica] = ?"),
                                  {LargeChart}).toInt();
     // The list shows what the filter asks; the large chart's treatments are all still to invoice.
     form.treatmentFilter()->setCurrentIndex(frmCartellaClinica::ToInvoice);
-    const QString openTreatments = QString(treatments).replace(QLatin1String("= True"), QLatin1String("= False"));
+    // The window reads every treatment of the chart at once and filters them itself.
+    const QString openTreatments = QStringLiteral(
+        "SELECT [IDPrestazione], [IDVoceDiListino], [sCodiceInterno], [sDescrizione], [dPrezzo], [dQuantita], [dTotale], "
+        "[sCodiceABarre], [IDUnitaDiMisura], [IDAliquotaIVA], [sNote], [bFatturato], [IDPaziente] FROM [tblPrestazioni] "
+        "WHERE [IDCartellaClinica] = ? ORDER BY [IDPrestazione]");
     const double showing = measure([&] { form.fnCallFindRecord(LargeChart); }, [&] { form.fnCallFindRecord(1); });
     if (form.treatments().size() != 300 || form.diary().size() != 100 || form.xrays().size() != 50)
         std::fprintf(stderr, "the large chart shows %d, %d, %d\n", int(form.treatments().size()), int(form.diary().size()),
@@ -225,17 +226,55 @@ int main(int argc, char *argv[])
     });
     report("moving to a chart of 300 treatments, 100 diary entries, 50 X-rays", showing, showingFloor, "goal < 100 ms");
 
-    // Salva: Modifica untimed, then the chart row and its children rewritten and the chart shown again.
-    const double saving = measure([&] { form.fnSalva(); }, [&] {
-        form.fnCallFindRecord(LargeChart);
-        form.fnModifica();
-    });
+    // Salva: Modifica untimed, then the chart row and what changed of its children written and the chart
+    // shown again: nothing of the lists, one treatment, or every one of the 450 children.
+    int round = 0;
+    const auto changeOne = [&] {
+        clinical::TreatmentEntry t = form.treatments().at(0);
+        t.line.quantity = 1 + (++round % 2);
+        t.line.total = t.line.price * t.line.quantity;
+        form.fnAddItem(t.line);
+    };
+    const auto changeAll = [&] {
+        const QString note = QStringLiteral("nota %1").arg(++round);
+        for (clinical::TreatmentEntry t : form.treatments()) {
+            t.line.notes = note;
+            form.fnAddItem(t.line);
+        }
+        for (clinical::XrayEntry x : form.xrays()) {
+            x.notes = note;
+            form.fnAddLastraEntry(x);
+        }
+        for (clinical::DiaryEntry d : form.diary()) {
+            d.notes = note;
+            form.fnAddDiarioEntry(d);
+        }
+    };
+    const auto editing = [&](const std::function<void()> &change) {
+        return [&form, change] {
+            form.fnCallFindRecord(LargeChart);
+            form.fnModifica();
+            if (change)
+                change();
+        };
+    };
+    const double saving = measure([&] { form.fnSalva(); }, editing({}));
     if (form.Operation() != 0 || form.treatments().size() != 300)
         std::fprintf(stderr, "the save did not go through (%d treatments)\n", int(form.treatments().size()));
-    // The floor: the same writes in one transaction, the keys as the save takes them (each insert takes the
-    // smallest free key, here the ones its delete just freed).
+    const double savingOne = measure([&] { form.fnSalva(); }, editing(changeOne));
+    const double savingAll = measure([&] { form.fnSalva(); }, editing(changeAll));
+    if (form.Operation() != 0 || form.treatments().size() != 300 || form.diary().size() != 100 || form.xrays().size() != 50)
+        std::fprintf(stderr, "the save of every child did not go through\n");
+
+    // The floors: the chart row alone; with one treatment updated; every child updated; and the rewrite
+    // of every child (deleted and inserted again under the keys it freed), as the save wrote them before.
     const QString update = QStringLiteral("UPDATE [tblCartelleCliniche] SET [sCodiceInterno] = ?, [sArcSupDX1] = ? "
                                           "WHERE [IDCartellaClinica] = ?");
+    const QString updTreatment = QStringLiteral("UPDATE [tblPrestazioni] SET [dQuantita] = ?, [dTotale] = ? "
+                                                "WHERE [IDPrestazione] = ? AND [IDCartellaClinica] = ?");
+    const QString updTreatmentNote = QStringLiteral("UPDATE [tblPrestazioni] SET [sNote] = ? WHERE [IDPrestazione] = ? AND [IDCartellaClinica] = ?");
+    const QString updXrayNote = QStringLiteral("UPDATE [tblLastre] SET [sNote] = ? WHERE [IDLastra] = ? AND [IDCartellaClinica] = ?");
+    const QString updDiaryNote = QStringLiteral("UPDATE [tblDiario] SET [sNote] = ? WHERE [IDDiario] = ? AND [IDCartellaClinica] = ?");
     const QString delTreatments = QStringLiteral("DELETE FROM [tblPrestazioni] WHERE [IDCartellaClinica] = ? AND [bFatturato] = False");
     const QString delXrays = QStringLiteral("DELETE FROM [tblLastre] WHERE [IDCartellaClinica] = ?");
     const QString delDiary = QStringLiteral("DELETE FROM [tblDiario] WHERE [IDCartellaClinica] = ?");
@@ -247,59 +286,91 @@ int main(int argc, char *argv[])
                                            "[sDescrizione], [sNote], [sImmagine], [dtData]) VALUES (?, ?, ?, ?, ?, ?, ?)");
     const QString insDiary = QStringLiteral("INSERT INTO [tblDiario] ([IDDiario], [IDPaziente], [IDCartellaClinica], "
                                             "[dtData], [sDescrizione], [sNote]) VALUES (?, ?, ?, ?, ?, ?)");
-    auto storedKeys = [&c](const char *table, const char *key) {
-        QVector<int> keys;
-        ResultSet rs;
-        c.query(QStringLiteral("SELECT [%2] FROM [%1] WHERE [IDCartellaClinica] = ? ORDER BY [%2]")
-                    .arg(QLatin1String(table), QLatin1String(key)),
-                rs, {LargeChart});
-        for (const auto &row : std::as_const(rs.rows))
-            keys << row.value(0).toInt();
-        return keys;
-    };
-    const QVector<int> treatmentKeys = storedKeys("tblPrestazioni", "IDPrestazione");
-    const QVector<int> xrayKeys = storedKeys("tblLastre", "IDLastra");
-    const QVector<int> diaryKeys = storedKeys("tblDiario", "IDDiario");
-    const auto &shownTreatments = form.treatments();
-    const auto &shownXrays = form.xrays();
-    const auto &shownDiary = form.diary();
+    const QList<clinical::TreatmentEntry> shownTreatments = form.treatments();
+    const QList<clinical::XrayEntry> shownXrays = form.xrays();
+    const QList<clinical::DiaryEntry> shownDiary = form.diary();
+    const QVariantList chartValues{QStringLiteral("C%1").arg(LargeChart), QStringLiteral("carie"), LargeChart};
     const double savingFloor = measure([&] {
         floor.exec("BEGIN IMMEDIATE");
-        floor.run(c.engineSql(update), {QStringLiteral("C%1").arg(LargeChart), QStringLiteral("carie"), LargeChart});
-        floor.run(c.engineSql(delTreatments), {LargeChart});
-        for (int i = 0; i < shownTreatments.size(); ++i) {
-            const LineValues &l = shownTreatments[i].line;
-            floor.run(c.engineSql(insTreatment), {treatmentKeys.value(i), LargeChart, l.itemKey, patient, l.internalCode,
-                                                  l.description, l.price, l.quantity, l.total, l.barcode, l.unitKey, l.vatKey,
-                                                  l.notes});
-        }
-        floor.run(c.engineSql(delXrays), {LargeChart});
-        for (int i = 0; i < shownXrays.size(); ++i) {
-            const auto &x = shownXrays[i];
-            floor.run(c.engineSql(insXray), {xrayKeys.value(i), LargeChart, x.number, x.description, x.notes, x.image, x.date});
-        }
-        floor.run(c.engineSql(delDiary), {LargeChart});
-        for (int i = 0; i < shownDiary.size(); ++i) {
-            const auto &d = shownDiary[i];
-            floor.run(c.engineSql(insDiary), {diaryKeys.value(i), patient, LargeChart, d.date, d.description, d.notes});
-        }
+        floor.run(c.engineSql(update), chartValues);
         floor.exec("COMMIT");
     });
-    report("Salva of that chart (450 children rewritten, chart shown again)", saving, savingFloor, "goal < 50 ms");
-
-    // The write of Salva alone: the chart row and its children in one transaction through the program's
-    // connection, as the save step runs them (the listing of every chart afterwards left out).
-    clinical::ChartChildren children;
-    children.treatments = shownTreatments;
-    children.xrays = shownXrays;
-    children.diary = shownDiary;
-    const double writing = measure([&] {
-        Transaction tx(c);
-        c.execute(update, {QStringLiteral("C%1").arg(LargeChart), QStringLiteral("carie"), LargeChart});
-        clinical::ChartStore::writeChildren(c, LargeChart, patient, children, &forms::fnFreeKeys);
-        tx.commit();
+    const double savingOneFloor = measure([&] {
+        floor.exec("BEGIN IMMEDIATE");
+        floor.run(c.engineSql(update), chartValues);
+        floor.run(c.engineSql(updTreatment), {1 + (++round % 2), shownTreatments[0].line.price, shownTreatments[0].key, LargeChart});
+        floor.exec("COMMIT");
     });
-    report("  of which the chart row and its children written", writing, savingFloor, "goal < 50 ms");
+    const double savingAllFloor = measure([&] {
+        const QString note = QStringLiteral("nota %1").arg(++round);
+        floor.exec("BEGIN IMMEDIATE");
+        floor.run(c.engineSql(update), chartValues);
+        for (const auto &t : shownTreatments)
+            floor.run(c.engineSql(updTreatmentNote), {note, t.key, LargeChart});
+        for (const auto &x : shownXrays)
+            floor.run(c.engineSql(updXrayNote), {note, x.key, LargeChart});
+        for (const auto &d : shownDiary)
+            floor.run(c.engineSql(updDiaryNote), {note, d.key, LargeChart});
+        floor.exec("COMMIT");
+    });
+    const double rewriteFloor = measure([&] {
+        floor.exec("BEGIN IMMEDIATE");
+        floor.run(c.engineSql(update), chartValues);
+        floor.run(c.engineSql(delTreatments), {LargeChart});
+        for (const auto &t : shownTreatments) {
+            const LineValues &l = t.line;
+            floor.run(c.engineSql(insTreatment), {t.key, LargeChart, l.itemKey, patient, l.internalCode, l.description, l.price,
+                                                  l.quantity, l.total, l.barcode, l.unitKey, l.vatKey, l.notes});
+        }
+        floor.run(c.engineSql(delXrays), {LargeChart});
+        for (const auto &x : shownXrays)
+            floor.run(c.engineSql(insXray), {x.key, LargeChart, x.number, x.description, x.notes, x.image, x.date});
+        floor.run(c.engineSql(delDiary), {LargeChart});
+        for (const auto &d : shownDiary)
+            floor.run(c.engineSql(insDiary), {d.key, patient, LargeChart, d.date, d.description, d.notes});
+        floor.exec("COMMIT");
+    });
+    report("Salva of that chart, lists unchanged (no child written, shown again)", saving, savingFloor, "goal < 50 ms");
+    report("Salva of that chart, one treatment changed (one row updated)", savingOne, savingOneFloor, "goal < 50 ms");
+    report("Salva of that chart, all 450 children changed (450 rows updated)", savingAll, savingAllFloor, "goal < 50 ms");
+    report("  the same beside the floor of the rewrite (450 deleted and inserted)", savingAll, rewriteFloor, "");
+
+    // The write of Salva alone: the chart row and what changed of its children in one transaction through
+    // the program's connection, as the save step runs them (the listing of every chart afterwards left out).
+    const auto writeOf = [&](const std::function<clinical::ChartStore::ChartChanges()> &changes) {
+        return measure([&] {
+            Transaction tx(c);
+            c.execute(update, chartValues);
+            clinical::ChartStore::writeChanges(c, LargeChart, changes());
+            tx.commit();
+        });
+    };
+    const auto storedTreatments = clinical::ChartStore::readTreatments(c, LargeChart);
+    const auto storedXrays = clinical::ChartStore::readXrays(c, LargeChart);
+    const auto storedDiary = clinical::ChartStore::readDiary(c, LargeChart);
+    const double writingOne = writeOf([&] {
+        forms::ChildRows<clinical::TreatmentEntry> rows(clinical::ChartStore::treatmentColumns());
+        rows.load(clinical::ChartStore::readTreatments(c, LargeChart));
+        clinical::TreatmentEntry t = rows.at(0);
+        t.line.quantity = 1 + (++round % 2);
+        rows.replace(t.line.rowKey, t);
+        return clinical::ChartStore::ChartChanges{rows.changes(), {}, {}};
+    });
+    const double writingAll = writeOf([&] {
+        const QString note = QStringLiteral("nota %1").arg(++round);
+        forms::ChildRows<clinical::TreatmentEntry> treatments(clinical::ChartStore::treatmentColumns());
+        forms::ChildRows<clinical::XrayEntry> xrays(clinical::ChartStore::xrayColumns());
+        forms::ChildRows<clinical::DiaryEntry> diary(clinical::ChartStore::diaryColumns());
+        treatments.load(storedTreatments);
+        xrays.load(storedXrays);
+        diary.load(storedDiary);
+        treatments.updateAll([&](clinical::TreatmentEntry &t) { t.line.notes = note; });
+        xrays.updateAll([&](clinical::XrayEntry &x) { x.notes = note; });
+        diary.updateAll([&](clinical::DiaryEntry &d) { d.notes = note; });
+        return clinical::ChartStore::ChartChanges{treatments.changes(), xrays.changes(), diary.changes()};
+    });
+    report("  of which the chart row and one treatment written (copy read)", writingOne, savingOneFloor, "");
+    report("  of which the chart row and all 450 children written", writingAll, savingAllFloor, "");
     const double listing = measure([&] { form.dcMain.refresh(); });
     report("  of which the charts listed again (DataSource refresh)", listing, openingFloor, "");
     return int(sink & 0);

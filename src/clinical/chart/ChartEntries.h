@@ -15,6 +15,7 @@ struct TreatmentEntry
     qint32 key = 0; // IDPrestazione
     bool invoiced = false;
     LineValues line;
+    qint32 patient = 0; // IDPaziente: the chart's patient, written with the row
 };
 
 // One diary entry of a chart (tblDiario).
@@ -25,6 +26,7 @@ struct DiaryEntry
     QString notes;
     QDate date;
     QString rowKey; // the chart window's list item
+    qint32 patient = 0; // IDPaziente: the chart's patient, written with the row
 };
 
 // One X-ray of a chart (tblLastre): only the path of the image file is kept.
@@ -39,8 +41,8 @@ struct XrayEntry
     QString rowKey;
 };
 
-// What a chart's save rewrites: the treatments not yet invoiced, the X-rays and the diary, each in list
-// order.
+// A chart's children: its treatments (invoiced ones among them, never rewritten), its X-rays and its
+// diary, each in list order.
 struct ChartChildren
 {
     QList<TreatmentEntry> treatments;

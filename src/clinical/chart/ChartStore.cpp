@@ -3,6 +3,9 @@
 #include "archive/Connection.h"
 #include "archive/Transaction.h"
 #include "archive/ArchiveHelpers.h"
+#include "core/ChildRowStore.h"
+
+#include <QSet>
 
 namespace clinical {
 namespace ChartStore {
@@ -14,54 +17,26 @@ QVariant dateOrNull(const QDate &date)
     return date.isValid() ? QVariant(date) : QVariant();
 }
 
-// The keys of a table's new rows, asked after its stored rows went, so the freed keys are taken again
-// lowest first: all at once from the key source, or row by row from fnNextKey.
-class RowKeys
-{
-public:
-    RowKeys(Connection &c, const QString &table, int count, const KeySource &source)
-        : m_c(c), m_table(table)
-    {
-        if (source && count > 0) {
-            m_keys = source(c, table, count);
-            m_ok = m_keys.size() == count;
-            m_batch = true;
-        }
-    }
-    bool ok() const { return m_ok; }
-    bool take(int row, qint32 &key)
-    {
-        key = m_batch ? m_keys.value(row) : fnNextKey(m_c, m_table);
-        return key > 0;
-    }
-
-private:
-    Connection &m_c;
-    QString m_table;
-    QVector<qint32> m_keys;
-    bool m_ok = true;
-    bool m_batch = false;
-};
-
 } // namespace
 
-QList<TreatmentEntry> readTreatments(Connection &c, qint32 chart, bool invoiced)
+namespace {
+
+QList<TreatmentEntry> treatmentsWhere(Connection &c, qint32 chart, const QString &condition)
 {
     QList<TreatmentEntry> out;
     ResultSet rs;
     if (chart <= 0
         || !c.query(QStringLiteral("SELECT [IDPrestazione], [IDVoceDiListino], [sCodiceInterno], [sDescrizione], [dPrezzo], "
-                                   "[dQuantita], [dTotale], [sCodiceABarre], [IDUnitaDiMisura], [IDAliquotaIVA], [sNote] "
-                                   "FROM [tblPrestazioni] WHERE [IDCartellaClinica] = ? AND [bFatturato] = %1 "
+                                   "[dQuantita], [dTotale], [sCodiceABarre], [IDUnitaDiMisura], [IDAliquotaIVA], [sNote], "
+                                   "[bFatturato], [IDPaziente] FROM [tblPrestazioni] WHERE [IDCartellaClinica] = ?%1 "
                                    "ORDER BY [IDPrestazione]")
-                        .arg(invoiced ? QLatin1String("True") : QLatin1String("False")),
+                        .arg(condition),
                     rs, {chart}))
         return out;
     out.reserve(rs.rows.size());
     for (const QVector<QVariant> &row : std::as_const(rs.rows)) {
         TreatmentEntry t;
         t.key = row.at(0).toInt();
-        t.invoiced = invoiced;
         t.line.itemKey = row.at(1).toInt();
         t.line.internalCode = row.at(2).toString();
         t.line.description = row.at(3).toString();
@@ -72,9 +47,23 @@ QList<TreatmentEntry> readTreatments(Connection &c, qint32 chart, bool invoiced)
         t.line.unitKey = row.at(8).toInt();
         t.line.vatKey = row.at(9).toInt();
         t.line.notes = row.at(10).toString();
+        t.invoiced = row.at(11).toBool();
+        t.patient = row.at(12).toInt();
         out << t;
     }
     return out;
+}
+
+} // namespace
+
+QList<TreatmentEntry> readTreatments(Connection &c, qint32 chart)
+{
+    return treatmentsWhere(c, chart, QString());
+}
+
+QList<TreatmentEntry> readTreatments(Connection &c, qint32 chart, bool invoiced)
+{
+    return treatmentsWhere(c, chart, invoiced ? QStringLiteral(" AND [bFatturato] = True") : QStringLiteral(" AND [bFatturato] = False"));
 }
 
 QList<XrayEntry> readXrays(Connection &c, qint32 chart)
@@ -105,7 +94,7 @@ QList<DiaryEntry> readDiary(Connection &c, qint32 chart)
     QList<DiaryEntry> out;
     ResultSet rs;
     if (chart <= 0
-        || !c.query(QStringLiteral("SELECT [IDDiario], [sDescrizione], [sNote], [dtData] FROM [tblDiario] "
+        || !c.query(QStringLiteral("SELECT [IDDiario], [sDescrizione], [sNote], [dtData], [IDPaziente] FROM [tblDiario] "
                                    "WHERE [IDCartellaClinica] = ? ORDER BY [dtData], [IDDiario]"),
                     rs, {chart}))
         return out;
@@ -116,69 +105,158 @@ QList<DiaryEntry> readDiary(Connection &c, qint32 chart)
         d.description = row.at(1).toString();
         d.notes = row.at(2).toString();
         d.date = row.at(3).toDate();
+        d.patient = row.at(4).toInt();
         out << d;
     }
     return out;
 }
 
-bool writeChildren(Connection &c, qint32 chart, qint32 patient, const ChartChildren &children, const KeySource &keys)
+forms::ChildTable treatmentTable()
+{
+    forms::ChildTable t;
+    t.table = QStringLiteral("tblPrestazioni");
+    t.keyField = QStringLiteral("IDPrestazione");
+    t.parentField = QStringLiteral("IDCartellaClinica");
+    t.fields = {QStringLiteral("IDVoceDiListino"), QStringLiteral("IDPaziente"),     QStringLiteral("sCodiceInterno"),
+                QStringLiteral("sDescrizione"),    QStringLiteral("dPrezzo"),        QStringLiteral("dQuantita"),
+                QStringLiteral("dTotale"),         QStringLiteral("sCodiceABarre"),  QStringLiteral("IDUnitaDiMisura"),
+                QStringLiteral("IDAliquotaIVA"),   QStringLiteral("sNote")};
+    t.newRowValues = {{QStringLiteral("IDDocumentoFiscale"), 0}, {QStringLiteral("bFatturato"), false}};
+    return t;
+}
+
+forms::ChildTable xrayTable()
+{
+    forms::ChildTable t;
+    t.table = QStringLiteral("tblLastre");
+    t.keyField = QStringLiteral("IDLastra");
+    t.parentField = QStringLiteral("IDCartellaClinica");
+    t.fields = {QStringLiteral("sNumeroLastra"), QStringLiteral("sDescrizione"), QStringLiteral("sNote"),
+                QStringLiteral("sImmagine"), QStringLiteral("dtData")};
+    return t;
+}
+
+forms::ChildTable diaryTable()
+{
+    forms::ChildTable t;
+    t.table = QStringLiteral("tblDiario");
+    t.keyField = QStringLiteral("IDDiario");
+    t.parentField = QStringLiteral("IDCartellaClinica");
+    t.fields = {QStringLiteral("IDPaziente"), QStringLiteral("dtData"), QStringLiteral("sDescrizione"), QStringLiteral("sNote")};
+    return t;
+}
+
+forms::ChildColumns<TreatmentEntry> treatmentColumns()
+{
+    forms::ChildColumns<TreatmentEntry> c;
+    c.key = [](const TreatmentEntry &t) { return t.key; };
+    c.setKey = [](TreatmentEntry &t, qint32 key) { t.key = key; };
+    c.rowKey = [](TreatmentEntry &t) -> QString & { return t.line.rowKey; };
+    c.values = [](const TreatmentEntry &t) {
+        const LineValues &l = t.line;
+        return QVariantList{l.itemKey, t.patient, l.internalCode, l.description, l.price, l.quantity,
+                            l.total, l.barcode, l.unitKey, l.vatKey, l.notes};
+    };
+    c.locked = [](const TreatmentEntry &t) { return t.invoiced; };
+    return c;
+}
+
+forms::ChildColumns<XrayEntry> xrayColumns()
+{
+    forms::ChildColumns<XrayEntry> c;
+    c.key = [](const XrayEntry &x) { return x.key; };
+    c.setKey = [](XrayEntry &x, qint32 key) { x.key = key; };
+    c.rowKey = [](XrayEntry &x) -> QString & { return x.rowKey; };
+    c.values = [](const XrayEntry &x) {
+        return QVariantList{x.number, x.description, x.notes, x.image, dateOrNull(x.date)};
+    };
+    return c;
+}
+
+forms::ChildColumns<DiaryEntry> diaryColumns()
+{
+    forms::ChildColumns<DiaryEntry> c;
+    c.key = [](const DiaryEntry &d) { return d.key; };
+    c.setKey = [](DiaryEntry &d, qint32 key) { d.key = key; };
+    c.rowKey = [](DiaryEntry &d) -> QString & { return d.rowKey; };
+    c.values = [](const DiaryEntry &d) { return QVariantList{d.patient, dateOrNull(d.date), d.description, d.notes}; };
+    return c;
+}
+
+bool writeChanges(Connection &c, qint32 chart, const ChartChanges &changes)
 {
     if (chart <= 0)
         return false;
     Transaction tx(c);
     if (!tx.isActive())
         return false;
-
-    if (!c.execute(QStringLiteral("DELETE FROM [tblPrestazioni] WHERE [IDCartellaClinica] = ? AND [bFatturato] = False"),
-                   {chart}))
-        return false;
-    qint32 key = 0;
-    RowKeys treatmentKeys(c, QStringLiteral("tblPrestazioni"), int(children.treatments.size()), keys);
-    if (!treatmentKeys.ok())
-        return false;
-    const QString treatment = QStringLiteral(
-        "INSERT INTO [tblPrestazioni] ([IDPrestazione], [IDCartellaClinica], [IDVoceDiListino], [IDPaziente], "
-        "[IDDocumentoFiscale], [sCodiceInterno], [sDescrizione], [dPrezzo], [dQuantita], [dTotale], [sCodiceABarre], "
-        "[IDUnitaDiMisura], [IDAliquotaIVA], [sNote], [bFatturato]) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, False)");
-    for (int i = 0; i < children.treatments.size(); ++i) {
-        const LineValues &l = children.treatments.at(i).line;
-        if (!treatmentKeys.take(i, key))
+    for (const auto &[table, list] : {std::pair{treatmentTable(), &changes.treatments}, {xrayTable(), &changes.xrays},
+                                      {diaryTable(), &changes.diary}})
+        if (!forms::ChildRowStore(c, table).write(chart, *list))
             return false;
-        if (!c.execute(treatment, {key, chart, l.itemKey, patient, l.internalCode, l.description, l.price, l.quantity,
-                                   l.total, l.barcode, l.unitKey, l.vatKey, l.notes}))
-            return false;
-    }
-
-    if (!c.execute(QStringLiteral("DELETE FROM [tblLastre] WHERE [IDCartellaClinica] = ?"), {chart}))
-        return false;
-    RowKeys xrayKeys(c, QStringLiteral("tblLastre"), int(children.xrays.size()), keys);
-    if (!xrayKeys.ok())
-        return false;
-    const QString xray = QStringLiteral("INSERT INTO [tblLastre] ([IDLastra], [IDCartellaClinica], [sNumeroLastra], "
-                                        "[sDescrizione], [sNote], [sImmagine], [dtData]) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    for (int i = 0; i < children.xrays.size(); ++i) {
-        const XrayEntry &x = children.xrays.at(i);
-        if (!xrayKeys.take(i, key))
-            return false;
-        if (!c.execute(xray, {key, chart, x.number, x.description, x.notes, x.image, dateOrNull(x.date)}))
-            return false;
-    }
-
-    if (!c.execute(QStringLiteral("DELETE FROM [tblDiario] WHERE [IDCartellaClinica] = ?"), {chart}))
-        return false;
-    RowKeys diaryKeys(c, QStringLiteral("tblDiario"), int(children.diary.size()), keys);
-    if (!diaryKeys.ok())
-        return false;
-    const QString diary = QStringLiteral("INSERT INTO [tblDiario] ([IDDiario], [IDPaziente], [IDCartellaClinica], "
-                                         "[dtData], [sDescrizione], [sNote]) VALUES (?, ?, ?, ?, ?, ?)");
-    for (int i = 0; i < children.diary.size(); ++i) {
-        const DiaryEntry &d = children.diary.at(i);
-        if (!diaryKeys.take(i, key))
-            return false;
-        if (!c.execute(diary, {key, patient, chart, dateOrNull(d.date), d.description, d.notes}))
-            return false;
-    }
     return tx.commit();
+}
+
+namespace {
+
+// The changes that make the stored rows `stored` those of `wanted` (locked rows kept as stored).
+template<typename Entry>
+QList<forms::ChildChange> changesTo(const forms::ChildColumns<Entry> &columns, const QList<Entry> &stored,
+                                    const QList<Entry> &wanted)
+{
+    forms::ChildRows<Entry> rows(columns);
+    rows.load(stored);
+    QSet<qint32> kept;
+    for (const Entry &e : wanted)
+        kept.insert(columns.key(e));
+    for (int i = rows.size() - 1; i >= 0; --i)
+        if (!kept.contains(columns.key(rows.at(i))))
+            rows.removeAt(i);
+    for (Entry e : wanted) {
+        int found = -1;
+        for (int i = 0; i < rows.size() && columns.key(e) > 0; ++i)
+            if (columns.key(rows.at(i)) == columns.key(e))
+                found = i;
+        if (found >= 0) {
+            rows.replace(rows.rowKeyOf(rows.at(found)), e);
+        } else {
+            columns.setKey(e, 0);
+            rows.add(e);
+        }
+    }
+    return rows.changes();
+}
+
+} // namespace
+
+bool writeChildren(Connection &c, qint32 chart, qint32 patient, const ChartChildren &children)
+{
+    ChartChildren wanted = children;
+    for (TreatmentEntry &t : wanted.treatments) {
+        t.patient = patient;
+        t.invoiced = false;
+    }
+    for (DiaryEntry &d : wanted.diary)
+        d.patient = patient;
+    ChartChanges changes;
+    changes.treatments = changesTo(treatmentColumns(), readTreatments(c, chart, false), wanted.treatments);
+    changes.xrays = changesTo(xrayColumns(), readXrays(c, chart), wanted.xrays);
+    changes.diary = changesTo(diaryColumns(), readDiary(c, chart), wanted.diary);
+    return writeChanges(c, chart, changes);
+}
+
+bool readContacts(Connection &c, qint32 patient, Contacts &contacts)
+{
+    contacts = {};
+    if (patient <= 0)
+        return true;
+    ResultSet rs;
+    if (!c.query(QStringLiteral("SELECT [sTelefono], [sCellulare], [sEMail] FROM [tblAnagrafiche] WHERE [IDAnagrafica] = ?"), rs,
+                 {patient}))
+        return false;
+    if (!rs.rows.isEmpty())
+        contacts = {rs.rows[0].value(0).toString(), rs.rows[0].value(1).toString(), rs.rows[0].value(2).toString()};
+    return true;
 }
 
 bool deleteChildren(Connection &c, qint32 chart)
@@ -190,6 +268,11 @@ bool deleteChildren(Connection &c, qint32 chart)
         if (!c.execute(QStringLiteral("DELETE FROM [%1] WHERE [IDCartellaClinica] = ?").arg(QLatin1String(table)), {chart}))
             return false;
     return tx.commit();
+}
+
+QString patientsQuery()
+{
+    return QStringLiteral("SELECT * FROM [tblAnagrafiche] WHERE [IDCategoria] = 1 ORDER BY [sCognomeRS], [sNome]");
 }
 
 QList<ChartSummary> findCharts(Connection &c, qint32 patient)

@@ -359,5 +359,6 @@ void frmRiga::onOk()
     auto *receiver = dynamic_cast<LineReceiver *>(prForm.data());
     if (receiver && !receiver->fnAddItem(*line))
         return; // the owner could not take it: the line stays in the dialog
+    m_row = *line;
     accept();
 }

@@ -42,6 +42,8 @@ public:
     QPointer<QWidget> prForm;
 
     void fnLetRiga(const LineValues &vNew) { m_row = vNew; }
+    // The line as OK last confirmed it (or as given, before OK).
+    const LineValues &riga() const { return m_row; }
 
     void fnInit(const QVariant &argument = QVariant()) override;
     void fnApplyLanguage(const QString &languageFile) override;

@@ -1,43 +1,9 @@
 #include "ui/forms/DetailRows.h"
 
 #include "archive/ArchiveHelpers.h"
+#include "core/ChildRowStore.h"
 
 namespace forms {
-
-QVector<qint32> fnFreeKeys(Connection &connection, const QString &table, int count)
-{
-    QVector<qint32> keys;
-    if (count <= 0)
-        return keys;
-    const TableDef *def = connection.tableDef(table);
-    const qint32 first = fnNextKey(connection, table);
-    if (!def || first <= 0)
-        return keys;
-    keys << first;
-    // Every key below the first is taken, so the next free keys are the gaps above it: one range read of
-    // the key index at a time, a little wider than the keys still wanted.
-    qint64 low = qint64(first) + 1;
-    while (keys.size() < count) {
-        const qint64 high = low + 2 * (count - keys.size()) + 16; // exclusive
-        ResultSet used;
-        if (!connection.query(QStringLiteral("SELECT [%2] FROM [%1] WHERE [%2] >= ? AND [%2] < ? ORDER BY [%2]")
-                                  .arg(def->name, def->keyField),
-                              used, {low, high}))
-            return {};
-        int next = 0;
-        for (qint64 k = low; k < high && keys.size() < count; ++k) {
-            while (next < used.rows.size() && used.rows[next].value(0).toLongLong() < k)
-                ++next;
-            if (next < used.rows.size() && used.rows[next].value(0).toLongLong() == k)
-                continue;
-            if (k > INT32_MAX)
-                return {};
-            keys << qint32(k);
-        }
-        low = high;
-    }
-    return keys;
-}
 
 DetailRows::DetailRows(const QString &table, const QString &parentField)
     : m_table(table), m_parentField(parentField)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/Connection.h"
+#include "core/ChildRowStore.h"
 
 #include <QString>
 #include <QVariant>
@@ -61,11 +62,5 @@ private:
     QVector<QVector<QVariant>> m_rows;
     bool m_modified = false;
 };
-
-// `count` free keys of `table` in increasing order, the first the table's next key (fnNextKey) and each
-// further one the smallest free key above the one before, so rows written with them take the keys
-// fnNextKey would have given one by one. Inside the caller's transaction; empty when the table cannot be
-// read.
-QVector<qint32> fnFreeKeys(Connection &connection, const QString &table, int count);
 
 } // namespace forms

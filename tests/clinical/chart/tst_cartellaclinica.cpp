@@ -23,7 +23,7 @@
 #include "reports/driver/PrintStaging.h"
 #include "reports/driver/ReportDriver.h"
 #include "core/Messages.h"
-#include "ui/forms/DetailRows.h"
+#include "core/ChildRowStore.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/testing/ScriptedMessageService.h"
@@ -84,8 +84,8 @@ private slots:
     void sectionsAndShortcuts();
     void chartSearch();
     void printRecordRules();
-    void childKeys_data();
     void childKeys();
+    void savesWriteWhatChanged();
     void faultAtEveryStatement_data();
     void faultAtEveryStatement();
 
@@ -839,16 +839,8 @@ void tst_CartellaClinica::printRecordRules()
 }
 
 // The children's keys: freed keys are taken again lowest first, row by row or from the key source alike.
-void tst_CartellaClinica::childKeys_data()
-{
-    QTest::addColumn<bool>("batch");
-    QTest::newRow("fnNextKey per row") << false;
-    QTest::newRow("fnFreeKeys once per table") << true;
-}
-
 void tst_CartellaClinica::childKeys()
 {
-    QFETCH(bool, batch);
     Connection &db = m_fixture->db();
     QVERIFY(db.execute("INSERT INTO [tblLastre] ([IDLastra], [IDCartellaClinica]) VALUES (3, 2)"));
     clinical::ChartChildren children;
@@ -860,9 +852,7 @@ void tst_CartellaClinica::childKeys()
     for (int i = 0; i < 3; ++i)
         children.xrays << clinical::XrayEntry{0, QString::number(i), QStringLiteral("L"), QString(), QString(), QDate(), QString()};
     children.diary << diary(QStringLiteral("D"), QDate(2026, 1, 1));
-    const clinical::ChartStore::KeySource source = batch ? clinical::ChartStore::KeySource(&forms::fnFreeKeys)
-                                                         : clinical::ChartStore::KeySource();
-    QVERIFY(clinical::ChartStore::writeChildren(db, 1, 1, children, source));
+    QVERIFY(clinical::ChartStore::writeChildren(db, 1, 1, children));
     // Treatment 1 (not invoiced) freed, 2 invoiced kept, 3 another chart's: 1, 4, 5.
     QCOMPARE(keys("SELECT [IDPrestazione] FROM [tblPrestazioni] WHERE [IDCartellaClinica] = 1 AND [bFatturato] = False ORDER BY 1"),
              (QList<int>{1, 4, 5}));
@@ -870,6 +860,48 @@ void tst_CartellaClinica::childKeys()
     QCOMPARE(keys("SELECT [IDLastra] FROM [tblLastre] WHERE [IDCartellaClinica] = 1 ORDER BY 1"), (QList<int>{1, 2, 4}));
     QCOMPARE(keys("SELECT [IDDiario] FROM [tblDiario] ORDER BY 1"), QList<int>{1});
     QCOMPARE(count("SELECT [IDPaziente] FROM [tblDiario] WHERE [IDDiario] = 1"), 1);
+}
+
+// A save writes only the child rows that changed: one changed treatment is one statement more than a
+// save that changed nothing (which writes no child row), and through ten saves every other row keeps its
+// key and its links (the invoiced treatment its document, the diary and the X-ray as stored).
+void tst_CartellaClinica::savesWriteWhatChanged()
+{
+    auto form = openForm(true);
+    const auto untouched = [&] {
+        Rows treatments;
+        for (const QVariantList &row : tableRows(QStringLiteral("tblPrestazioni")))
+            if (row.value(0).toInt() != 1)
+                treatments << row;
+        return QList<Rows>{treatments, tableRows(QStringLiteral("tblLastre")), tableRows(QStringLiteral("tblDiario"))};
+    };
+    const QList<Rows> before = untouched();
+    const Rows childrenBefore = tableRows(QStringLiteral("tblPrestazioni")) + tableRows(QStringLiteral("tblLastre"))
+                                + tableRows(QStringLiteral("tblDiario"));
+    const auto save = [&](int quantity) {
+        click(*form, "Modifica");
+        if (quantity > 0) {
+            LineValues l = form->treatments().at(0).line; // treatment 1, the one still to invoice
+            l.quantity = quantity;
+            l.total = 60 * quantity;
+            if (!form->fnAddItem(l))
+                return -1;
+        }
+        m_boxes->enqueue(ui::AnswerYes);
+        m_faulty->disarm();
+        click(*form, "Salva");
+        return form->Operation() == 0 ? m_faulty->statementCount() : -1;
+    };
+    const int unchanged = save(0);
+    QVERIFY(unchanged > 0);
+    QCOMPARE(tableRows(QStringLiteral("tblPrestazioni")) + tableRows(QStringLiteral("tblLastre")) + tableRows(QStringLiteral("tblDiario")),
+             childrenBefore);
+    for (int round = 2; round <= 11; ++round) {
+        QCOMPARE(save(round), unchanged + 1);
+        QCOMPARE(count("SELECT [dQuantita] FROM [tblPrestazioni] WHERE [IDPrestazione] = 1"), round);
+    }
+    QCOMPARE(untouched(), before);
+    QCOMPARE(count("SELECT [IDDocumentoFiscale] FROM [tblPrestazioni] WHERE [IDPrestazione] = 2"), 7);
 }
 
 // ---- faults --------------------------------------------------------------------------------------

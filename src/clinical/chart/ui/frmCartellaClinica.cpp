@@ -17,7 +17,7 @@
 #include "ui/DialogForm.h"
 #include "core/LanguageSection.h"
 #include "core/Messages.h"
-#include "ui/forms/DetailRows.h"
+#include "ui/forms/ChildRowPanel.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"
 
@@ -86,36 +86,6 @@ const char *const kQuestions[clinical::kQuestions] = {
     "Il paziente pensa di avere paura delle cure odontoiatriche.",
 };
 
-const QString kPatients = QStringLiteral("SELECT * FROM [tblAnagrafiche] WHERE [IDCategoria] = 1 ORDER BY [sCognomeRS], [sNome]");
-
-QTreeWidget *newList(const char *name, int columns, QWidget *parent)
-{
-    auto *list = new QTreeWidget(parent);
-    list->setObjectName(str(name));
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setAllColumnsShowFocus(true);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setColumnCount(columns);
-    list->setColumnHidden(0, true);
-    list->header()->setStretchLastSection(true);
-    return list;
-}
-
-int rowOf(QTreeWidget *list)
-{
-    return list->currentItem() ? list->indexOfTopLevelItem(list->currentItem()) : -1;
-}
-
-template<typename Entry>
-int indexOfRowKey(const QList<Entry> &entries, const QString &rowKey)
-{
-    for (int i = 0; i < entries.size(); ++i)
-        if (entries.at(i).rowKey == rowKey)
-            return i;
-    return -1;
-}
-
 QDate dateOf(const QVariant &value)
 {
     return value.typeId() == QMetaType::QString ? values::parseDate(value.toString().trimmed()) : value.toDate();
@@ -149,7 +119,7 @@ FormSpec frmCartellaClinica::spec()
         line("txtCodiceInterno", "sCodiceInterno", "Serial", 10, "Codice Interno").centred()
             .actionButton(QStringLiteral("CodiceInterno")).at(0, 1),
         FieldSpec::combo(QStringLiteral("cmbPaziente"), QStringLiteral("IDPaziente"), QStringLiteral("Paziente"))
-            .listFrom(kPatients, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"))
+            .listFrom(clinical::ChartStore::patientsQuery(), QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"))
             .required().actionButton(QStringLiteral("Paziente")).at(1, 0, 1, 2),
         line("txtData", "dtData", "Date", 10, "Data").centred().date().dateButton(QStringLiteral("Data")).at(0, 2),
         line("txtTelefono", "sTelefono", "Phone", 30, "Telefono").computed(none).chars(16)
@@ -385,29 +355,36 @@ ImageButton *frmCartellaClinica::listButton(QWidget *panel, const char *name, co
     return b;
 }
 
+forms::ChildRowPanel *frmCartellaClinica::newPanel(QWidget *section, const char *name, const char *suffix, int columns,
+                                                   QLabel *title)
+{
+    auto *panel = new forms::ChildRowPanel(str(name), str(suffix), forms::ChildRowPanel::Placement::Row, columns, section);
+    panel->head()->insertWidget(0, title);
+    QTreeWidget *view = panel->view();
+    view->setColumnHidden(0, true);
+    return panel;
+}
+
 void frmCartellaClinica::buildTreatments()
 {
-    QWidget *panel = sectionPanel(Prestazioni);
-    auto *column = static_cast<QVBoxLayout *>(panel->layout());
-    auto *head = new QHBoxLayout;
+    QWidget *section = sectionPanel(Prestazioni);
+    auto *column = static_cast<QVBoxLayout *>(section->layout());
     QLabel *title = addLabel(QStringLiteral("lblSubConservativa"), QStringLiteral("Sub-Conservativa"),
                              QStringLiteral("Conservativa Prestazioni"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    head->addWidget(title);
+    forms::ChildRowPanel *panel = newPanel(section, "lvwPrestazioni", "PRE", TrCount, title);
     cmbPrestazioni = new QComboBox(panel);
     cmbPrestazioni->setObjectName(QStringLiteral("cmbPrestazioni"));
     cmbPrestazioni->addItems({QStringLiteral("Fatturate"), QStringLiteral("Da Fatturare")});
     cmbPrestazioni->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    head->addWidget(cmbPrestazioni);
-    head->addStretch(1);
-    for (const auto &[name, picture] : {std::pair{"InserisciPRE", "Inserisci"}, {"ProprietaPRE", "Proprieta"},
-                                        {"RimuoviPRE", "Rimuovi"}, {"MacroPRE", "Macro"}, {"StampaPRE", "Stampa"}})
-        head->addWidget(listButton(panel, name, picture));
-    column->insertLayout(column->count() - 1, head);
+    panel->head()->insertWidget(1, cmbPrestazioni);
+    for (const auto &[name, picture] : {std::pair{"MacroPRE", "Macro"}, {"StampaPRE", "Stampa"}})
+        panel->head()->addWidget(listButton(panel, name, picture));
+    column->insertWidget(column->count() - 1, panel, 1);
 
-    lvwPrestazioni = newList("lvwPrestazioni", TrCount, panel);
+    lvwPrestazioni = panel->view();
     for (int c : {TrBarcode, TrUnit, TrVat, TrNotes})
         lvwPrestazioni->setColumnHidden(c, true);
     const int widths[TrCount] = {0, 1250, 3400, 1250, 650, 1250, 0, 0, 0, 0, 1100};
@@ -416,13 +393,15 @@ void frmCartellaClinica::buildTreatments()
     // The description takes the room left; "Fatturato" stays beside the totals.
     lvwPrestazioni->header()->setStretchLastSection(false);
     lvwPrestazioni->header()->setSectionResizeMode(TrDescription, QHeaderView::Stretch);
-    column->insertWidget(column->count() - 1, lvwPrestazioni, 1);
+    for (int c : {TrPrice, TrQuantity, TrTotal})
+        panel->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    panel->setColumnAlignment(TrInvoiced, Qt::AlignCenter);
 
     auto *totals = new QHBoxLayout;
     totals->addStretch(1);
     lblTotalePrestazioni = addLabel(QStringLiteral("lblTotalePrestazioni"), QStringLiteral("Totale Prestazioni"),
                                     QStringLiteral("Totale"));
-    txtTotalePrestazioni = new QLabel(QStringLiteral("0,00"), panel);
+    txtTotalePrestazioni = new QLabel(QStringLiteral("0,00"), section);
     txtTotalePrestazioni->setObjectName(QStringLiteral("txtTotalePrestazioni"));
     txtTotalePrestazioni->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtTotalePrestazioni->setFrameShape(QFrame::StyledPanel);
@@ -432,56 +411,66 @@ void frmCartellaClinica::buildTreatments()
     column->insertLayout(column->count() - 1, totals);
     column->setStretch(column->count() - 1, 0);
 
+    m_treatments = std::make_unique<forms::ChildRowList<clinical::TreatmentEntry>>(panel, clinical::ChartStore::treatmentColumns());
+    m_treatments->cells = [this](const clinical::TreatmentEntry &t) {
+        const LineValues &l = t.line;
+        return QStringList{QString::number(l.itemKey), l.internalCode, l.description, values::formatAmount(l.price),
+                           values::formatNumber(l.quantity), values::formatAmount(l.total), l.barcode,
+                           QString::number(l.unitKey), QString::number(l.vatKey), l.notes, t.invoiced ? m_yesText : m_noText};
+    };
+    m_treatments->editor = [](QWidget *parent, const clinical::TreatmentEntry &t) -> std::optional<clinical::TreatmentEntry> {
+        frmRiga dialog(parent);
+        dialog.fnLetRiga(t.line);
+        dialog.fnInit();
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        clinical::TreatmentEntry changed = t;
+        changed.line = dialog.riga();
+        return changed;
+    };
+    m_treatments->rows().setFilter([this](const clinical::TreatmentEntry &t) {
+        return t.invoiced == (cmbPrestazioni->currentIndex() == Invoiced);
+    });
+    m_treatments->changed = [this] {
+        txtTotalePrestazioni->setText(values::formatAmount(clinical::ChartStore::treatmentsTotal(treatments())));
+        setListButtons();
+    };
+
     connect(cmbPrestazioni, &QComboBox::activated, this, [this] {
         if (Operation() == 0)
             fnListItems(shownKey());
     });
-    connect(findChild<ImageButton *>(QStringLiteral("imgBtnInserisciPRE")), &QAbstractButton::clicked, this,
-            [this] { fnInserisciPrestazione(); });
-    connect(findChild<ImageButton *>(QStringLiteral("imgBtnProprietaPRE")), &QAbstractButton::clicked, this,
-            [this] { fnProprietaPrestazione(); });
-    connect(findChild<ImageButton *>(QStringLiteral("imgBtnRimuoviPRE")), &QAbstractButton::clicked, this,
-            [this] { fnRimuoviPrestazione(); });
     connect(findChild<ImageButton *>(QStringLiteral("imgBtnMacroPRE")), &QAbstractButton::clicked, this, [this] { fnMacro(); });
     auto *print = findChild<ImageButton *>(QStringLiteral("imgBtnStampaPRE"));
     connect(print, &QAbstractButton::clicked, this, [this, print] {
         fnStampaPrestazioni(reports::PrintCommand::wantsDesigner(print->clickModifiers()));
     });
-    connect(lvwPrestazioni, &QTreeWidget::itemDoubleClicked, this, [this] { fnProprietaPrestazione(); });
-    connect(lvwPrestazioni, &QTreeWidget::itemSelectionChanged, this, [this] { setListButtons(); });
+    connect(panel, &forms::ChildRowPanel::currentChanged, this, [this] { setListButtons(); });
 }
 
 void frmCartellaClinica::buildXrays()
 {
-    QWidget *panel = sectionPanel(Lastre);
-    auto *column = static_cast<QVBoxLayout *>(panel->layout());
+    QWidget *section = sectionPanel(Lastre);
+    auto *column = static_cast<QVBoxLayout *>(section->layout());
     auto *row = new QHBoxLayout;
-    auto *left = new QVBoxLayout;
-    auto *head = new QHBoxLayout;
     QLabel *title = addLabel(QStringLiteral("lblSubLastre"), QStringLiteral("Sub-Lastre"), QStringLiteral("Lastre"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    head->addWidget(title);
-    head->addStretch(1);
-    for (const auto &[name, picture] :
-         {std::pair{"InserisciLAS", "Inserisci"}, {"ProprietaLAS", "Proprieta"}, {"RimuoviLAS", "Rimuovi"}})
-        head->addWidget(listButton(panel, name, picture));
-    left->addLayout(head);
-    lvwLastre = newList("lvwLastre", XrCount, panel);
+    forms::ChildRowPanel *panel = newPanel(section, "lvwLastre", "LAS", XrCount, title);
+    lvwLastre = panel->view();
     lvwLastre->setColumnHidden(XrNotes, true);
     const int widths[XrCount] = {0, 900, 3500, 0, 4000, 1200};
     for (int c = 1; c < XrCount; ++c)
         lvwLastre->setColumnWidth(c, px(widths[c]));
     lvwLastre->setColumnWidth(XrDate, qMax(px(widths[XrDate]), dateColumnWidth(lvwLastre)));
-    left->addWidget(lvwLastre, 1);
-    row->addLayout(left, 3);
+    row->addWidget(panel, 3);
 
     auto *right = new QVBoxLayout;
     QLabel *preview = addLabel(QStringLiteral("lblSubAnteprima"), QStringLiteral("Sub-Anteprima"), QStringLiteral("Anteprima"));
     preview->setFont(bold);
     right->addWidget(preview);
-    imgImmagine = new clinical::XrayPreview(panel);
+    imgImmagine = new clinical::XrayPreview(section);
     imgImmagine->setObjectName(QStringLiteral("imgImmagine"));
     imgImmagine->setFrameShape(QFrame::StyledPanel);
     imgImmagine->setMinimumSize(160, 160);
@@ -490,14 +479,20 @@ void frmCartellaClinica::buildXrays()
     column->insertLayout(column->count() - 1, row, 1);
     column->setStretch(column->count() - 1, 0);
 
-    connect(findChild<ImageButton *>(QStringLiteral("imgBtnInserisciLAS")), &QAbstractButton::clicked, this,
-            [this] { fnInserisciLastra(); });
-    connect(findChild<ImageButton *>(QStringLiteral("imgBtnProprietaLAS")), &QAbstractButton::clicked, this,
-            [this] { fnProprietaLastra(); });
-    connect(findChild<ImageButton *>(QStringLiteral("imgBtnRimuoviLAS")), &QAbstractButton::clicked, this,
-            [this] { fnRimuoviLastra(); });
-    connect(lvwLastre, &QTreeWidget::itemDoubleClicked, this, [this] { fnProprietaLastra(); });
-    connect(lvwLastre, &QTreeWidget::itemSelectionChanged, this, [this] {
+    m_xrays = std::make_unique<forms::ChildRowList<clinical::XrayEntry>>(panel, clinical::ChartStore::xrayColumns());
+    m_xrays->cells = [](const clinical::XrayEntry &x) {
+        return QStringList{QString::number(x.key), x.number, x.description, x.notes, x.image, values::formatDate(x.date)};
+    };
+    m_xrays->editor = [](QWidget *parent, const clinical::XrayEntry &x) -> std::optional<clinical::XrayEntry> {
+        frmLastra dialog(parent);
+        dialog.fnLetRiga(XrayValues::fromCells({x.key, x.number, x.description, x.notes, x.image, values::formatDate(x.date), x.rowKey}));
+        dialog.fnInit();
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return xrayOf(dialog.riga(), x);
+    };
+    m_xrays->changed = [this] { setListButtons(); };
+    connect(panel, &forms::ChildRowPanel::currentChanged, this, [this] {
         showPreview();
         setListButtons();
     });
@@ -505,38 +500,41 @@ void frmCartellaClinica::buildXrays()
 
 void frmCartellaClinica::buildDiary()
 {
-    QWidget *panel = sectionPanel(Diario);
-    auto *column = static_cast<QVBoxLayout *>(panel->layout());
-    auto *head = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Diario"), panel); // a fixed text
+    QWidget *section = sectionPanel(Diario);
+    auto *column = static_cast<QVBoxLayout *>(section->layout());
+    auto *title = new QLabel(QStringLiteral("Diario"), section); // a fixed text
     title->setObjectName(QStringLiteral("lblSubDiario"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    head->addWidget(title);
-    head->addStretch(1);
-    for (const auto &[name, picture] : {std::pair{"InserisciDIA", "Inserisci"}, {"ProprietaDIA", "Proprieta"},
-                                        {"RimuoviDIA", "Rimuovi"}, {"StampaDIA", "Stampa"}})
-        head->addWidget(listButton(panel, name, picture));
-    column->insertLayout(column->count() - 1, head);
-    lvwDiario = newList("lvwDiario", DiCount, panel);
+    forms::ChildRowPanel *panel = newPanel(section, "lvwDiario", "DIA", DiCount, title);
+    panel->head()->addWidget(listButton(panel, "StampaDIA", "Stampa"));
+    lvwDiario = panel->view();
     lvwDiario->setColumnHidden(DiNotes, true);
     lvwDiario->setColumnWidth(DiDescription, px(6400));
     lvwDiario->setColumnWidth(DiDate, qMax(px(1200), dateColumnWidth(lvwDiario)));
-    column->insertWidget(column->count() - 1, lvwDiario, 1);
+    panel->setColumnAlignment(DiDate, Qt::AlignCenter);
+    column->insertWidget(column->count() - 1, panel, 1);
     column->setStretch(column->count() - 1, 0);
 
-    connect(findChild<ImageButton *>(QStringLiteral("imgBtnInserisciDIA")), &QAbstractButton::clicked, this,
-            [this] { fnInserisciDiario(); });
-    connect(findChild<ImageButton *>(QStringLiteral("imgBtnProprietaDIA")), &QAbstractButton::clicked, this,
-            [this] { fnProprietaDiario(); });
-    connect(findChild<ImageButton *>(QStringLiteral("imgBtnRimuoviDIA")), &QAbstractButton::clicked, this,
-            [this] { fnRimuoviDiario(); });
+    m_diary = std::make_unique<forms::ChildRowList<clinical::DiaryEntry>>(panel, clinical::ChartStore::diaryColumns());
+    m_diary->cells = [](const clinical::DiaryEntry &d) {
+        return QStringList{QString::number(d.key), d.description, d.notes, values::formatDate(d.date)};
+    };
+    m_diary->editor = [](QWidget *parent, const clinical::DiaryEntry &d) -> std::optional<clinical::DiaryEntry> {
+        frmDiario dialog(parent);
+        dialog.fnLetRiga(DiaryValues::fromCells({d.key, d.description, d.notes, values::formatDate(d.date), d.rowKey}));
+        dialog.fnInit();
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return diaryOf(dialog.riga(), d);
+    };
+    m_diary->changed = [this] { setListButtons(); };
+
     auto *print = findChild<ImageButton *>(QStringLiteral("imgBtnStampaDIA"));
     connect(print, &QAbstractButton::clicked, this,
             [this, print] { fnStampaDiario(reports::PrintCommand::wantsDesigner(print->clickModifiers())); });
-    connect(lvwDiario, &QTreeWidget::itemDoubleClicked, this, [this] { fnProprietaDiario(); });
-    connect(lvwDiario, &QTreeWidget::itemSelectionChanged, this, [this] { setListButtons(); });
+    connect(panel, &forms::ChildRowPanel::currentChanged, this, [this] { setListButtons(); });
 }
 
 void frmCartellaClinica::buildQuestionnaire()
@@ -691,19 +689,13 @@ QString frmCartellaClinica::fieldText(const QString &control) const
 
 void frmCartellaClinica::currentRowShown()
 {
-    if (!lvwDiario)
+    if (!m_diary)
         return; // still building
     if (dcMain.editMode() == DataSource::EditMode::Adding) {
         // Nuovo: empty lists and preview, today's date, no patient yet.
-        m_treatments.clear();
-        m_xrays.clear();
-        m_diary.clear();
-        lvwPrestazioni->clear();
-        lvwLastre->clear();
-        lvwDiario->clear();
-        fillTreatmentView();
-        fillXrayView();
-        fillDiaryView();
+        m_treatments->load({});
+        m_xrays->load({});
+        m_diary->load({});
         if (auto *date = qobject_cast<QLineEdit *>(fieldControl(QStringLiteral("txtData"))))
             date->setText(values::formatDate(core::Clock::today()));
         showPatient(0);
@@ -728,20 +720,11 @@ void frmCartellaClinica::showPatient(qint32 patient)
 {
     // The contact texts come from the registry row even when the person is no longer a patient (the
     // list then shows nobody); a person not found empties them.
-    QString phone, mobile, mail;
-    if (patient > 0 && dcMain.connection()) {
-        ResultSet rs;
-        if (!dcMain.connection()->query(QStringLiteral("SELECT [sTelefono], [sCellulare], [sEMail] FROM [tblAnagrafiche] "
-                                                       "WHERE [IDAnagrafica] = ?"),
-                                        rs, {patient}))
-            return; // a failed look-up leaves the texts as they were
-        if (!rs.rows.isEmpty()) {
-            phone = rs.rows[0].value(0).toString();
-            mobile = rs.rows[0].value(1).toString();
-            mail = rs.rows[0].value(2).toString();
-        }
-    }
-    for (const auto &[name, text] : {std::pair{"txtTelefono", phone}, {"txtCellulare", mobile}, {"txtEMail", mail}})
+    clinical::ChartStore::Contacts contacts;
+    if (patient > 0 && dcMain.connection() && !clinical::ChartStore::readContacts(*dcMain.connection(), patient, contacts))
+        return; // a failed look-up leaves the texts as they were
+    for (const auto &[name, text] :
+         {std::pair{"txtTelefono", contacts.telephone}, {"txtCellulare", contacts.mobile}, {"txtEMail", contacts.email}})
         if (auto *edit = qobject_cast<QLineEdit *>(fieldControl(str(name)))) {
             edit->setText(text);
             edit->setCursorPosition(0);
@@ -752,7 +735,7 @@ void frmCartellaClinica::showPatient(qint32 patient)
 void frmCartellaClinica::fnSetButtons()
 {
     RecordForm::fnSetButtons();
-    if (!lvwDiario)
+    if (!m_diary)
         return;
     const bool browse = Operation() == 0;
     const bool current = hasCurrentRecord();
@@ -767,34 +750,25 @@ void frmCartellaClinica::fnSetButtons()
     set("imgBtnCellulare", browse && !fieldText(QStringLiteral("txtCellulare")).isEmpty());
     set("imgBtnEMail", !browse || !fieldText(QStringLiteral("txtEMail")).isEmpty());
     set("imgBtnStampaQUE", browse && current);
-    set("imgBtnInserisciPRE", !browse);
     set("imgBtnMacroPRE", !browse);
-    set("imgBtnInserisciLAS", !browse);
-    set("imgBtnInserisciDIA", !browse);
+    m_treatments->setEditable(!browse);
+    m_xrays->setEditable(!browse);
+    m_diary->setEditable(!browse);
     setListButtons();
 }
 
 void frmCartellaClinica::setListButtons()
 {
-    if (!lvwDiario)
+    if (!m_diary)
         return;
     const bool browse = Operation() == 0;
     auto set = [this](const char *name, bool enabled) {
         if (auto *b = findChild<ImageButton *>(str(name)))
             b->setEnabled(enabled);
     };
-    const bool treatments = !m_treatments.isEmpty();
-    const bool xrays = !m_xrays.isEmpty();
-    const bool diary = !m_diary.isEmpty();
-    set("imgBtnProprietaPRE", !browse && treatments);
-    set("imgBtnRimuoviPRE", !browse && treatments);
-    set("imgBtnStampaPRE", browse && treatments && hasCurrentRecord());
-    set("imgBtnProprietaLAS", !browse && xrays);
-    set("imgBtnRimuoviLAS", !browse && xrays);
-    set("imgBtnProprietaDIA", !browse && diary);
-    set("imgBtnRimuoviDIA", !browse && diary);
+    set("imgBtnStampaPRE", browse && !treatments().isEmpty() && hasCurrentRecord());
     // The diary print lists what is stored: browse only, with an entry chosen.
-    set("imgBtnStampaDIA", browse && diary && lvwDiario->currentItem());
+    set("imgBtnStampaDIA", browse && !m_diary->rows().isEmpty() && lvwDiario->currentItem());
 }
 
 void frmCartellaClinica::fnLockFields()
@@ -809,7 +783,7 @@ void frmCartellaClinica::fnLockFields()
         return;
     }
     if (!m_editingLists) {
-        // A new or edit starts: the treatments shown are those the save rewrites.
+        // A new or edit starts: the treatments shown are those the save may write.
         m_editingLists = true;
         cmbPrestazioni->setCurrentIndex(ToInvoice);
         fnListItems(Operation() == 2 ? shownKey() : 0);
@@ -827,11 +801,15 @@ bool frmCartellaClinica::fnValidate()
 
 bool frmCartellaClinica::writeDetails(Connection &connection, qint32 key)
 {
-    clinical::ChartChildren children;
-    children.treatments = m_treatments;
-    children.xrays = m_xrays;
-    children.diary = m_diary;
-    return clinical::ChartStore::writeChildren(connection, key, chosenPatient(), children, &forms::fnFreeKeys);
+    // The rows take the chart's patient; only what differs from what was read is written.
+    const qint32 patient = chosenPatient();
+    m_treatments->rows().updateAll([patient](clinical::TreatmentEntry &t) { t.patient = patient; });
+    m_diary->rows().updateAll([patient](clinical::DiaryEntry &d) { d.patient = patient; });
+    clinical::ChartStore::ChartChanges changes;
+    changes.treatments = m_treatments->rows().changes();
+    changes.xrays = m_xrays->rows().changes();
+    changes.diary = m_diary->rows().changes();
+    return clinical::ChartStore::writeChanges(connection, key, changes);
 }
 
 bool frmCartellaClinica::deleteDetails(Connection &connection, qint32 key)
@@ -839,96 +817,96 @@ bool frmCartellaClinica::deleteDetails(Connection &connection, qint32 key)
     return clinical::ChartStore::deleteChildren(connection, key);
 }
 
-// ---- treatments --------------------------------------------------------------------------------
+// ---- the lists ---------------------------------------------------------------------------------
+
+QList<clinical::TreatmentEntry> frmCartellaClinica::treatments() const
+{
+    return m_treatments->rows().visible();
+}
+
+const QList<clinical::XrayEntry> &frmCartellaClinica::xrays() const
+{
+    return m_xrays->rows().entries();
+}
+
+const QList<clinical::DiaryEntry> &frmCartellaClinica::diary() const
+{
+    return m_diary->rows().entries();
+}
 
 void frmCartellaClinica::fnListItems(qint32 chart)
 {
-    m_treatments.clear();
-    lvwPrestazioni->clear();
-    if (chart > 0 && dcMain.connection())
-        m_treatments = clinical::ChartStore::readTreatments(*dcMain.connection(), chart, cmbPrestazioni->currentIndex() == Invoiced);
-    for (clinical::TreatmentEntry &t : m_treatments) {
-        t.line.rowKey = fnListKey(lvwPrestazioni, QStringLiteral("ITM"), QStringLiteral("01"), t.key, t.key);
-        fnSetItemKey(new QTreeWidgetItem(lvwPrestazioni), t.line.rowKey);
-    }
-    fillTreatmentView();
+    m_treatments->load(chart > 0 && dcMain.connection() ? clinical::ChartStore::readTreatments(*dcMain.connection(), chart)
+                                                        : QList<clinical::TreatmentEntry>());
 }
 
-void frmCartellaClinica::fillTreatmentView()
+void frmCartellaClinica::fnListLastre(qint32 chart)
 {
-    while (lvwPrestazioni->topLevelItemCount() > m_treatments.size())
-        delete lvwPrestazioni->takeTopLevelItem(lvwPrestazioni->topLevelItemCount() - 1);
-    for (int i = 0; i < m_treatments.size(); ++i) {
-        const clinical::TreatmentEntry &t = m_treatments.at(i);
-        QTreeWidgetItem *item = lvwPrestazioni->topLevelItem(i);
-        if (!item)
-            item = new QTreeWidgetItem(lvwPrestazioni);
-        fnSetItemKey(item, t.line.rowKey);
-        item->setText(TrItem, QString::number(t.line.itemKey));
-        item->setText(TrCode, t.line.internalCode);
-        item->setText(TrDescription, t.line.description);
-        item->setText(TrPrice, values::formatAmount(t.line.price));
-        item->setText(TrQuantity, values::formatNumber(t.line.quantity));
-        item->setText(TrTotal, values::formatAmount(t.line.total));
-        item->setText(TrBarcode, t.line.barcode);
-        item->setText(TrUnit, QString::number(t.line.unitKey));
-        item->setText(TrVat, QString::number(t.line.vatKey));
-        item->setText(TrNotes, t.line.notes);
-        item->setText(TrInvoiced, t.invoiced ? m_yesText : m_noText);
-        for (int c : {TrPrice, TrQuantity, TrTotal})
-            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-        item->setTextAlignment(TrInvoiced, Qt::AlignCenter);
-    }
-    txtTotalePrestazioni->setText(values::formatAmount(clinical::ChartStore::treatmentsTotal(m_treatments)));
-    setListButtons();
+    m_xrays->load(chart > 0 && dcMain.connection() ? clinical::ChartStore::readXrays(*dcMain.connection(), chart)
+                                                   : QList<clinical::XrayEntry>());
+    showPreview();
+}
+
+void frmCartellaClinica::fnListDiario(qint32 chart)
+{
+    m_diary->load(chart > 0 && dcMain.connection() ? clinical::ChartStore::readDiary(*dcMain.connection(), chart)
+                                                   : QList<clinical::DiaryEntry>());
 }
 
 bool frmCartellaClinica::fnAddItem(const LineValues &line)
 {
-    if (Operation() == 0)
-        return false; // the lists change only while the chart is edited
-    if (line.rowKey.isEmpty()) {
-        clinical::TreatmentEntry t;
-        t.line = line;
-        t.line.rowKey = fnListKey(lvwPrestazioni, QStringLiteral("ITM"), QStringLiteral("01"), line.itemKey, 0);
-        if (t.line.rowKey.isEmpty())
-            return false;
-        m_treatments.append(t);
-        fnSetItemKey(new QTreeWidgetItem(lvwPrestazioni), t.line.rowKey);
-    } else {
-        const auto found = std::find_if(m_treatments.begin(), m_treatments.end(),
-                                        [&line](const clinical::TreatmentEntry &t) { return t.line.rowKey == line.rowKey; });
-        if (found == m_treatments.end())
-            return false;
-        found->line = line;
-    }
-    fillTreatmentView();
+    // A line of the macro selection, or one handed with the row key of the treatment it replaces.
+    clinical::TreatmentEntry t;
+    if (const int row = m_treatments->rows().indexOf(line.rowKey); row >= 0)
+        t = m_treatments->rows().at(row);
+    t.line = line;
+    return m_treatments->take(t);
+}
+
+bool frmCartellaClinica::fnAddLastraEntry(const clinical::XrayEntry &entry)
+{
+    if (!m_xrays->take(entry))
+        return false;
+    showPreview();
     return true;
 }
 
-void frmCartellaClinica::fnInserisciPrestazione()
+bool frmCartellaClinica::fnAddDiarioEntry(const clinical::DiaryEntry &entry)
 {
-    if (Operation() == 0)
-        return;
-    fnEditRow<frmRiga>(this, LineValues{});
+    return m_diary->take(entry);
 }
 
-void frmCartellaClinica::fnProprietaPrestazione()
+clinical::XrayEntry frmCartellaClinica::xrayOf(const XrayValues &values, const clinical::XrayEntry &listed)
 {
-    const int row = rowOf(lvwPrestazioni);
-    if (Operation() == 0 || row < 0 || row >= m_treatments.size())
-        return;
-    fnEditRow<frmRiga>(this, m_treatments.at(row).line);
+    // The dialog's cells: key, number, description, notes, image, date, list row.
+    const QVariantList c = values.cells();
+    clinical::XrayEntry x = listed;
+    x.number = c.value(1).toString();
+    x.description = c.value(2).toString();
+    x.notes = c.value(3).toString();
+    x.image = c.value(4).toString();
+    x.date = dateOf(c.value(5));
+    return x;
 }
 
-void frmCartellaClinica::fnRimuoviPrestazione()
+clinical::DiaryEntry frmCartellaClinica::diaryOf(const DiaryValues &values, const clinical::DiaryEntry &listed)
 {
-    const int row = rowOf(lvwPrestazioni);
-    if (Operation() == 0 || row < 0 || row >= m_treatments.size())
-        return;
-    m_treatments.removeAt(row);
-    delete lvwPrestazioni->takeTopLevelItem(row);
-    fillTreatmentView();
+    // The dialog's cells: key, description, notes, date, list row.
+    const QVariantList c = values.cells();
+    clinical::DiaryEntry d = listed;
+    d.description = c.value(1).toString();
+    d.notes = c.value(2).toString();
+    d.date = dateOf(c.value(3));
+    return d;
+}
+
+void frmCartellaClinica::showPreview()
+{
+    const clinical::XrayEntry *x = m_xrays->current();
+    if (x)
+        imgImmagine->setImagePath(x->image);
+    else
+        imgImmagine->clearImage();
 }
 
 void frmCartellaClinica::fnMacro()
@@ -939,213 +917,6 @@ void frmCartellaClinica::fnMacro()
     dialog.prForm = this;
     dialog.fnInit();
     dialog.exec();
-}
-
-// ---- X-rays ------------------------------------------------------------------------------------
-
-void frmCartellaClinica::fnListLastre(qint32 chart)
-{
-    m_xrays.clear();
-    lvwLastre->clear();
-    if (chart > 0 && dcMain.connection())
-        m_xrays = clinical::ChartStore::readXrays(*dcMain.connection(), chart);
-    for (clinical::XrayEntry &x : m_xrays) {
-        x.rowKey = fnListKey(lvwLastre, QStringLiteral("ITM"), QStringLiteral("01"), x.key, x.key);
-        fnSetItemKey(new QTreeWidgetItem(lvwLastre), x.rowKey);
-    }
-    fillXrayView();
-    showPreview();
-}
-
-void frmCartellaClinica::fillXrayView()
-{
-    while (lvwLastre->topLevelItemCount() > m_xrays.size())
-        delete lvwLastre->takeTopLevelItem(lvwLastre->topLevelItemCount() - 1);
-    for (int i = 0; i < m_xrays.size(); ++i) {
-        const clinical::XrayEntry &x = m_xrays.at(i);
-        QTreeWidgetItem *item = lvwLastre->topLevelItem(i);
-        if (!item)
-            item = new QTreeWidgetItem(lvwLastre);
-        fnSetItemKey(item, x.rowKey);
-        item->setText(XrKey, QString::number(x.key));
-        item->setText(XrNumber, x.number);
-        item->setText(XrDescription, x.description);
-        item->setText(XrNotes, x.notes);
-        item->setText(XrImage, x.image);
-        item->setText(XrDate, values::formatDate(x.date));
-    }
-    setListButtons();
-}
-
-void frmCartellaClinica::showPreview()
-{
-    const int row = rowOf(lvwLastre);
-    if (row < 0 || row >= m_xrays.size())
-        imgImmagine->clearImage();
-    else
-        imgImmagine->setImagePath(m_xrays.at(row).image);
-}
-
-bool frmCartellaClinica::fnAddLastraEntry(const clinical::XrayEntry &entry)
-{
-    if (Operation() == 0)
-        return false;
-    clinical::XrayEntry x = entry;
-    if (x.rowKey.isEmpty()) {
-        x.rowKey = fnListKey(lvwLastre, QStringLiteral("ITM"), QStringLiteral("01"), 0, 0);
-        if (x.rowKey.isEmpty())
-            return false;
-        m_xrays.append(x);
-        fnSetItemKey(new QTreeWidgetItem(lvwLastre), x.rowKey);
-    } else {
-        const int i = indexOfRowKey(m_xrays, x.rowKey);
-        if (i < 0)
-            return false;
-        m_xrays[i] = x;
-    }
-    fillXrayView();
-    showPreview();
-    return true;
-}
-
-void frmCartellaClinica::fnInserisciLastra()
-{
-    if (Operation() == 0)
-        return;
-    fnEditRow<frmLastra>(this, XrayValues{});
-}
-
-void frmCartellaClinica::fnProprietaLastra()
-{
-    const int row = rowOf(lvwLastre);
-    if (Operation() == 0 || row < 0 || row >= m_xrays.size())
-        return;
-    const clinical::XrayEntry &x = m_xrays.at(row);
-    fnEditRow<frmLastra>(this, XrayValues::fromCells({x.key, x.number, x.description, x.notes, x.image, values::formatDate(x.date), x.rowKey}));
-}
-
-void frmCartellaClinica::fnRimuoviLastra()
-{
-    const int row = rowOf(lvwLastre);
-    if (Operation() == 0 || row < 0 || row >= m_xrays.size())
-        return;
-    m_xrays.removeAt(row);
-    delete lvwLastre->takeTopLevelItem(row);
-    fillXrayView();
-    showPreview();
-}
-
-// ---- diary -------------------------------------------------------------------------------------
-
-void frmCartellaClinica::fnListDiario(qint32 chart)
-{
-    m_diary.clear();
-    lvwDiario->clear();
-    if (chart > 0 && dcMain.connection())
-        m_diary = clinical::ChartStore::readDiary(*dcMain.connection(), chart);
-    for (clinical::DiaryEntry &d : m_diary) {
-        d.rowKey = fnListKey(lvwDiario, QStringLiteral("ITM"), QStringLiteral("01"), d.key, d.key);
-        fnSetItemKey(new QTreeWidgetItem(lvwDiario), d.rowKey);
-    }
-    fillDiaryView();
-}
-
-void frmCartellaClinica::fillDiaryView()
-{
-    while (lvwDiario->topLevelItemCount() > m_diary.size())
-        delete lvwDiario->takeTopLevelItem(lvwDiario->topLevelItemCount() - 1);
-    for (int i = 0; i < m_diary.size(); ++i) {
-        const clinical::DiaryEntry &d = m_diary.at(i);
-        QTreeWidgetItem *item = lvwDiario->topLevelItem(i);
-        if (!item)
-            item = new QTreeWidgetItem(lvwDiario);
-        fnSetItemKey(item, d.rowKey);
-        item->setText(DiKey, QString::number(d.key));
-        item->setText(DiDescription, d.description);
-        item->setText(DiNotes, d.notes);
-        item->setText(DiDate, values::formatDate(d.date));
-        item->setTextAlignment(DiDate, Qt::AlignCenter);
-    }
-    setListButtons();
-}
-
-bool frmCartellaClinica::fnAddDiarioEntry(const clinical::DiaryEntry &entry)
-{
-    if (Operation() == 0)
-        return false;
-    clinical::DiaryEntry d = entry;
-    if (d.rowKey.isEmpty()) {
-        d.rowKey = fnListKey(lvwDiario, QStringLiteral("ITM"), QStringLiteral("01"), 0, 0);
-        if (d.rowKey.isEmpty())
-            return false;
-        m_diary.append(d);
-        fnSetItemKey(new QTreeWidgetItem(lvwDiario), d.rowKey);
-    } else {
-        const int i = indexOfRowKey(m_diary, d.rowKey);
-        if (i < 0)
-            return false;
-        m_diary[i] = d;
-    }
-    fillDiaryView();
-    return true;
-}
-
-bool frmCartellaClinica::fnAddDiario(const DiaryValues &values)
-{
-    // The dialog's cells: key, description, notes, date, list row.
-    const QVariantList c = values.cells();
-    if (c.size() < 5)
-        return false;
-    clinical::DiaryEntry d;
-    d.key = c.at(0).toInt();
-    d.description = c.at(1).toString();
-    d.notes = c.at(2).toString();
-    d.date = dateOf(c.at(3));
-    d.rowKey = c.at(4).toString();
-    return fnAddDiarioEntry(d);
-}
-
-bool frmCartellaClinica::fnAddLastra(const XrayValues &values)
-{
-    // The dialog's cells: key, number, description, notes, image, date, list row.
-    const QVariantList c = values.cells();
-    if (c.size() < 7)
-        return false;
-    clinical::XrayEntry x;
-    x.key = c.at(0).toInt();
-    x.number = c.at(1).toString();
-    x.description = c.at(2).toString();
-    x.notes = c.at(3).toString();
-    x.image = c.at(4).toString();
-    x.date = dateOf(c.at(5));
-    x.rowKey = c.at(6).toString();
-    return fnAddLastraEntry(x);
-}
-
-void frmCartellaClinica::fnInserisciDiario()
-{
-    if (Operation() == 0)
-        return;
-    fnEditRow<frmDiario>(this, DiaryValues{});
-}
-
-void frmCartellaClinica::fnProprietaDiario()
-{
-    const int row = rowOf(lvwDiario);
-    if (Operation() == 0 || row < 0 || row >= m_diary.size())
-        return;
-    const clinical::DiaryEntry &d = m_diary.at(row);
-    fnEditRow<frmDiario>(this, DiaryValues::fromCells({d.key, d.description, d.notes, values::formatDate(d.date), d.rowKey}));
-}
-
-void frmCartellaClinica::fnRimuoviDiario()
-{
-    const int row = rowOf(lvwDiario);
-    if (Operation() == 0 || row < 0 || row >= m_diary.size())
-        return;
-    m_diary.removeAt(row);
-    delete lvwDiario->takeTopLevelItem(row);
-    fillDiaryView();
 }
 
 // ---- patient -----------------------------------------------------------------------------------
@@ -1159,7 +930,7 @@ void frmCartellaClinica::fnFindAnagrafica(const QString &field, const QVariant &
     // The list again, so that a person stored a moment ago is in it.
     {
         DataSource rows;
-        if (fnSetRecordSource(rows, kPatients))
+        if (fnSetRecordSource(rows, clinical::ChartStore::patientsQuery()))
             fnFillComboFromRows(patients, rows, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
     }
     const qint32 found = registry::findPersonKey(*connection, field, value, exact);
@@ -1249,14 +1020,15 @@ void frmCartellaClinica::fnStampaQuestionario(bool designer)
 void frmCartellaClinica::fnStampaPrestazioni(bool designer)
 {
     // What the list shows now, under its filter.
-    if (Operation() != 0 || !hasCurrentRecord() || m_treatments.isEmpty())
+    const QList<clinical::TreatmentEntry> shown = treatments();
+    if (Operation() != 0 || !hasCurrentRecord() || shown.isEmpty())
         return;
     reports::PrintCommand command(QStringLiteral("prestazioni.LST"), QString::fromLatin1(reports::printtable::VociDiListino),
                                   QStringLiteral("RIG"));
     command.setExtraTable(QString::fromLatin1(reports::printtable::CartelleCliniche), QStringLiteral("CAR"));
     if (!command.begin() || !command.setExtraRow(chartCard().printRow()))
         return;
-    for (const clinical::TreatmentEntry &t : std::as_const(m_treatments))
+    for (const clinical::TreatmentEntry &t : shown)
         if (!command.addRow(clinical::treatmentPrintRow(t.line, m_units.value(t.line.unitKey), m_vatRates.value(t.line.vatKey),
                                                         m_vatNames.value(t.line.vatKey))))
             return;
@@ -1265,14 +1037,14 @@ void frmCartellaClinica::fnStampaPrestazioni(bool designer)
 
 void frmCartellaClinica::fnStampaDiario(bool designer)
 {
-    if (Operation() != 0 || !hasCurrentRecord() || m_diary.isEmpty())
+    if (Operation() != 0 || !hasCurrentRecord() || m_diary->rows().isEmpty())
         return;
     reports::PrintCommand command(QStringLiteral("diario.LST"), QString::fromLatin1(reports::printtable::Diario),
                                   QStringLiteral("DIA"));
     command.setExtraTable(QString::fromLatin1(reports::printtable::CartelleCliniche), QStringLiteral("CAR"));
     if (!command.begin() || !command.setExtraRow(chartCard().printRow()))
         return;
-    for (const clinical::DiaryEntry &d : std::as_const(m_diary)) {
+    for (const clinical::DiaryEntry &d : m_diary->rows().entries()) {
         QVariantHash row{{QStringLiteral("ID"), d.key}, {QStringLiteral("Descrizione"), d.description},
                          {QStringLiteral("Note"), d.notes}};
         if (d.date.isValid())

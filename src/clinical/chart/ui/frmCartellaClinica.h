@@ -4,6 +4,7 @@
 #include "clinical/chart/ChartEntries.h"
 #include "core/LineValues.h"
 #include "ui/PersonReceiver.h"
+#include "ui/forms/ChildRowPanel.h"
 #include "ui/forms/RecordForm.h"
 
 #include "clinical/imaging/DiaryValues.h"
@@ -11,6 +12,8 @@
 
 #include <QHash>
 #include <QList>
+
+#include <memory>
 
 class ImageButton;
 class QComboBox;
@@ -26,16 +29,15 @@ class XrayPreview;
 // arches, the prosthesis formula with its texts, the medical-history questionnaire, and three lists that
 // hang off the chart: the treatments, the X-rays and the diary.
 //
-// The three lists are working copies: in browse they show the archive (the treatments invoiced or still
-// to invoice, as cmbPrestazioni says); in the new and edit states they are changed in memory only (by
-// frmRiga, frmSelezioneMacro, frmLastra and frmDiario through the fn* call-backs) and Salva writes the
-// chart and all three in one transaction; Annulla forgets them. Treatments a fiscal document billed are
-// never listed while editing and never rewritten.
+// The three lists are child-row copies (forms::ChildRowList): in browse they show the archive (the
+// treatments invoiced or still to invoice, as cmbPrestazioni filters them); in the new and edit states
+// they are changed in memory only (frmRiga, frmLastra and frmDiario return the entry, frmSelezioneMacro
+// hands its lines to fnAddItem) and Salva writes the chart and what changed in the three lists in one
+// transaction; Annulla forgets them. Treatments a fiscal document billed are never listed while editing
+// and never rewritten.
 class frmCartellaClinica : public RecordForm,
                            public LineReceiver,
-                           public PersonReceiver,
-                           public DiaryReceiver,
-                           public XrayReceiver
+                           public PersonReceiver
 {
     Q_OBJECT
 public:
@@ -55,36 +57,26 @@ public:
     void fnListLastre(qint32 chart);
     void fnListDiario(qint32 chart);
 
-    // Call-backs of the dialogs: an entry with an empty row key is appended, otherwise it replaces the
-    // entry with that key. False (the list as it was) when the entry cannot be taken.
+    // An entry with an empty row key is appended, otherwise it replaces the entry with that key (the
+    // macro selection hands its lines to fnAddItem). False (the list as it was) when the entry cannot be
+    // taken or the chart is not being edited.
     bool fnAddItem(const LineValues &line) override;
     bool fnAddDiarioEntry(const clinical::DiaryEntry &entry);
     bool fnAddLastraEntry(const clinical::XrayEntry &entry);
-    bool fnAddDiario(const DiaryValues &values) override;
-    bool fnAddLastra(const XrayValues &values) override;
     // The quick registry entry's call-back: selects the patient whose field equals (or, not exact,
     // begins with) the value; an empty value or no match clears the patient.
     void fnFindAnagrafica(const QString &field, const QVariant &value, bool exact = true) override;
 
-    // The buttons of the three lists and the prints.
-    void fnInserisciPrestazione();
-    void fnProprietaPrestazione();
-    void fnRimuoviPrestazione();
+    // The macro selection and the prints of the lists.
     void fnMacro();
     void fnStampaPrestazioni(bool designer);
-    void fnInserisciLastra();
-    void fnProprietaLastra();
-    void fnRimuoviLastra();
-    void fnInserisciDiario();
-    void fnProprietaDiario();
-    void fnRimuoviDiario();
     void fnStampaDiario(bool designer);
     void fnStampaQuestionario(bool designer);
 
-    // The working copies, in list order.
-    const QList<clinical::TreatmentEntry> &treatments() const { return m_treatments; }
-    const QList<clinical::XrayEntry> &xrays() const { return m_xrays; }
-    const QList<clinical::DiaryEntry> &diary() const { return m_diary; }
+    // The working copies, in list order (the treatments the filter shows).
+    QList<clinical::TreatmentEntry> treatments() const;
+    const QList<clinical::XrayEntry> &xrays() const;
+    const QList<clinical::DiaryEntry> &diary() const;
     // The chart as shown, for the prints.
     clinical::ChartCard chartCard() const;
     QTreeWidget *treatmentList() const { return lvwPrestazioni; }
@@ -115,9 +107,9 @@ private:
     void buildDiary();
     void buildQuestionnaire();
     ImageButton *listButton(QWidget *panel, const char *name, const char *picture);
-    void fillTreatmentView();
-    void fillXrayView();
-    void fillDiaryView();
+    forms::ChildRowPanel *newPanel(QWidget *section, const char *name, const char *suffix, int columns, QLabel *title);
+    static clinical::XrayEntry xrayOf(const XrayValues &values, const clinical::XrayEntry &listed);
+    static clinical::DiaryEntry diaryOf(const DiaryValues &values, const clinical::DiaryEntry &listed);
     void showPatient(qint32 patient);
     void showPreview();
     void setListButtons();
@@ -128,9 +120,9 @@ private:
     QString fieldText(const QString &control) const;
     bool printChart(const QString &reportFile, bool designer);
 
-    QList<clinical::TreatmentEntry> m_treatments;
-    QList<clinical::XrayEntry> m_xrays;
-    QList<clinical::DiaryEntry> m_diary;
+    std::unique_ptr<forms::ChildRowList<clinical::TreatmentEntry>> m_treatments;
+    std::unique_ptr<forms::ChildRowList<clinical::XrayEntry>> m_xrays;
+    std::unique_ptr<forms::ChildRowList<clinical::DiaryEntry>> m_diary;
     bool m_editingLists = false; // the lists are the working copy of a pending new or edit
     QString m_yesText, m_noText;
     QHash<qint32, QString> m_units;
