@@ -8,7 +8,6 @@ cmake_minimum_required(VERSION 3.25)
 # statement has moved.
 set(still_to_move
     src/accounting/documents/ui/frmDocumentiFiscali.cpp
-    src/clinical/chart/ui/frmCartellaClinica.cpp
     src/ui/forms/DetailRows.cpp)
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/src/*.cpp" "${SOURCE_DIR}/src/*.h")
