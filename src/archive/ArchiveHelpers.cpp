@@ -8,6 +8,8 @@
 #include "archive/SchemaUpdate.h"
 #include "archive/SqlDialect.h"
 
+#include <QRegularExpression>
+
 bool fnSetRecordSource(DataSource &dataSource, const QString &source, const QString &order)
 {
     const archive::OpenResult r = archive::openArchive();
@@ -178,4 +180,32 @@ CleanResult fnCleanArchive(QString *errorText)
     r.connection->execute(QStringLiteral("DELETE FROM [tblAnagrafiche] WHERE [sCognomeRS] IS NULL"));
     r.connection->execute(QStringLiteral("DELETE FROM [tblVociDiListino] WHERE [sDescrizione] IS NULL"));
     return CleanResult::Cleaned;
+}
+
+QString fnListColumnsSource(const QString &source, const QString &keyField, const QString &displayFields,
+                            const QString &filterField)
+{
+    static const QRegularExpression bareName(QStringLiteral("^\\[?([A-Za-z_][A-Za-z0-9_]*)\\]?$"));
+    static const QRegularExpression selectAll(QStringLiteral("^SELECT\\s+\\*\\s+(?=FROM\\s)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression fieldName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QString trimmed = source.trimmed();
+    QStringList columns;
+    for (const QString &field : QStringList{keyField} + displayFields.split(QLatin1Char('&')) + QStringList{filterField}) {
+        const QString name = field.trimmed();
+        if (name.isEmpty())
+            continue;
+        if (!fieldName.match(name).hasMatch())
+            return trimmed; // not a plain column: read them all
+        if (!columns.contains(name, Qt::CaseInsensitive))
+            columns << name;
+    }
+    if (columns.isEmpty())
+        return trimmed;
+    const QString list = QLatin1Char('[') + columns.join(QStringLiteral("], [")) + QLatin1Char(']');
+    if (const auto m = bareName.match(trimmed); m.hasMatch())
+        return QStringLiteral("SELECT %1 FROM [%2]").arg(list, m.captured(1));
+    if (const auto m = selectAll.match(trimmed); m.hasMatch())
+        return QStringLiteral("SELECT ") + list + QLatin1Char(' ') + trimmed.mid(m.capturedEnd());
+    return trimmed;
 }

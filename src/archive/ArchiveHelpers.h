@@ -12,6 +12,12 @@ class DataSource;
 // returns false; nothing is shown.
 bool fnSetRecordSource(DataSource &dataSource, const QString &source, const QString &order = QString());
 
+// The SELECT a list of `source` (a table name, or a SELECT of every column) needs for fnFillComboFromRows: only
+// the key, the display fields and the filter field, in place of every column (a person's row is some
+// seventy columns, of which a combo shows two). A source naming its own columns is given back as it is.
+QString fnListColumnsSource(const QString &source, const QString &keyField, const QString &displayFields,
+                            const QString &filterField = QString());
+
 // The smallest positive number that is not yet a key of `table` (`index` is always "PrimaryKey"), in
 // constant time on the practice's tables (their free keys are kept by the archive: archive/FreeKeys.h).
 // Call it inside the save's transaction, which holds the archive's write lock, so that no other

@@ -13,7 +13,6 @@
 #include <QListView>
 #include <QListWidget>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTime>
 #include <QTreeWidget>
 
@@ -152,34 +151,6 @@ void fnSetItemTexts(QWidget *list, const QHash<qint32, QString> &texts)
         else
             listBox->item(i)->setText(*text);
     }
-}
-
-QString fnListColumnsSource(const QString &source, const QString &keyField, const QString &displayFields,
-                            const QString &filterField)
-{
-    static const QRegularExpression bareName(QStringLiteral("^\\[?([A-Za-z_][A-Za-z0-9_]*)\\]?$"));
-    static const QRegularExpression selectAll(QStringLiteral("^SELECT\\s+\\*\\s+(?=FROM\\s)"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression fieldName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    const QString trimmed = source.trimmed();
-    QStringList columns;
-    for (const QString &field : QStringList{keyField} + displayFields.split(QLatin1Char('&')) + QStringList{filterField}) {
-        const QString name = field.trimmed();
-        if (name.isEmpty())
-            continue;
-        if (!fieldName.match(name).hasMatch())
-            return trimmed; // not a plain column: read them all
-        if (!columns.contains(name, Qt::CaseInsensitive))
-            columns << name;
-    }
-    if (columns.isEmpty())
-        return trimmed;
-    const QString list = QLatin1Char('[') + columns.join(QStringLiteral("], [")) + QLatin1Char(']');
-    if (const auto m = bareName.match(trimmed); m.hasMatch())
-        return QStringLiteral("SELECT %1 FROM [%2]").arg(list, m.captured(1));
-    if (const auto m = selectAll.match(trimmed); m.hasMatch())
-        return QStringLiteral("SELECT ") + list + QLatin1Char(' ') + trimmed.mid(m.capturedEnd());
-    return trimmed;
 }
 
 void fnFillCombo(QWidget *list, DataSource &dataSource, const QString &keyField, const QString &displayFields,

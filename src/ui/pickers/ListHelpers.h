@@ -47,12 +47,6 @@ void fnFillComboFromRows(QWidget *list, const DataSource &dataSource, const QStr
                          const QString &filterField = QString(), const QVariant &filterValue = QVariant(),
                          bool addEmpty = true);
 
-// The SELECT a list of `source` (a table name or "SELECT * FROM ...") needs for fnFillComboFromRows: only
-// the key, the display fields and the filter field, in place of every column (a person's row is some
-// seventy columns, of which a combo shows two). A source naming its own columns is given back as it is.
-QString fnListColumnsSource(const QString &source, const QString &keyField, const QString &displayFields,
-                            const QString &filterField = QString());
-
 // Gives the items of `list` whose item data is a key of `texts` that text (the VAT rates' names after a
 // fill by percentage); other items, the selection and the order stay as they are. No signals.
 void fnSetItemTexts(QWidget *list, const QHash<qint32, QString> &texts);
