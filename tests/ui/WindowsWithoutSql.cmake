@@ -8,9 +8,7 @@ cmake_minimum_required(VERSION 3.25)
 # statement has moved.
 set(still_to_move
     src/accounting/documents/ui/frmDocumentiFiscali.cpp
-    src/ui/forms/DetailRows.cpp
-    src/ui/pickers/ListHelpers.cpp
-    src/ui/pickers/ListHelpers.h)
+    src/ui/forms/DetailRows.cpp)
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/src/*.cpp" "${SOURCE_DIR}/src/*.h")
 set(sql_pattern "\"[^\"]*(SELECT |INSERT INTO|UPDATE \\[|DELETE FROM|FROM \\[)")
