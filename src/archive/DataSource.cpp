@@ -300,9 +300,9 @@ QVariant DataSource::storedValue(const FieldDef *def, const QVariant &v) const
         if (!isText)
             return QVariant(v.toDouble());
         bool ok = false;
-        double d = values::parseNumber(text, &ok);
+        double d = values::parseNumber(text, &ok); // as typed
         if (!ok)
-            d = text.trimmed().toDouble(&ok);
+            d = values::readNumber(text, &ok); // as a text carries it ("12.5")
         return ok ? QVariant(d) : QVariant();
     }
     case FieldKind::Date: {

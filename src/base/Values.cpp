@@ -40,7 +40,7 @@ double noNegativeZero(double value, int decimals)
     return std::abs(value) * scale < 0.5 ? 0.0 : value;
 }
 
-double readNumber(QString text, bool *ok)
+double readLocaleNumber(QString text, bool *ok)
 {
     text = text.trimmed();
     // "1250.00": a point before the last two digits, the text's only separator, is the decimal point.
@@ -132,7 +132,7 @@ double parseAmount(const QString &text, bool *ok)
     else if (t.endsWith(QChar(0x20AC)))
         t.chop(1);
     bool read = false;
-    const double amount = readNumber(t, &read);
+    const double amount = readLocaleNumber(t, &read);
     read = read && std::abs(amount) <= MaxAmount;
     report(ok, read);
     return read ? amount : 0.0;
@@ -152,7 +152,20 @@ QString formatNumber(double number, int decimals)
 
 double parseNumber(const QString &text, bool *ok)
 {
-    return readNumber(text, ok);
+    return readLocaleNumber(text, ok);
+}
+
+double readNumber(const QString &text, bool *ok)
+{
+    const QString t = text.trimmed();
+    bool read = false;
+    double number = t.isEmpty() ? 0.0 : QLocale::c().toDouble(t, &read);
+    if (!read && !t.isEmpty()) {
+        static const QLocale italian(QLocale::Italian, QLocale::Italy);
+        number = italian.toDouble(t, &read);
+    }
+    report(ok, read);
+    return read ? number : 0.0;
 }
 
 QString formatPercent(double rate, int maxDecimals)
@@ -173,7 +186,7 @@ double parsePercent(const QString &text, bool *ok)
     else if (t.endsWith(QLatin1Char('%')))
         t.chop(1);
     bool read = false;
-    const double amount = readNumber(t, &read);
+    const double amount = readLocaleNumber(t, &read);
     read = read && std::abs(amount) <= MaxAmount;
     report(ok, read);
     return read ? amount : 0.0;

@@ -57,6 +57,11 @@ QString formatNumber(double number, int decimals = -1);
 // no number).
 double parseNumber(const QString &text, bool *ok = nullptr);
 
+// A number as values travel in text between the archive, the print archive and the report engine: the
+// C form first ("1234.5", "1.25", "-3e2"), else the Italian form ("1.234,5", "12,5"). Unlike parseNumber
+// it reads "1.250" as 1.25, as a stored text does.
+double readNumber(const QString &text, bool *ok = nullptr);
+
 // A rate with the per-cent sign, as many decimals as it has up to `maxDecimals`: 22 -> "22%",
 // 12.5 -> "12,5%".
 QString formatPercent(double rate, int maxDecimals = 2);

@@ -126,6 +126,14 @@ void TestValues::parses_data()
     QTest::newRow("amount empty") << "amount" << "  " << false << "0,00";
     QTest::newRow("amount infinite") << "amount" << "1e400" << false << "0,00";
 
+    // Numbers as texts carry them between the archive, the print archive and the report engine.
+    QTest::newRow("carried C form") << "carried" << " 1234.5 " << true << "1234,5";
+    QTest::newRow("carried point before three digits is decimal") << "carried" << "1.250" << true << "1,25";
+    QTest::newRow("carried exponent") << "carried" << "-3e2" << true << "-300";
+    QTest::newRow("carried Italian form") << "carried" << "1.234,5" << true << "1234,5";
+    QTest::newRow("carried text") << "carried" << "dodici" << false << "0";
+    QTest::newRow("carried empty") << "carried" << "" << false << "0";
+
     QTest::newRow("percent bare") << "percent" << "22" << true << "22%";
     QTest::newRow("percent sign") << "percent" << "22%" << true << "22%";
     QTest::newRow("percent spaced") << "percent" << "12,5 %" << true << "12,5%";
@@ -148,6 +156,8 @@ void TestValues::parses()
         got = values::formatTime(values::parseTime(text, &gotOk));
     else if (kind == QLatin1String("amount"))
         got = values::formatAmount(values::parseAmount(text, &gotOk));
+    else if (kind == QLatin1String("carried"))
+        got = values::formatNumber(values::readNumber(text, &gotOk));
     else
         got = values::formatPercent(values::parsePercent(text, &gotOk));
     QCOMPARE(gotOk, ok);

@@ -46,8 +46,9 @@ QDate dateOf(const QVariant &v)
         const QString s = v.toString().trimmed();
         if (const QDate d = values::parseDate(s); d.isValid())
             return d;
-        double day = 0;
-        if (parseNumber(s, &day))
+        bool read = false;
+        const double day = values::readNumber(s, &read);
+        if (read)
             return dateTimeFromDayNumber(day).date();
         return {};
     }
@@ -73,13 +74,15 @@ QVariant storedValue(const QVariant &value, FieldKind kind)
         const qlonglong n = value.toLongLong(&ok);
         if (ok)
             return n;
-        double d = 0;
-        return parseNumber(value.toString(), &d) ? QVariant(qlonglong(qRound64(d))) : QVariant();
+        bool read = false;
+        const double d = values::readNumber(value.toString(), &read);
+        return read ? QVariant(qlonglong(qRound64(d))) : QVariant();
     }
     case FieldKind::Double: {
         if (value.typeId() == QMetaType::QString) {
-            double d = 0;
-            return parseNumber(value.toString(), &d) ? QVariant(d) : QVariant();
+            bool read = false;
+            const double d = values::readNumber(value.toString(), &read);
+            return read ? QVariant(d) : QVariant();
         }
         bool ok = false;
         const double d = value.toDouble(&ok);

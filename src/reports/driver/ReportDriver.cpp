@@ -63,8 +63,9 @@ QString numberText(const QVariant &v)
         return QString::number(v.toLongLong());
     switch (v.typeId()) {
     case QMetaType::QString: {
-        double d = 0;
-        return parseNumber(v.toString(), &d) ? QString::number(d, 'g', 15) : v.toString();
+        bool read = false;
+        const double d = values::readNumber(v.toString(), &read);
+        return read ? QString::number(d, 'g', 15) : v.toString();
     }
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");

@@ -1,6 +1,7 @@
 #include "reports/engine/DesignerTablePanel.h"
 
 #include "reports/engine/DesignerWidgets.h"
+#include "base/Values.h"
 #include "reports/engine/ReportValue.h"
 
 #include <QComboBox>
@@ -171,7 +172,9 @@ void DesignerTablePanel::storeColumn(int row)
     c.title = text(ColTitle);
     bool ok = false;
     const double w = m_locale.toDouble(text(ColWidth), &ok);
-    if (ok || parseNumber(text(ColWidth), nullptr))
+    bool number = false;
+    values::readNumber(text(ColWidth), &number);
+    if (ok || number)
         c.width = ok ? w : text(ColWidth).toDouble();
     c.expression = text(ColExpression);
     c.format = text(ColFormat).trimmed();

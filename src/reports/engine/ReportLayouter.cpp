@@ -1,5 +1,7 @@
 #include "reports/engine/ReportLayouter.h"
 
+#include "base/Values.h"
+
 
 #include <QDateTime>
 #include <QDir>
@@ -467,8 +469,8 @@ void ReportLayouter::addRow(const ValueScope &scope)
                 double v = 0;
                 if (const ReportValue *single = e.singleValue(scope))
                     v = single->toNumber();
-                else if (!parseNumber(text, &v))
-                    v = 0;
+                else
+                    v = values::readNumber(text); // 0 when the text is no number
                 m_sums[c] += v;
                 m_groupSums[c] += v;
             }

@@ -1,5 +1,7 @@
 #include "reports/engine/ReportValue.h"
 
+#include "base/Values.h"
+
 #include <cmath>
 
 namespace reports {
@@ -33,22 +35,6 @@ ValueKind kindOfType(quint32 type)
     }
 }
 
-bool parseNumber(const QString &text, double *out)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    bool ok = false;
-    double v = QLocale::c().toDouble(t, &ok);
-    if (!ok) {
-        static const QLocale italian(QLocale::Italian, QLocale::Italy);
-        v = italian.toDouble(t, &ok);
-    }
-    if (ok && out)
-        *out = v;
-    return ok;
-}
-
 QDateTime dateTimeFromDayNumber(double dayNumber)
 {
     const double days = std::floor(dayNumber);
@@ -75,8 +61,7 @@ double ReportValue::toNumber() const
 {
     if (kind() == ValueKind::YesNo)
         return parseYesNo(contents) ? 1.0 : 0.0;
-    double v = 0;
-    return parseNumber(contents, &v) ? v : 0.0;
+    return values::readNumber(contents);
 }
 
 QString formatNumber(double number, const QString &format, const QLocale &locale)
@@ -114,8 +99,9 @@ QString formatValue(const ReportValue &value, const QString &format, const QLoca
     const QChar f = format.isEmpty() ? QChar() : format.at(0);
 
     if (f == QLatin1Char('N') || f == QLatin1Char('F')) {
-        double v = 0;
-        if (kind == ValueKind::Text && !parseNumber(value.contents, &v))
+        bool number = false;
+        values::readNumber(value.contents, &number);
+        if (kind == ValueKind::Text && !number)
             return value.contents;
         return formatNumber(value.toNumber(), format, locale);
     }
@@ -128,8 +114,9 @@ QString formatValue(const ReportValue &value, const QString &format, const QLoca
         return b ? yes : no;
     }
     if (f == QLatin1Char('D') || f == QLatin1Char('T')) {
-        double day = 0;
-        if (!parseNumber(value.contents, &day))
+        bool read = false;
+        const double day = values::readNumber(value.contents, &read);
+        if (!read)
             return value.contents;
         const QDateTime dt = dateTimeFromDayNumber(day);
         if (format.startsWith(QLatin1String("DT")))
@@ -141,12 +128,14 @@ QString formatValue(const ReportValue &value, const QString &format, const QLoca
 
     switch (kind) {
     case ValueKind::Number: {
-        double v = 0;
-        return parseNumber(value.contents, &v) ? formatNumber(v, QString(), locale) : value.contents;
+        bool read = false;
+        const double v = values::readNumber(value.contents, &read);
+        return read ? formatNumber(v, QString(), locale) : value.contents;
     }
     case ValueKind::Date: {
-        double day = 0;
-        if (!parseNumber(value.contents, &day))
+        bool read = false;
+        const double day = values::readNumber(value.contents, &read);
+        if (!read)
             return value.contents;
         const QDateTime dt = dateTimeFromDayNumber(day);
         if (dt.time() == QTime(0, 0))

@@ -18,8 +18,7 @@ enum class ValueKind { Text, Number, Date, YesNo };
 // Kind of a type code; unknown codes are text.
 ValueKind kindOfType(quint32 type);
 
-// Number text in C form ("1234.5") or Italian form ("1.234,5"); false when it is no number.
-bool parseNumber(const QString &text, double *out);
+// Number texts are read by values::readNumber (base/Values.h): the C form, else the Italian form.
 // Day number (days from 30 December 1899, time as the fraction) to date/time and back.
 QDateTime dateTimeFromDayNumber(double dayNumber);
 double dayNumberFromDateTime(const QDateTime &dt);
