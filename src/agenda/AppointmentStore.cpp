@@ -2,6 +2,7 @@
 
 #include "agenda/AppointmentTime.h"
 #include "archive/ArchiveHelpers.h"
+#include "archive/DataSource.h"
 #include "archive/SqlDialect.h"
 
 namespace agenda::AppointmentStore {
@@ -72,6 +73,24 @@ QList<QDate> bookedDays(Connection &connection, qint32 collaborator, const QDate
             days << day;
     }
     return days;
+}
+
+QList<QVariantHash> dayPrintRows(const DataSource &day, const QHash<qint32, QString> &patientNames)
+{
+    QList<QVariantHash> rows;
+    rows.reserve(day.recordCount());
+    const int keyCol = day.fieldIndex(QStringLiteral("IDAppuntamento"));
+    const int dateCol = day.fieldIndex(QStringLiteral("dtData"));
+    const int timeCol = day.fieldIndex(QStringLiteral("sOra"));
+    const int patientCol = day.fieldIndex(QStringLiteral("IDPaziente"));
+    const int notesCol = day.fieldIndex(QStringLiteral("sNote"));
+    for (int row = 0; row < day.recordCount(); ++row)
+        rows.append({{QStringLiteral("ID"), day.cell(row, keyCol)},
+                     {QStringLiteral("Data"), day.cell(row, dateCol)},
+                     {QStringLiteral("Ora"), day.cell(row, timeCol)},
+                     {QStringLiteral("Paziente"), patientNames.value(day.cell(row, patientCol).toInt())},
+                     {QStringLiteral("Note"), day.cell(row, notesCol)}});
+    return rows;
 }
 
 } // namespace agenda::AppointmentStore

@@ -3,7 +3,12 @@
 #include "archive/Connection.h"
 
 #include <QDate>
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QVariantHash>
+
+class DataSource;
 
 namespace agenda {
 
@@ -36,6 +41,11 @@ QString patientOf(Connection &connection, qint32 key);
 
 // The days from `from` to `to` on which `collaborator` has at least one appointment (none on an error).
 QList<QDate> bookedDays(Connection &connection, qint32 collaborator, const QDate &from, const QDate &to);
+
+// The print rows of a day (print table tblAppuntamenti, prefix "AGE"), one per appointment of `day` (a
+// record set over tblAppuntamenti) in its order: key, date and time as stored, the patient's name by key
+// from `patientNames` (empty when not listed), the notes.
+QList<QVariantHash> dayPrintRows(const DataSource &day, const QHash<qint32, QString> &patientNames);
 
 } // namespace AppointmentStore
 } // namespace agenda

@@ -726,17 +726,8 @@ void frmAgendaAppuntamenti::fnPrint(bool designer)
     header.dates[0] = m_date;
     if (!command.begin(header))
         return;
-    const int keyCol = dcMain.fieldIndex(KeyField);
-    const int dateCol = dcMain.fieldIndex(QStringLiteral("dtData"));
-    const int timeCol = dcMain.fieldIndex(QStringLiteral("sOra"));
-    const int patientCol = dcMain.fieldIndex(QStringLiteral("IDPaziente"));
-    const int notesCol = dcMain.fieldIndex(QStringLiteral("sNote"));
-    for (int row = 0; row < dcMain.recordCount(); ++row)
-        command.addRow({{QStringLiteral("ID"), dcMain.cell(row, keyCol)},
-                        {QStringLiteral("Data"), dcMain.cell(row, dateCol)},
-                        {QStringLiteral("Ora"), dcMain.cell(row, timeCol)},
-                        {QStringLiteral("Paziente"), m_patientNames.value(dcMain.cell(row, patientCol).toInt())},
-                        {QStringLiteral("Note"), dcMain.cell(row, notesCol)}});
+    for (const QVariantHash &row : agenda::AppointmentStore::dayPrintRows(dcMain, m_patientNames))
+        command.addRow(row);
     fnCallFindRecord(shown);
     command.run(designer ? Qt::ShiftModifier : Qt::NoModifier, this);
 }

@@ -5,6 +5,7 @@
 #include "base/AppSettings.h"
 #include "base/Values.h"
 #include "pricelist/ItemLookup.h"
+#include "pricelist/ItemPrint.h"
 #include "pricelist/PriceItem.h"
 #include "reports/driver/PrintCommand.h"
 #include "core/LanguageSection.h"
@@ -492,45 +493,20 @@ void frmVociDiListino::fnSearch(const QString &field, int valueType)
 
 // ---- prints --------------------------------------------------------------------------------------
 
-double frmVociDiListino::vatPercent(qint32 rateKey) const
+pricelist::ItemPrintNames frmVociDiListino::printNames() const
 {
-    for (const vatrates::VatRate &rate : m_vatRates)
-        if (rate.key == rateKey)
-            return rate.percent;
-    return 0;
-}
-
-QVariantHash frmVociDiListino::printRow(int row, bool withStock) const
-{
-    auto value = [this, row](const char *field) { return dcMain.rowValue(row, str(field)); };
-    auto listText = [this](const char *combo, const QVariant &key) {
-        return fnTextOfItemData(fieldControl(str(combo)), key.toInt());
+    // The texts the combos show, first entry of a key first, as the fields show them.
+    auto namesOf = [this](const char *combo) {
+        QHash<qint32, QString> names;
+        if (auto *list = qobject_cast<QComboBox *>(fieldControl(str(combo))))
+            for (int i = list->count() - 1; i >= 0; --i)
+                names.insert(list->itemData(i).toInt(), list->itemText(i));
+        return names;
     };
-    const QVariant key = value("IDVoceDiListino");
-    QVariantHash out{{QStringLiteral("ID"), key},
-                     {QStringLiteral("Codice"), key},
-                     {QStringLiteral("CodiceInterno"), value("sCodiceInterno")},
-                     {QStringLiteral("CodiceABarre"), value("sCodiceABarre")},
-                     {QStringLiteral("Descrizione"), value("sDescrizione")},
-                     {QStringLiteral("Classe"), listText("cmbClasse", value("IDClasse"))},
-                     {QStringLiteral("UnitaDiMisura"), listText("cmbUnitaDiMisura", value("IDUnitaDiMisura"))},
-                     {QStringLiteral("AliquotaIVA"), vatPercent(value("IDAliquotaIVA").toInt())},
-                     {QStringLiteral("DescrizioneIVA"), listText("cmbAliquotaIVA", value("IDAliquotaIVA"))},
-                     {QStringLiteral("Prezzo"), value("dPrezzo").toDouble()},
-                     {QStringLiteral("Immagine"), value("sImmagine")},
-                     {QStringLiteral("Data"), QVariant()},
-                     {QStringLiteral("Quantita"), 0},
-                     {QStringLiteral("Totale"), 0},
-                     {QStringLiteral("Note"), 0}};
-    double held = 0;
-    for (int n = 1; n <= 3; ++n) {
-        const double stock = withStock ? dcMain.rowValue(row, QStringLiteral("dScorta%1").arg(n)).toDouble() : 0;
-        out.insert(QStringLiteral("Scorta%1").arg(n), stock);
-        held += stock;
-    }
-    out.insert(QStringLiteral("Minima"), withStock ? value("dMinima").toDouble() : 0.0);
-    out.insert(QStringLiteral("Situazione"), held);
-    return out;
+    pricelist::ItemPrintNames names{namesOf("cmbClasse"), namesOf("cmbUnitaDiMisura"), namesOf("cmbAliquotaIVA"), {}};
+    for (auto rate = m_vatRates.crbegin(); rate != m_vatRates.crend(); ++rate)
+        names.vatPercents.insert(rate->key, rate->percent);
+    return names;
 }
 
 void frmVociDiListino::fnPrint(bool designer)
@@ -541,7 +517,7 @@ void frmVociDiListino::fnPrint(bool designer)
                                   QStringLiteral("VOC"));
     if (!command.begin())
         return;
-    QVariantHash row = printRow(dcMain.position(), true);
+    QVariantHash row = pricelist::itemPrintColumns(dcMain, dcMain.position(), true, printNames());
     row.insert(QStringLiteral("Situazione"), stockPositionOf(dcMain));
     row.insert(QStringLiteral("Note"), dcMain.value(QStringLiteral("sNote")));
     command.addRow(row);
@@ -558,10 +534,11 @@ void frmVociDiListino::fnInventario(bool designer)
     // The value of the stock held, for the header: price times the quantity in the three warehouses.
     double value = 0;
     QList<QVariantHash> rows;
+    const pricelist::ItemPrintNames names = printNames();
     for (int row = 0; row < dcMain.recordCount(); ++row) {
         if (dcMain.rowValue(row, QStringLiteral("IDClasse")).toInt() == pricelist::ClassWithoutStock)
             continue;
-        rows << printRow(row, true);
+        rows << pricelist::itemPrintColumns(dcMain, row, true, names);
         value += rows.last().value(QStringLiteral("Prezzo")).toDouble() * rows.last().value(QStringLiteral("Situazione")).toDouble();
     }
     reports::HeaderValues header;
@@ -586,8 +563,9 @@ void frmVociDiListino::fnStampaLista(bool designer)
     header.dates[0] = QDate::currentDate();
     if (!command.begin(header))
         return;
+    const pricelist::ItemPrintNames names = printNames();
     for (int row = 0; row < dcMain.recordCount(); ++row)
-        command.addRow(printRow(row, false));
+        command.addRow(pricelist::itemPrintColumns(dcMain, row, false, names));
     fnCallFindRecord(shown);
     command.run(designer ? Qt::ShiftModifier : Qt::NoModifier, this);
 }

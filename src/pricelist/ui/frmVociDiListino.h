@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/VatRates.h"
+#include "pricelist/ItemPrint.h"
 #include "ui/forms/RecordForm.h"
 #include "warehouse/StockMovements.h"
 
@@ -70,8 +71,8 @@ private:
     QLineEdit *line(const char *name) const;
     qint32 shownKey() const;
     // The print columns of listed row `row` (`withStock`: the stock columns, Situazione their sum).
-    QVariantHash printRow(int row, bool withStock) const;
-    double vatPercent(qint32 rateKey) const;
+    // The names the item's print rows take, from the combos and the VAT rates.
+    pricelist::ItemPrintNames printNames() const;
 
     QComboBox *cmbOrdClasse = nullptr;
     QLabel *imgImmagine = nullptr;

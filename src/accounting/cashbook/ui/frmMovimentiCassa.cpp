@@ -1,5 +1,6 @@
 #include "accounting/cashbook/ui/frmMovimentiCassa.h"
 
+#include "accounting/CashBookPrint.h"
 #include "accounting/PaymentTypes.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
@@ -371,22 +372,8 @@ void frmMovimentiCassa::fnPrint(bool designer)
     if (auto *list = qobject_cast<QComboBox *>(fieldControl(QStringLiteral("cmbCollaboratore"))))
         for (int i = 1; i < list->count(); ++i)
             collaborators.insert(list->itemData(i).toInt(), list->itemText(i));
-    for (int row = 0; row < dcMain.recordCount(); ++row) {
-        const QVariant key = dcMain.rowValue(row, keyField);
-        const int person = dcMain.rowValue(row, QStringLiteral("IDAnagrafica")).toInt();
-        command.addRow(QVariantHash{
-            {QStringLiteral("ID"), key},
-            {QStringLiteral("Codice"), key},
-            {QStringLiteral("Data"), dcMain.rowValue(row, QStringLiteral("dtData"))},
-            {QStringLiteral("Anagrafica"), person != 0 ? names.value(person) : QString()},
-            {QStringLiteral("Collaboratore"), collaborators.value(dcMain.rowValue(row, QStringLiteral("IDUtente")).toInt())},
-            {QStringLiteral("TipoPagamento"), QString()},
-            {QStringLiteral("Descrizione"), dcMain.rowValue(row, QStringLiteral("sDescrizione"))},
-            {QStringLiteral("Dare"), dcMain.rowValue(row, QStringLiteral("dDare"))},
-            {QStringLiteral("Avere"), dcMain.rowValue(row, QStringLiteral("dAvere"))},
-            {QStringLiteral("Note"), dcMain.rowValue(row, QStringLiteral("sNote"))},
-        });
-    }
+    for (const QVariantHash &row : accounting::cashBookPrintRows(dcMain, names, collaborators))
+        command.addRow(row);
     fnCallFindRecord(shownKey);
     command.run(designer ? Qt::ShiftModifier : Qt::NoModifier, this);
 }
