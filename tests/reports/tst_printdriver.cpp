@@ -245,7 +245,9 @@ void TestPrintDriver::headerSlotsAndToday()
     QCOMPARE(header[0].value("numField1").toDouble(), 2024.0);
     QCOMPARE(header[0].value("strField2").toString(), QString("Periodo: marzo"));
     QCOMPARE(header[0].value("AppTitle").toString(), QString("Clinora 5"));
-    QVERIFY(!header[0].value("AppCopyright").toString().isEmpty());
+    // The footer's notice carries the print's year, not a year of its own.
+    QCOMPARE(header[0].value("AppCopyright").toString(),
+             QString::fromUtf8("\u00a9 2024 Clinora 5 \u2014 software gestionale per studi odontoiatrici"));
     QCOMPARE(header[0].value("nPagine").toInt(), 1);
 
     // Update mode writes the page count and keeps the window's slots.
@@ -512,18 +514,28 @@ void TestPrintDriver::designerInsteadOfPrint()
     QFETCH(int, modifiers);
     const QString file = writeTemplate(listTemplate(10), "designer.lst");
     QString title;
-    QStringList fields, variables;
+    QStringList fields, variables, previewTexts;
     ReportEngine::setDialogHook([&](QDialog *dlg) {
-        if (qobject_cast<ReportDesigner *>(dlg))
+        if (auto *designer = qobject_cast<ReportDesigner *>(dlg)) {
             title = dlg->windowTitle();
+            if (const auto preview = designer->previewDocument())
+                for (const PageOp &op : preview->pages.value(0).ops)
+                    if (op.kind == PageOp::Text)
+                        previewTexts << op.text;
+        }
         fields = m_engine.fieldNames();
         variables = m_engine.variableNames();
     });
     PrintCommand cmd(file, printtable::AliquoteIVA, QStringLiteral("ALI"));
     QVERIFY(cmd.begin());
     QVERIFY(cmd.addRow(vatRow(1, QStringLiteral("Ordinaria"), 22)));
+    QVERIFY(cmd.addRow(vatRow(2, QStringLiteral("Ridotta"), 10)));
+    QVERIFY(cmd.addRow(vatRow(3, QStringLiteral("Minima"), 4)));
     QCOMPARE(print(cmd, QString(), Qt::KeyboardModifiers(modifiers)), PrintCommand::Result::Designer);
     QCOMPARE(title, QString("Designer - designer.lst"));
+    // The preview's table shows the print's rows, each once (it repeated the first row).
+    for (const char *description : {"Ordinaria", "Ridotta", "Minima"})
+        QVERIFY2(previewTexts.count(QString::fromLatin1(description)) == 1, qPrintable(previewTexts.join(" | ")));
     QVERIFY(fields.contains("ALI_Descrizione"));
     QVERIFY(variables.contains("INT_CognomeRS"));
     QVERIFY(variables.contains("INT_nPagine"));

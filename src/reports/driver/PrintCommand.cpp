@@ -146,6 +146,16 @@ PrintCommand::Result PrintCommand::run(Qt::KeyboardModifiers modifiers, QWidget 
 
     Result result = Result::Failed;
     if (wantsDesigner(modifiers)) {
+        // The preview of the designer shows the print's own rows, as many as a first page can hold.
+        if (!m_dataAsVariables && data.recordCount() > 0) {
+            constexpr int PreviewRows = 100;
+            for (int i = 0; i < PreviewRows && data.hasCurrent(); ++i, data.moveNext()) {
+                fnDefineData(engine, data, m_dataPrefix, false);
+                engine.keepDesignerRow();
+            }
+            data.moveFirst();
+            fnDefineData(engine, data, m_dataPrefix, false);
+        }
         // The designer saves into the practice's copy, never over a template the program ships.
         const QString editable = fnEditableReportFile(file);
         const int rc = editable.isEmpty()

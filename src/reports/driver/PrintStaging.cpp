@@ -147,6 +147,11 @@ bool insertRow(Connection &c, const TableDef &def, const QStringList &fields, co
 
 } // namespace
 
+QString fnAppCopyright(const QDate &printDay)
+{
+    return QStringLiteral("\u00a9 %1 Clinora 5 \u2014 software gestionale per studi odontoiatrici").arg(printDay.year());
+}
+
 QString fnPrintTableSource(const QString &table)
 {
     return QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoted(table));
@@ -222,7 +227,7 @@ bool PrintStaging::stageHeader(bool clear, const std::array<double, 6> &numbers,
     if (row.value(QStringLiteral("ID")).isNull())
         row.insert(QStringLiteral("ID"), 0);
     row.insert(QStringLiteral("AppTitle"), QString::fromLatin1(settings::AppTitle));
-    row.insert(QStringLiteral("AppCopyright"), QString::fromUtf8(kAppCopyright));
+    row.insert(QStringLiteral("AppCopyright"), fnAppCopyright(core::Clock::today()));
     row.insert(QStringLiteral("nPagine"), pageCount);
     if (clear) {
         for (int i = 0; i < 6; ++i) {

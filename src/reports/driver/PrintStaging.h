@@ -3,6 +3,7 @@
 // into its tables, already resolved into display values, together with the practice header. The report
 // templates know these tables only as variables and fields named prefix + "_" + field name.
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <QVariantHash>
@@ -40,8 +41,8 @@ inline constexpr auto SpeseSanitarie = "tblSpeseSanitarie";         // "TS", a b
 } // namespace printtable
 
 inline constexpr auto kHeaderPrefix = "INT";
-// The maker's notice printed in the practice header (INT_AppCopyright).
-inline constexpr auto kAppCopyright = "\u00a9 2026 Clinora 5 \u2014 software gestionale per studi odontoiatrici";
+// The maker's notice printed in the practice header (INT_AppCopyright), with the year of the print's day.
+QString fnAppCopyright(const QDate &printDay);
 
 // The free slots of the practice header. A window with nothing to say leaves the defaults: 0, empty
 // texts and the date value 1, which is stored as today's date. A date slot takes a QDate (or

@@ -178,10 +178,16 @@ void ReportDesigner::refreshPreview()
     shown.resolveParts(QFileInfo(m_file).absolutePath());
     ReportLayouter layouter(shown, QFileInfo(m_file).absolutePath(), m_locale);
     layouter.beginPage(ValueScope{&m_defs.variables, &m_defs.fields});
-    // The current row, a few times, shows how the table's lines will look.
-    const int rows = qMin(layouter.itemsPerTable(), 3);
-    for (int i = 0; i < rows; ++i)
-        layouter.addRow(ValueScope{&m_defs.fields, &m_defs.variables});
+    // The print's own rows, as many as the first page's table holds (the current row alone when the
+    // print gave none), show how the table's lines will look.
+    if (m_defs.rows.isEmpty()) {
+        if (layouter.itemsPerTable() > 0)
+            layouter.addRow(ValueScope{&m_defs.fields, &m_defs.variables});
+    } else {
+        const int rows = qMin<qsizetype>(layouter.itemsPerTable(), m_defs.rows.size());
+        for (int i = 0; i < rows; ++i)
+            layouter.addRow(ValueScope{&m_defs.rows[i], &m_defs.variables});
+    }
     if (layouter.totalsFit())
         layouter.addTotals();
     if (layouter.hasLastPageBand())

@@ -25,6 +25,8 @@ class DesignerTablePanel;
 struct DesignerDefinitions {
     QStringList variableNames, fieldNames;
     ValueMap variables, fields;   // keyed by lower-case name
+    // The print's first data rows (their fields), shown by the live preview in place of the current row.
+    QList<ValueMap> rows;
 };
 
 class ReportDesigner : public QDialog {

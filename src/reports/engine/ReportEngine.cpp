@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <utility>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -397,6 +398,7 @@ int ReportEngine::LlPreviewDeleteFiles(const QString &file, const QString & /*pa
 
 int ReportEngine::LlDefineLayout(QWidget *owner, const QString &title, int projectType, const QString &file)
 {
+    const QList<ValueMap> rows = std::exchange(m_designerRows, {});
     if (m_layouter)
         return fail(LL_ERR_ALREADY_PRINTING, QString());
     if (projectType != LL_PROJECT_LIST)
@@ -416,6 +418,7 @@ int ReportEngine::LlDefineLayout(QWidget *owner, const QString &title, int proje
     defs.fieldNames = m_fieldOrder;
     defs.variables = m_variables;
     defs.fields = m_fields;
+    defs.rows = rows;
     auto *dlg = new ReportDesigner(file, tpl, defs, owner);
     if (!title.isEmpty())
         dlg->setWindowTitle(title + QStringLiteral(" - ") + QFileInfo(file).fileName());

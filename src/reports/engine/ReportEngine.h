@@ -101,8 +101,12 @@ public:
     int LlPreviewDisplay(const QString &file, const QString &path, QWidget *owner);
     int LlPreviewDeleteFiles(const QString &file, const QString &path);
 
-    // The designer on `file` (a new template when the file does not exist), with the current definitions.
+    // The designer on `file` (a new template when the file does not exist), with the current definitions
+    // and the data rows kept for it.
     int LlDefineLayout(QWidget *owner, const QString &title, int projectType, const QString &file);
+    // Keeps the fields defined now as a data row of the designer's preview (the next LlDefineLayout
+    // takes the rows kept and lets them go).
+    void keepDesignerRow() { m_designerRows.append(m_fields); }
 
     // Writes the last finished job to a PDF file.
     int exportPdf(const QString &path);
@@ -155,6 +159,7 @@ private:
     int fail(int code, const QString &detail);
 
     QHash<QString, ReportValue> m_variables, m_fields;
+    QList<QHash<QString, ReportValue>> m_designerRows;
     QStringList m_variableOrder, m_fieldOrder;
     QLocale m_locale{QLocale::Italian, QLocale::Italy};
 
