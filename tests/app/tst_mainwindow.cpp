@@ -32,6 +32,15 @@
 #include <QtTest>
 
 #include "ui/WindowManager.h"
+#include "accounting/ui/frmAcconto.h"
+#include "app/login/ui/frmLogin.h"
+#include "app/login/ui/frmPrimoAvvio.h"
+#include "clinical/imaging/ui/frmDiario.h"
+#include "clinical/imaging/ui/frmLastra.h"
+#include "pricelist/ui/frmRiga.h"
+#include "ui/pickers/frmCalendar.h"
+#include "ui/pickers/frmCerca.h"
+#include "ui/pickers/frmInserisci.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/forms/RecordForm.h"
 
@@ -89,7 +98,13 @@ QStringList layoutFaults(QWidget *window)
         if (!inner)
             leaves << w;
     }
-    const auto rectOf = [window](QWidget *w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    // What shows of a control: its rectangle cut by each of its parents' (a scroll area's viewport).
+    const auto rectOf = [window](QWidget *w) {
+        QRect shown(w->mapTo(window, QPoint(0, 0)), w->size());
+        for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            shown &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+        return shown;
+    };
     for (int i = 0; i < leaves.size(); ++i) {
         QWidget *a = leaves[i];
         if (auto *label = qobject_cast<QLabel *>(a); label && !label->wordWrap() && !label->text().isEmpty()
@@ -119,6 +134,27 @@ void settleLayouts()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
     }
+}
+
+// A dialog as a user meets it: at the size it opens with, within its screen, and made as small as it
+// lets itself be made.
+QStringList dialogFaults(QWidget *dialog, const QScreen *screen)
+{
+    settleLayouts();
+    QStringList faults;
+    if (!screen->availableGeometry().contains(dialog->frameGeometry()))
+        faults << QStringLiteral("opens at %1 x %2 at %3, %4, not within its screen")
+                      .arg(dialog->width())
+                      .arg(dialog->height())
+                      .arg(dialog->x())
+                      .arg(dialog->y());
+    for (const QString &fault : layoutFaults(dialog))
+        faults << QStringLiteral("opening size: ") + fault;
+    dialog->resize(1, 1);
+    settleLayouts();
+    for (const QString &fault : layoutFaults(dialog))
+        faults << QStringLiteral("smallest size %1 x %2: ").arg(dialog->width()).arg(dialog->height()) + fault;
+    return faults;
 }
 
 } // namespace
@@ -429,6 +465,117 @@ private slots:
         QVERIFY2(!sideways, qPrintable(QStringLiteral("scrolls sideways (%1)").arg(widths)));
     }
 
+    // Every modal dialog: the program's registered ones opened as the menus and windows open them, the
+    // row, picker and login dialogs made as their callers make them.
+    void layoutOfDialogs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        for (const char *name : {"frmCaricoScarico", "frmSottoscorta", "frmSelezioneMacro", "frmPrfPercorsi", "frmAboutBox",
+                                 "frmCercaCartelleCliniche", "frmPrfEMail", "frmPrfSistemaTS", "frmCercaDocumenti",
+                                 "frmPrfProgressivi", "frmAnagraficheModal", "frmCopieDiSicurezza", "frmRiga", "frmAcconto",
+                                 "frmDiario", "frmLastra", "frmCerca", "frmInserisci", "frmCalendar", "frmLogin",
+                                 "frmPrimoAvvio"})
+            for (const QSize size : {QSize(800, 600), QSize(1280, 1024)})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3").arg(name).arg(size.width()).arg(size.height())))
+                    << QString::fromLatin1(name) << size;
+    }
+    void layoutOfDialogs()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QScreen *screen = nullptr;
+        for (QScreen *s : QGuiApplication::screens())
+            if (s->geometry().size() == size)
+                screen = s;
+        if (!screen)
+            QSKIP("no screen of that size");
+        ShellFixture fx;
+        QVERIFY(fx.ok());
+        app::registerWindows(WindowManager::instance());
+        mdiMain window;
+        window.fnInit();
+        window.move(screen->availableGeometry().topLeft());
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList faults;
+        if (WindowManager::instance().isRegistered(name)) {
+            bool seen = false;
+            ModalWatcher watcher([&](QWidget *modal) {
+                seen = true;
+                faults = dialogFaults(modal, screen);
+                fx.boxes.enqueue(ui::AnswerYes); // a dialog that asks before it closes is answered
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            });
+            WindowManager::instance().fnOpenForm(name, true);
+            QVERIFY(seen);
+        } else {
+            QLineEdit date;
+            std::unique_ptr<QWidget> dialog;
+            if (name == QLatin1String("frmRiga")) {
+                auto *d = new frmRiga(&window);
+                d->fnLetRiga({});
+                d->fnInit();
+                dialog.reset(d);
+            } else if (name == QLatin1String("frmAcconto")) {
+                auto *d = new frmAcconto(&window);
+                d->fnLetRiga({});
+                d->fnInit();
+                dialog.reset(d);
+            } else if (name == QLatin1String("frmDiario")) {
+                auto *d = new frmDiario(&window);
+                d->fnLetRiga({});
+                d->fnInit();
+                dialog.reset(d);
+            } else if (name == QLatin1String("frmLastra")) {
+                auto *d = new frmLastra(&window);
+                d->fnLetRiga({});
+                d->fnInit();
+                dialog.reset(d);
+            } else if (name == QLatin1String("frmCerca")) {
+                auto *d = new frmCerca(&window);
+                d->SearchTable = QStringLiteral("tblAliquoteIVA");
+                d->SearchField = d->MainField = QStringLiteral("IDAliquotaIVA");
+                d->fnInit();
+                dialog.reset(d);
+            } else if (name == QLatin1String("frmInserisci")) {
+                auto *d = new frmInserisci(&window);
+                d->prTblAName = QStringLiteral("tblAnagrafiche");
+                d->prTblAIndex = QStringLiteral("IDAnagrafica");
+                d->prTblAFieldA = QStringLiteral("sCognomeRS");
+                d->prTblAFieldB = QStringLiteral("sNome");
+                d->prTblBName = QStringLiteral("tblCategorie");
+                d->prTblBIndex = QStringLiteral("IDCategoria");
+                d->prTblBFieldA = QStringLiteral("sDescrizione");
+                d->fnInit();
+                dialog.reset(d);
+            } else if (name == QLatin1String("frmCalendar")) {
+                auto *d = new frmCalendar(&window);
+                d->fnInit(QVariant::fromValue<QObject *>(&date));
+                dialog.reset(d);
+            } else if (name == QLatin1String("frmLogin")) {
+                auto *d = new frmLogin;
+                d->fnInit();
+                dialog.reset(d);
+            } else if (name == QLatin1String("frmPrimoAvvio")) {
+                dialog = std::make_unique<frmPrimoAvvio>();
+            }
+            QVERIFY(dialog);
+            if (dialog->isWindow() && !dialog->parentWidget())
+                dialog->move(screen->availableGeometry().topLeft() + QPoint(40, 40));
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+            faults = dialogFaults(dialog.get(), screen);
+        }
+        WindowManager::instance().fnUnloadAll(&window);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
     void helpAndPrinterCommands()
     {
         ShellFixture fx;
@@ -737,7 +884,8 @@ private slots:
 };
 
 // The offscreen platform's screen is 800 x 600 unless it is told otherwise: the windows are tried on a
-// screen of 1280 x 1024, so that the main window can take both sizes.
+// screen of 1280 x 1024, so that the main window can take both sizes, and the dialogs on it and on a
+// second screen of 800 x 600.
 int main(int argc, char *argv[])
 {
     QTemporaryDir folder;
@@ -745,6 +893,8 @@ int main(int argc, char *argv[])
         QFile config(folder.filePath(QStringLiteral("screens.json")));
         if (config.open(QIODevice::WriteOnly)
             && config.write(R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1280, "height": 1024,)"
+                            R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},)"
+                            R"( {"name": "Small", "x": 1280, "y": 0, "width": 800, "height": 600,)"
                             R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
                    > 0) {
             config.close();

@@ -85,7 +85,8 @@ void frmPrfEMail::fnInit(const QVariant &)
     txtUtente->setText(s.user);
     const archive::OpenResult db = archive::openArchive(OpenMode::ReadOnly);
     txtPassword->setText(db.connection ? mail::fnReadMailPassword(*db.connection) : QString());
-    if (QScreen *screen = QGuiApplication::primaryScreen())
+    // Centred on the screen of the window it belongs to.
+    if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
         centreIn(screen->availableGeometry());
 }
 

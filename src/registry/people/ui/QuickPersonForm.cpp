@@ -2,6 +2,7 @@
 
 #include "registry/people/ui/frmAnagrafiche.h"
 #include "ui/forms/ImageButton.h"
+#include "ui/frame/FieldGridLayout.h"
 #include "ui/frame/FormFrame.h"
 
 #include <QComboBox>
@@ -58,6 +59,7 @@ QuickPersonForm::QuickPersonForm(QWidget *parent)
     if (auto *toolbar = findChild<QFrame *>(QStringLiteral("fraToolbar")))
         toolbar->hide();
     setMinimumSize(0, 0);
+    ui::FieldGridLayout::wrap(fieldLayout()); // fewer columns on a small screen
     for (const QString &name : PersonFieldActions::shiftEnterFields())
         if (QWidget *w = fieldControl(name))
             w->installEventFilter(this);

@@ -12,7 +12,32 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+namespace {
+
+// The form as large as it would be, within the screen: on a small screen its fields go in fewer columns
+// and it scrolls up and down rather than the dialog being larger than the screen.
+class FittingScrollArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        QSize size = widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
+        size += QSize(verticalScrollBar()->sizeHint().width(), 0);
+        // The screen of the window the dialog belongs to (the dialog has none of its own before it shows).
+        const QWidget *owner = window()->parentWidget() ? window()->parentWidget() : this;
+        if (const QScreen *shown = owner->screen())
+            size = size.boundedTo(shown->availableGeometry().size() - QSize(40, 180)); // the dialog's frame, title band and buttons
+        return size;
+    }
+};
+
+} // namespace
 
 frmAnagraficheModal::frmAnagraficheModal(QWidget *parent)
     : DialogForm(QStringLiteral("frmAnagraficheModal"), parent)
@@ -21,7 +46,14 @@ frmAnagraficheModal::frmAnagraficheModal(QWidget *parent)
     setDefaultTitle(QStringLiteral("Anagrafiche"));
     auto *body = new QVBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
-    body->addWidget(m_form, 1);
+    auto *scroll = new FittingScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrForm"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(m_form);
+    scroll->setMinimumWidth(m_form->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    body->addWidget(scroll, 1);
     setBodyLayout(body, QStringLiteral("gifAnagrafiche.gif"));
     m_form->onSaved = [this](qint32 key) { afterSave(key); };
     connect(&m_form->dcMain, &DataSource::editModeChanged, this,
