@@ -134,4 +134,26 @@ QString statusText(ExpenseStatus status)
     return {};
 }
 
+QList<QVariantHash> batchPrintRows(const QList<ExpenseEntry> &batch, const std::function<QString(ExpenseStatus)> &statusName)
+{
+    QList<QVariantHash> rows;
+    rows.reserve(batch.size());
+    int id = 0;
+    for (const ExpenseEntry &e : batch) {
+        QStringList types;
+        for (const ExpenseItem &i : e.document.items)
+            if (!types.contains(i.expenseType))
+                types << i.expenseType;
+        rows.append(QVariantHash{{QStringLiteral("ID"), ++id},
+                                 {QStringLiteral("Data"), e.document.id.issued},
+                                 {QStringLiteral("Numero"), e.document.id.number},
+                                 {QStringLiteral("Intestatario"), e.document.holderName},
+                                 {QStringLiteral("Operazione"), QString(e.operation)},
+                                 {QStringLiteral("TipoSpesa"), types.join(QLatin1Char(' '))},
+                                 {QStringLiteral("Importo"), accounting::fromCents(e.document.total())},
+                                 {QStringLiteral("Stato"), statusName(e.status)}});
+    }
+    return rows;
+}
+
 } // namespace sistemats

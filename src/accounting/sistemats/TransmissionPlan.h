@@ -3,6 +3,9 @@
 #include "accounting/sistemats/ExpenseDocument.h"
 
 #include <QHash>
+#include <QVariantHash>
+
+#include <functional>
 
 class Connection;
 
@@ -69,5 +72,10 @@ QList<ExpenseEntry> planYear(const QList<ExpenseDocument> &documents, const Sent
 
 // The status's Italian name for the window and the print.
 QString statusText(ExpenseStatus status);
+
+// The print rows of a batch (print table tblSpeseSanitarie, prefix "TS"), one per entry in order, keys
+// from 1: the issue date, the number, the holder, the operation, the expense types of its items (each
+// once, in order, space-separated), the amount in euros as a number, the status named by `statusName`.
+QList<QVariantHash> batchPrintRows(const QList<ExpenseEntry> &batch, const std::function<QString(ExpenseStatus)> &statusName);
 
 } // namespace sistemats

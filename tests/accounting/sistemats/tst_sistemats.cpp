@@ -194,6 +194,7 @@ private slots:
     void fileValidatesAndCodesDecrypt();
     void amountsToTheCent();
     void secondRun();
+    void batchPrintRows();
     void registerFaultAtEveryStatement_data() { EngineArchive::addEngineRows(); }
     void registerFaultAtEveryStatement();
 
@@ -635,4 +636,38 @@ void tst_SistemaTS::registerFaultAtEveryStatement()
 }
 
 QTEST_GUILESS_MAIN(tst_SistemaTS)
+// The print of a batch: one row per entry, each expense type once, the amount in euros as a number.
+void tst_SistemaTS::batchPrintRows()
+{
+    ExpenseEntry sent;
+    sent.status = ExpenseStatus::ToSend;
+    sent.operation = QLatin1Char('I');
+    sent.document.id.issued = QDate(2026, 3, 2);
+    sent.document.id.number = QStringLiteral("12");
+    sent.document.holderName = QStringLiteral("Rossi Mario");
+    sent.document.items = {{QStringLiteral("SR"), 10000, {}, {}}, {QStringLiteral("AD"), 2050, {}, {}},
+                           {QStringLiteral("SR"), 500, {}, {}}};
+    ExpenseEntry withdrawn;
+    withdrawn.status = ExpenseStatus::Deleted;
+    withdrawn.operation = QLatin1Char('C');
+    withdrawn.document.id.number = QStringLiteral("13");
+
+    const QList<QVariantHash> rows =
+        sistemats::batchPrintRows({sent, withdrawn}, [](ExpenseStatus s) { return QStringLiteral("stato %1").arg(int(s)); });
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].value("ID").toInt(), 1);
+    QCOMPARE(rows[0].value("Data").toDate(), QDate(2026, 3, 2));
+    QCOMPARE(rows[0].value("Numero").toString(), QStringLiteral("12"));
+    QCOMPARE(rows[0].value("Intestatario").toString(), QStringLiteral("Rossi Mario"));
+    QCOMPARE(rows[0].value("Operazione").toString(), QStringLiteral("I"));
+    QCOMPARE(rows[0].value("TipoSpesa").toString(), QStringLiteral("SR AD"));
+    QCOMPARE(rows[0].value("Importo").typeId(), QMetaType::Double);
+    QCOMPARE(rows[0].value("Importo").toDouble(), 125.50);
+    QCOMPARE(rows[0].value("Stato").toString(), QStringLiteral("stato 0"));
+    QCOMPARE(rows[1].value("ID").toInt(), 2);
+    QCOMPARE(rows[1].value("TipoSpesa").toString(), QString());
+    QCOMPARE(rows[1].value("Importo").toDouble(), 0.0);
+    QCOMPARE(rows[1].value("Stato").toString(), QStringLiteral("stato 3"));
+}
+
 #include "tst_sistemats.moc"

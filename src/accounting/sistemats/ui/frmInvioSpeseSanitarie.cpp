@@ -450,20 +450,10 @@ void frmInvioSpeseSanitarie::fnStampa()
     header.numbers[1] = accounting::fromCents(sent);
     reports::PrintCommand command(ReportFile, QString::fromLatin1(PrintTable), QStringLiteral("TS"));
     command.begin(header);
-    int id = 0;
-    for (const ExpenseEntry &e : m_transmission->batch()) {
-        QStringList types;
-        for (const ExpenseItem &i : e.document.items)
-            if (!types.contains(i.expenseType))
-                types << i.expenseType;
-        command.addRow(QVariantHash{{QStringLiteral("ID"), ++id},
-                                    {QStringLiteral("Data"), e.document.id.issued},
-                                    {QStringLiteral("Numero"), e.document.id.number},
-                                    {QStringLiteral("Intestatario"), e.document.holderName},
-                                    {QStringLiteral("Operazione"), QString(e.operation)},
-                                    {QStringLiteral("TipoSpesa"), types.join(QLatin1Char(' '))},
-                                    {QStringLiteral("Importo"), accounting::fromCents(e.document.total())},
-                                    {QStringLiteral("Stato"), text(QStringLiteral("Stato%1").arg(int(e.status)), statusText(e.status))}});
-    }
+    const auto statusName = [this](ExpenseStatus status) {
+        return text(QStringLiteral("Stato%1").arg(int(status)), statusText(status));
+    };
+    for (const QVariantHash &row : sistemats::batchPrintRows(m_transmission->batch(), statusName))
+        command.addRow(row);
     command.run(QGuiApplication::keyboardModifiers(), this);
 }
