@@ -16,6 +16,8 @@
 #include <QDockWidget>
 #include <QScreen>
 #include <QScrollBar>
+#include <QHeaderView>
+#include <QStyle>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -114,6 +116,26 @@ QStringList layoutFaults(QWidget *window)
             if (needed > label->width() + 1)
                 faults << QStringLiteral("%1 cut (%2 of %3)").arg(label->objectName(), QString::number(label->width()), QString::number(needed));
         }
+        // A column header's caption fits its section, where the section does not just take the room left.
+        if (auto *view = qobject_cast<QAbstractItemView *>(a))
+            for (QHeaderView *header : view->findChildren<QHeaderView *>()) {
+                if (header->orientation() != Qt::Horizontal || !header->isVisible() || !header->model())
+                    continue;
+                const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+                for (int s = 0; s < header->count(); ++s) {
+                    const QString caption = header->model()->headerData(s, Qt::Horizontal).toString();
+                    if (header->isSectionHidden(s) || caption.isEmpty()
+                        || header->sectionResizeMode(s) == QHeaderView::Stretch
+                        || (header->stretchLastSection() && header->visualIndex(s) == header->count() - 1))
+                        continue;
+                    const int needed = header->fontMetrics().horizontalAdvance(caption) + 2 * margin;
+                    if (header->sectionSize(s) < needed)
+                        faults << QStringLiteral("%1 column \"%2\" cut (%3 of %4)")
+                                      .arg(a->objectName(), caption)
+                                      .arg(header->sectionSize(s))
+                                      .arg(needed);
+                }
+            }
         for (int j = i + 1; j < leaves.size(); ++j) {
             QWidget *b = leaves[j];
             if (a->isAncestorOf(b) || b->isAncestorOf(a))

@@ -1,5 +1,6 @@
 #include "ui/frame/FormFrame.h"
 
+#include "ui/frame/HeaderFit.h"
 #include "ui/frame/WrappingRowLayout.h"
 
 #include "base/AppSettings.h"
@@ -72,6 +73,7 @@ FormFrame::FormFrame(QWidget *window, const QString &name, const QString &defaul
     QFont bold = m_title->font();
     bold.setBold(true);
     m_title->setFont(bold);
+    keepHeadersWhole(window); // the column captions of its lists and grids never cut where there is room
 }
 
 QFrame *FormFrame::titleBand(double titleScale, int iconSize)
