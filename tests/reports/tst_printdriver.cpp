@@ -791,6 +791,14 @@ void TestPrintDriver::shippedTemplatesRender()
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains("Studio Dentistico Aurora"), qPrintable(file));
     QVERIFY2(text.contains(QStringLiteral("Pagina %1 di %1").arg(pages)), qPrintable(text));
+    // Every column's heading prints whole, never cut short with "…".
+    ReportTemplate tpl;
+    QCOMPARE(ReportTemplate::load(path, &tpl), LL_OK);
+    QString words = text.simplified();
+    words.replace(QChar(0xFB01), QLatin1String("fi")).replace(QChar(0xFB02), QLatin1String("fl")); // the PDF's ligatures
+    for (const ReportColumn &column : std::as_const(tpl.table.columns))
+        QVERIFY2(column.title.isEmpty() || words.contains(column.title.simplified()),
+                 qPrintable(file + ": \"" + column.title + "\" cut"));
     // Every placeholder names a variable or field the print defines.
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));

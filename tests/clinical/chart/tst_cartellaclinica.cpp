@@ -342,7 +342,9 @@ void tst_CartellaClinica::tryoutOfANewPatientsChart()
     check(*form, "chkArcInfSX_7")->setChecked(true);
     check(*form, "chkQuestionario_1")->setChecked(true);
     check(*form, "chkQuestionario_6")->setChecked(true);
-    form->findChild<QPlainTextEdit *>("txtProtesi")->setPlainText(QStringLiteral("ponte 11-21"));
+    form->findChild<QPlainTextEdit *>("txtProtesi")->setPlainText(
+        QStringLiteral("ponte 11-21 in zirconia su due impianti, corona provvisoria in resina da sostituire entro sei mesi\n"
+                       "protesi parziale inferiore scheletrata con ganci su 34 e 44"));
     form->findChild<QPlainTextEdit *>("txtIndicazioni")->setPlainText(QStringLiteral("igiene ogni 6 mesi"));
 
     // A treatment by its code through the line dialog, then a macro twice.
@@ -478,9 +480,14 @@ void tst_CartellaClinica::tryoutOfANewPatientsChart()
     QCOMPARE(rows[0].value("SchemaSupDX1").toString(), QStringLiteral("X"));
     // An unticked mark is handed as one blank; the print archive keeps no blank-only text.
     QCOMPARE(rows[0].value("SchemaSupDX2").toString().trimmed(), QString());
+    // The card prints the prosthesis text whole, however long (its words in order, on as many lines as
+    // they take).
     const QString card = reporttest::pdfText(pdf);
-    for (const char *text : {"Neri Gino", "corona", "carie", "estratto", "otturato", "ponte 11-21"})
-        QVERIFY2(card.contains(QString::fromUtf8(text)), qPrintable(card));
+    const QString cardWords = card.simplified();
+
+    for (const char *text : {"Neri Gino", "corona", "carie", "estratto", "otturato", "ponte 11-21 in zirconia",
+                             "da sostituire entro sei mesi", "ganci su 34 e 44"})
+        QVERIFY2(cardWords.contains(QString::fromUtf8(text)), qPrintable(card));
 
     pdf = m_fixture->folder() + "/questionario.pdf";
     clickSmall(*form, "imgBtnStampaQUE");
@@ -503,6 +510,7 @@ void tst_CartellaClinica::tryoutOfANewPatientsChart()
     rows = reporttest::printedRows(reports::printtable::VociDiListino);
     QCOMPARE(rows.size(), 2); // only the invoiced ones the list shows
     const QString treatments = reporttest::pdfText(pdf);
+    QVERIFY2(treatments.contains("Cod. interno"), qPrintable(treatments)); // the column headers whole
     QVERIFY2(treatments.contains("Otturazione") && treatments.contains("Ablazione tartaro"), qPrintable(treatments));
     QVERIFY2(!treatments.contains("Lucidatura"), qPrintable(treatments));
     for (const auto &row : rows) // each rate printed by its name ("0 % Esente art. 10"), never a bare 0
