@@ -60,6 +60,24 @@ WindowManager::Kind WindowManager::kind(const QString &name) const
     return m_forms.value(name).kind;
 }
 
+void WindowManager::registerOpener(const QString &name, Opener opener)
+{
+    m_openers.insert(name, std::move(opener));
+}
+
+bool WindowManager::hasOpener(const QString &name) const
+{
+    return m_openers.contains(name);
+}
+
+QVariant WindowManager::fnOpenDialog(const QString &name, QWidget *owner, const QVariant &argument)
+{
+    const auto opener = m_openers.constFind(name);
+    if (opener == m_openers.cend() || !*opener)
+        return QVariant();
+    return (*opener)(owner, argument);
+}
+
 void WindowManager::setWorkArea(QMdiArea *area)
 {
     m_workArea = area;

@@ -29,6 +29,16 @@ public:
     bool isRegistered(const QString &name) const;
     Kind kind(const QString &name) const;
 
+    // A dialog that windows of other subsystems open (a row editor, the quick registry entry): the
+    // opener shows it modally above `owner` for `argument` (the row's values, the caller's list) and
+    // answers what the dialog gives back (invalid for nothing). Each window library registers its
+    // openers with its windows, so a window library never links another to open its dialogs.
+    using Opener = std::function<QVariant(QWidget *owner, const QVariant &argument)>;
+    void registerOpener(const QString &name, Opener opener);
+    bool hasOpener(const QString &name) const;
+    // Opens the dialog registered under `name`; invalid (and nothing shown) for a name without opener.
+    QVariant fnOpenDialog(const QString &name, QWidget *owner, const QVariant &argument = QVariant());
+
     // The main window's work area for document windows (null: document windows are top-level).
     void setWorkArea(QMdiArea *area);
     QMdiArea *workArea() const { return m_workArea; }
@@ -77,6 +87,7 @@ private:
     QString nameOf(const QWidget *window) const;
 
     QHash<QString, Entry> m_forms;
+    QHash<QString, Opener> m_openers;
     QHash<QString, QPointer<QWidget>> m_loaded;
     QPointer<QWidget> m_currentDocument;
     QPointer<QMdiArea> m_workArea;

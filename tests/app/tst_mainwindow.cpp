@@ -6,6 +6,7 @@
 #include "app/mainwindow/mdiMain.h"
 #include "app/startup/Startup.h"
 #include "app/startup/ui/StartupWindows.h"
+#include "app/system/ScreenGeometry.h"
 #include "app/system/PrinterSetup.h"
 #include "app/today/ui/frmLeft.h"
 #include "core/Messages.h"

@@ -18,6 +18,8 @@
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/testing/ScriptedMessageService.h"
+#include "accounting/ui/AccountingWindows.h"
+#include "ui/WindowManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -110,6 +112,8 @@ private:
 
 void tst_Anagrafiche::init()
 {
+    // The dialogs of other subsystems this window opens by name.
+    accounting::registerWindows(WindowManager::instance());
     m_fixture = std::make_unique<ArchiveFixture>();
     QVERIFY(m_fixture->ok());
     m_boxes = std::make_unique<ui::ScriptedMessageService>();

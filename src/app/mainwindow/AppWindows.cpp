@@ -9,6 +9,12 @@
 #if defined(CLINORA_HAS_REGISTRY)
 #include "registry/ui/RegistryWindows.h"
 #endif
+#if defined(CLINORA_HAS_ACCOUNTING)
+#include "accounting/ui/AccountingWindows.h"
+#endif
+#if defined(CLINORA_HAS_IMAGING)
+#include "clinical/imaging/ui/ImagingWindows.h"
+#endif
 #if defined(CLINORA_HAS_WAREHOUSE)
 #include "warehouse/ui/WarehouseWindows.h"
 #endif
@@ -55,6 +61,12 @@ void registerWindows(WindowManager &windows)
                          [](QWidget *parent) { return new frmAboutBox(parent); });
 #if defined(CLINORA_HAS_REGISTRY)
     registry::registerWindows(windows);
+#endif
+#if defined(CLINORA_HAS_ACCOUNTING)
+    accounting::registerWindows(windows);
+#endif
+#if defined(CLINORA_HAS_IMAGING)
+    clinical::registerImagingWindows(windows);
 #endif
 #if defined(CLINORA_HAS_WAREHOUSE)
     warehouse::registerWindows(windows);

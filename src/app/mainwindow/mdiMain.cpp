@@ -1,5 +1,5 @@
 #include "app/mainwindow/mdiMain.h"
-#include "app/startup/ui/StartupWindows.h"
+#include "app/system/ScreenGeometry.h"
 
 
 #include "app/liveupdate/LiveUpdateCommand.h"
@@ -49,18 +49,6 @@ QString versionText()
     return QStringLiteral("%1.%2.%3").arg(versionMajor()).arg(versionMinor()).arg(versionRevision());
 }
 
-void fnMinimumSize(QWidget *window, int width, int height)
-{
-    if (!window || (window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
-        return;
-    // The minimum is the whole window's, the frame the window manager draws included, so that an
-    // 800 x 600 window fits an 800 x 600 screen.
-    const QSize frame = window->frameGeometry().size() - window->size();
-    const QSize size = window->size();
-    const QSize least(width - frame.width(), height - frame.height());
-    if (size.width() < least.width() || size.height() < least.height())
-        window->resize(size.expandedTo(least));
-}
 
 } // namespace app
 

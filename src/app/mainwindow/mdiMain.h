@@ -86,6 +86,4 @@ int versionMajor();
 int versionMinor();
 int versionRevision();
 QString versionText();
-// The window's minimum-size rule: in normal state, width and height are raised to the minimum.
-void fnMinimumSize(QWidget *window, int width, int height);
 }

@@ -1,6 +1,8 @@
 #include "pricelist/ui/PriceListWindows.h"
 
+#include "core/LineValues.h"
 #include "pricelist/ui/frmMacro.h"
+#include "pricelist/ui/frmRiga.h"
 #include "pricelist/ui/frmSelezioneMacro.h"
 #include "pricelist/ui/frmVociDiListino.h"
 #include "ui/WindowManager.h"
@@ -15,6 +17,20 @@ void registerWindows(WindowManager &windows)
                          [](QWidget *parent) -> QWidget * { return new frmMacro(parent); });
     windows.registerForm(QStringLiteral("frmSelezioneMacro"), WindowManager::Kind::Dialog,
                          [](QWidget *parent) -> QWidget * { return new frmSelezioneMacro(parent); });
+
+    // The line dialog on a LineValues (empty for a new line) and the macro selection, for the windows
+    // that take lines (a LineReceiver owner): the lines reach the owner, the openers answer nothing.
+    windows.registerOpener(QStringLiteral("frmRiga"), [](QWidget *owner, const QVariant &argument) {
+        fnEditRow<frmRiga>(owner, argument.value<LineValues>());
+        return QVariant();
+    });
+    windows.registerOpener(QStringLiteral("frmSelezioneMacro"), [](QWidget *owner, const QVariant &) {
+        frmSelezioneMacro dialog(owner);
+        dialog.prForm = owner;
+        dialog.fnInit();
+        dialog.exec();
+        return QVariant();
+    });
 }
 
 } // namespace pricelist

@@ -4,7 +4,8 @@ class WindowManager;
 
 namespace pricelist {
 
-// Registers the price-list windows opened by name (menu commands and other windows).
+// Registers the price-list windows opened by name (menu commands and other windows) and the openers of
+// the line dialog "frmRiga" and the macro selection "frmSelezioneMacro".
 void registerWindows(WindowManager &windows);
 
 } // namespace pricelist

@@ -19,6 +19,10 @@
 #include "ui/pickers/ListHelpers.h"
 #include "core/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
+#include "pricelist/ui/PriceListWindows.h"
+#include "registry/ui/RegistryWindows.h"
+#include "accounting/ui/AccountingWindows.h"
+#include "ui/WindowManager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -104,6 +108,10 @@ private:
 
 void tst_DocumentiFiscali::init()
 {
+    // The dialogs of other subsystems this window opens by name.
+    pricelist::registerWindows(WindowManager::instance());
+    registry::registerWindows(WindowManager::instance());
+    accounting::registerWindows(WindowManager::instance());
     m_fixture = std::make_unique<ArchiveFixture>();
     QVERIFY(m_fixture->ok());
     m_boxes = std::make_unique<ui::ScriptedMessageService>();

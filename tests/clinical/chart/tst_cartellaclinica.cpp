@@ -27,6 +27,10 @@
 #include "ui/forms/ImageButton.h"
 #include "ui/pickers/ListHelpers.h"
 #include "ui/testing/ScriptedMessageService.h"
+#include "pricelist/ui/PriceListWindows.h"
+#include "registry/ui/RegistryWindows.h"
+#include "clinical/imaging/ui/ImagingWindows.h"
+#include "ui/WindowManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -180,6 +184,10 @@ private:
 
 void tst_CartellaClinica::init()
 {
+    // The dialogs of other subsystems this window opens by name.
+    pricelist::registerWindows(WindowManager::instance());
+    registry::registerWindows(WindowManager::instance());
+    clinical::registerImagingWindows(WindowManager::instance());
     m_fixture = std::make_unique<ArchiveFixture>();
     QVERIFY(m_fixture->ok());
     m_boxes = std::make_unique<ui::ScriptedMessageService>();

@@ -15,6 +15,8 @@
 #include "ui/pickers/ListHelpers.h"
 #include "core/testing/FixedClock.h"
 #include "ui/testing/ScriptedMessageService.h"
+#include "registry/ui/RegistryWindows.h"
+#include "ui/WindowManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -76,6 +78,8 @@ private:
 
 void tst_Prescrizione::init()
 {
+    // The dialogs of other subsystems this window opens by name.
+    registry::registerWindows(WindowManager::instance());
     m_fixture = std::make_unique<ArchiveFixture>();
     QVERIFY(m_fixture->ok());
     m_boxes = std::make_unique<ui::ScriptedMessageService>();

@@ -7,15 +7,11 @@
 #include "accounting/documents/DocumentPrint.h"
 #include "accounting/documents/DocumentTypes.h"
 #include "accounting/documents/ui/frmCercaDocumenti.h"
-#include "accounting/ui/frmAcconto.h"
 #include "archive/ArchiveHelpers.h"
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
 #include "base/Values.h"
-#include "pricelist/ui/frmRiga.h"
-#include "pricelist/ui/frmSelezioneMacro.h"
 #include "registry/people/PersonLookups.h"
-#include "registry/people/ui/frmAnagraficheModal.h"
 #include "reports/driver/PrintCommand.h"
 #include "reports/driver/PrintStaging.h"
 #include "reports/driver/ReportDriver.h"
@@ -24,6 +20,7 @@
 #include "core/Messages.h"
 #include "ui/MessageService.h"
 #include "core/NotificationHub.h"
+#include "ui/WindowManager.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/frame/FieldGridLayout.h"
 #include "ui/pickers/ListHelpers.h"
@@ -587,7 +584,7 @@ void frmDocumentiFiscali::fnInserisci()
 {
     if (Operation() == 0 || perAcconto())
         return;
-    fnEditRow<frmRiga>(this, LineValues{});
+    WindowManager::instance().fnOpenDialog(QStringLiteral("frmRiga"), this, QVariant::fromValue(LineValues{}));
 }
 
 void frmDocumentiFiscali::fnProprieta()
@@ -595,7 +592,7 @@ void frmDocumentiFiscali::fnProprieta()
     const int row = lvwMain->indexOfTopLevelItem(lvwMain->currentItem());
     if (Operation() == 0 || perAcconto() || row < 0 || row >= m_lines.size())
         return;
-    fnEditRow<frmRiga>(this, m_lines.at(row).values);
+    WindowManager::instance().fnOpenDialog(QStringLiteral("frmRiga"), this, QVariant::fromValue(m_lines.at(row).values));
 }
 
 void frmDocumentiFiscali::fnRimuovi()
@@ -613,17 +610,14 @@ void frmDocumentiFiscali::fnMacro()
 {
     if (Operation() == 0 || perAcconto())
         return;
-    frmSelezioneMacro dialog(this);
-    dialog.prForm = this;
-    dialog.fnInit();
-    dialog.exec();
+    WindowManager::instance().fnOpenDialog(QStringLiteral("frmSelezioneMacro"), this);
 }
 
 void frmDocumentiFiscali::fnInserisciAcconto()
 {
     if (Operation() == 0)
         return;
-    fnEditRow<frmAcconto>(this, DownPaymentValues{});
+    WindowManager::instance().fnOpenDialog(QStringLiteral("frmAcconto"), this, QVariant::fromValue(DownPaymentValues{}));
 }
 
 void frmDocumentiFiscali::fnProprietaAcconto()
@@ -631,7 +625,8 @@ void frmDocumentiFiscali::fnProprietaAcconto()
     const int row = m_downPayments->currentRow();
     if (Operation() == 0 || row < 0)
         return;
-    fnEditRow<frmAcconto>(this, m_downPayments->values().at(row));
+    WindowManager::instance().fnOpenDialog(QStringLiteral("frmAcconto"), this,
+                                           QVariant::fromValue(m_downPayments->values().at(row)));
 }
 
 void frmDocumentiFiscali::fnRimuoviAcconto()
@@ -986,11 +981,9 @@ void frmDocumentiFiscali::fnFieldButton(const QString &name)
     if (name == QLatin1String("Numero")) {
         fnCercaDocumenti();
     } else if (name == QLatin1String("Intestatario") && Operation() != 0) {
-        frmAnagraficheModal dialog(this);
-        dialog.prForm = this;
-        dialog.prData = &dcAnagrafiche;
-        dialog.fnInit();
-        dialog.exec();
+        WindowManager::instance().fnOpenDialog(
+            QStringLiteral("frmAnagraficheModal"), this,
+            QVariantMap{{QStringLiteral("data"), QVariant::fromValue<QObject *>(&dcAnagrafiche)}});
     }
 }
 

@@ -54,17 +54,3 @@ private:
     LoginStep m_login;
     ArchiveStep m_archiveStep;
 };
-
-namespace app {
-// The desktop's size in pixels (fnScreenWidth is its width). Tests set another size; an empty size
-// restores the primary screen's.
-QSize screenSize();
-int fnScreenWidth();
-void setScreenSizeOverride(const QSize &size);
-
-// Brings the whole window, the frame the window manager draws included, within the screen's free area
-// (made smaller, then moved), unless it is minimised or maximised.
-void fnFitOnScreen(QWidget *window);
-// Places `window` in the middle of the screen: ((screen - window) / 2, in whole pixels).
-void fnCenterForm(QWidget *window);
-}

@@ -7,14 +7,12 @@
 #include "clinical/chart/ChartStore.h"
 #include "clinical/chart/ui/ScaledPicture.h"
 #include "clinical/chart/ui/frmCercaCartelleCliniche.h"
-#include "pricelist/ui/frmRiga.h"
-#include "pricelist/ui/frmSelezioneMacro.h"
 #include "registry/people/PersonLookups.h"
-#include "registry/people/ui/frmAnagraficheModal.h"
 #include "reports/driver/PrintCommand.h"
 #include "reports/driver/PrintStaging.h"
 #include "core/Clock.h"
 #include "ui/DialogForm.h"
+#include "ui/WindowManager.h"
 #include "core/LanguageSection.h"
 #include "core/Messages.h"
 #include "ui/forms/ChildRowPanel.h"
@@ -22,8 +20,6 @@
 #include "ui/pickers/ListHelpers.h"
 
 #include "clinical/imaging/ui/XrayPreview.h"
-#include "clinical/imaging/ui/frmDiario.h"
-#include "clinical/imaging/ui/frmLastra.h"
 
 #include <algorithm>
 
@@ -419,13 +415,11 @@ void frmCartellaClinica::buildTreatments()
                            QString::number(l.unitKey), QString::number(l.vatKey), l.notes, t.invoiced ? m_yesText : m_noText};
     };
     m_treatments->editor = [](QWidget *parent, const clinical::TreatmentEntry &t) -> std::optional<clinical::TreatmentEntry> {
-        frmRiga dialog(parent);
-        dialog.fnLetRiga(t.line);
-        dialog.fnInit();
-        if (dialog.exec() != QDialog::Accepted)
+        const QVariant line = WindowManager::instance().fnOpenDialog(QStringLiteral("frmRiga"), parent, QVariant::fromValue(t.line));
+        if (!line.isValid())
             return std::nullopt;
         clinical::TreatmentEntry changed = t;
-        changed.line = dialog.riga();
+        changed.line = line.value<LineValues>();
         return changed;
     };
     m_treatments->rows().setFilter([this](const clinical::TreatmentEntry &t) {
@@ -484,12 +478,12 @@ void frmCartellaClinica::buildXrays()
         return QStringList{QString::number(x.key), x.number, x.description, x.notes, x.image, values::formatDate(x.date)};
     };
     m_xrays->editor = [](QWidget *parent, const clinical::XrayEntry &x) -> std::optional<clinical::XrayEntry> {
-        frmLastra dialog(parent);
-        dialog.fnLetRiga(XrayValues::fromCells({x.key, x.number, x.description, x.notes, x.image, values::formatDate(x.date), x.rowKey}));
-        dialog.fnInit();
-        if (dialog.exec() != QDialog::Accepted)
+        const QVariant xray = WindowManager::instance().fnOpenDialog(
+            QStringLiteral("frmLastra"), parent,
+            QVariant::fromValue(XrayValues::fromCells({x.key, x.number, x.description, x.notes, x.image, values::formatDate(x.date), x.rowKey})));
+        if (!xray.isValid())
             return std::nullopt;
-        return xrayOf(dialog.riga(), x);
+        return xrayOf(xray.value<XrayValues>(), x);
     };
     m_xrays->changed = [this] { setListButtons(); };
     connect(panel, &forms::ChildRowPanel::currentChanged, this, [this] {
@@ -522,12 +516,12 @@ void frmCartellaClinica::buildDiary()
         return QStringList{QString::number(d.key), d.description, d.notes, values::formatDate(d.date)};
     };
     m_diary->editor = [](QWidget *parent, const clinical::DiaryEntry &d) -> std::optional<clinical::DiaryEntry> {
-        frmDiario dialog(parent);
-        dialog.fnLetRiga(DiaryValues::fromCells({d.key, d.description, d.notes, values::formatDate(d.date), d.rowKey}));
-        dialog.fnInit();
-        if (dialog.exec() != QDialog::Accepted)
+        const QVariant entry = WindowManager::instance().fnOpenDialog(
+            QStringLiteral("frmDiario"), parent,
+            QVariant::fromValue(DiaryValues::fromCells({d.key, d.description, d.notes, values::formatDate(d.date), d.rowKey})));
+        if (!entry.isValid())
             return std::nullopt;
-        return diaryOf(dialog.riga(), d);
+        return diaryOf(entry.value<DiaryValues>(), d);
     };
     m_diary->changed = [this] { setListButtons(); };
 
@@ -913,10 +907,7 @@ void frmCartellaClinica::fnMacro()
 {
     if (Operation() == 0)
         return;
-    frmSelezioneMacro dialog(this);
-    dialog.prForm = this;
-    dialog.fnInit();
-    dialog.exec();
+    WindowManager::instance().fnOpenDialog(QStringLiteral("frmSelezioneMacro"), this);
 }
 
 // ---- patient -----------------------------------------------------------------------------------
@@ -952,17 +943,11 @@ void frmCartellaClinica::fnFieldButton(const QString &name)
     } else if (name == QLatin1String("Paziente")) {
         if (Operation() == 0)
             return;
-        frmAnagraficheModal dialog(this);
-        dialog.prForm = this;
-        dialog.prCombo = patientList();
-        dialog.ExtOperation = 1;
-        dialog.fnInit();
         // The chart lists patients only: the new person starts as one.
-        if (RecordForm *person = dialog.form())
-            if (auto *category = qobject_cast<QComboBox *>(person->fieldControl(QStringLiteral("cmbCategoria"))))
-                if (category->currentData().toInt() == 0 && fnIndexOfItemData(category, 1) >= 0)
-                    category->setCurrentIndex(fnIndexOfItemData(category, 1));
-        dialog.exec();
+        WindowManager::instance().fnOpenDialog(
+            QStringLiteral("frmAnagraficheModal"), this,
+            QVariantMap{{QStringLiteral("list"), QVariant::fromValue<QObject *>(patientList())},
+                        {QStringLiteral("category"), 1}});
     }
     // The contact buttons only show their tool tips.
 }

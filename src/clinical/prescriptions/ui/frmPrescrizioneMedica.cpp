@@ -7,7 +7,7 @@
 #include "base/Values.h"
 #include "clinical/prescriptions/PrescriptionPrint.h"
 #include "registry/people/PersonLookups.h"
-#include "registry/people/ui/frmAnagraficheModal.h"
+#include "ui/WindowManager.h"
 #include "reports/driver/PrintCommand.h"
 #include "core/Clock.h"
 #include "ui/DialogForm.h"
@@ -622,13 +622,10 @@ void frmPrescrizioneMedica::fnFieldButton(const QString &name)
 {
     if (name != QLatin1String("Paziente") || Operation() == 0)
         return; // the technician's button has no action here
-    frmAnagraficheModal dialog(this);
-    dialog.prForm = this;
-    dialog.prData = &dcAnagrafiche;
-    dialog.prCombo = patientList();
-    dialog.ExtOperation = 1;
-    dialog.fnInit();
-    dialog.exec();
+    WindowManager::instance().fnOpenDialog(
+        QStringLiteral("frmAnagraficheModal"), this,
+        QVariantMap{{QStringLiteral("data"), QVariant::fromValue<QObject *>(&dcAnagrafiche)},
+                    {QStringLiteral("list"), QVariant::fromValue<QObject *>(patientList())}});
 }
 
 // ---- print -----------------------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 
 #include "accounting/PaymentTypes.h"
 #include "accounting/PersonDownPayments.h"
-#include "accounting/ui/frmAcconto.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
 #include "base/Values.h"
@@ -17,6 +16,7 @@
 #include "core/Messages.h"
 #include "ui/MessageService.h"
 #include "core/NotificationHub.h"
+#include "ui/WindowManager.h"
 #include "ui/forms/ImageButton.h"
 #include "ui/frame/FieldGridLayout.h"
 #include "ui/pickers/ListHelpers.h"
@@ -472,7 +472,7 @@ void frmAnagrafiche::fnInserisciAcconto()
 {
     if (Operation() == 0)
         return;
-    fnEditRow<frmAcconto>(this, DownPaymentValues{});
+    WindowManager::instance().fnOpenDialog(QStringLiteral("frmAcconto"), this, QVariant::fromValue(DownPaymentValues{}));
 }
 
 void frmAnagrafiche::fnProprietaAcconto()
@@ -480,7 +480,8 @@ void frmAnagrafiche::fnProprietaAcconto()
     const int row = m_downPayments->currentRow();
     if (Operation() == 0 || row < 0)
         return;
-    fnEditRow<frmAcconto>(this, m_downPayments->values().at(row));
+    WindowManager::instance().fnOpenDialog(QStringLiteral("frmAcconto"), this,
+                                           QVariant::fromValue(m_downPayments->values().at(row)));
 }
 
 void frmAnagrafiche::fnRimuoviAcconto()

@@ -1,6 +1,6 @@
 #include "registry/reference/ui/frmAliquoteIVA.h"
 
-#include "registry/reference/ReferencePrint.h"
+#include "registry/reference/ui/ReferencePrint.h"
 
 FormSpec frmAliquoteIVA::spec()
 {

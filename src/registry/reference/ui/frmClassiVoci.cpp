@@ -1,6 +1,6 @@
 #include "registry/reference/ui/frmClassiVoci.h"
 
-#include "registry/reference/ReferencePrint.h"
+#include "registry/reference/ui/ReferencePrint.h"
 
 FormSpec frmClassiVoci::spec()
 {

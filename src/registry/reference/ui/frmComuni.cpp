@@ -2,7 +2,7 @@
 
 #include "archive/ArchiveHelpers.h"
 #include "registry/reference/ReferenceLists.h"
-#include "registry/reference/ReferencePrint.h"
+#include "registry/reference/ui/ReferencePrint.h"
 #include "ui/frame/FieldGridLayout.h"
 #include "ui/pickers/ListHelpers.h"
 

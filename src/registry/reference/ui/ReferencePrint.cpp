@@ -1,4 +1,4 @@
-#include "registry/reference/ReferencePrint.h"
+#include "registry/reference/ui/ReferencePrint.h"
 
 #include "ui/forms/RecordForm.h"
 

@@ -1,0 +1,11 @@
+#pragma once
+
+class WindowManager;
+
+namespace clinical {
+
+// Registers the openers of the chart's diary and X-ray dialogs, "frmDiario" (argument: DiaryValues) and
+// "frmLastra" (argument: XrayValues), empty values for a new entry; the owner takes the result.
+void registerImagingWindows(WindowManager &windows);
+
+} // namespace clinical
