@@ -9,8 +9,10 @@ namespace accounting {
 void registerWindows(WindowManager &windows)
 {
     windows.registerOpener(QStringLiteral("frmAcconto"), [](QWidget *owner, const QVariant &argument) {
-        fnEditRow<frmAcconto>(owner, argument.value<DownPaymentValues>());
-        return QVariant();
+        frmAcconto dialog(owner);
+        dialog.fnLetRiga(argument.value<DownPaymentValues>());
+        dialog.fnInit();
+        return dialog.exec() == QDialog::Accepted ? QVariant::fromValue(dialog.riga()) : QVariant();
     });
 }
 

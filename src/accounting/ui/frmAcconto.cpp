@@ -184,6 +184,7 @@ void frmAcconto::onOk()
     }
     if (auto *receiver = dynamic_cast<DownPaymentReceiver *>(prForm.data()))
         receiver->fnAddAcconto(check.values);
+    m_row = check.values;
     accept();
 }
 

@@ -31,6 +31,8 @@ public:
 
     // The down payment to show: a row key for one already listed, none for a new one.
     void fnLetRiga(const DownPaymentValues &vNew) { m_row = vNew; }
+    // The down payment as OK checked it (after an accepted exec).
+    const DownPaymentValues &riga() const { return m_row; }
 
     void fnInit(const QVariant &argument = QVariant()) override;
     void fnApplyLanguage(const QString &languageFile) override;

@@ -18,11 +18,13 @@ void registerWindows(WindowManager &windows)
     windows.registerForm(QStringLiteral("frmSelezioneMacro"), WindowManager::Kind::Dialog,
                          [](QWidget *parent) -> QWidget * { return new frmSelezioneMacro(parent); });
 
-    // The line dialog on a LineValues (empty for a new line) and the macro selection, for the windows
-    // that take lines (a LineReceiver owner): the lines reach the owner, the openers answer nothing.
+    // The line dialog on a LineValues (empty for a new line): the line confirmed by OK, invalid when
+    // cancelled. The macro selection hands its lines to the owner (a LineReceiver) and answers nothing.
     windows.registerOpener(QStringLiteral("frmRiga"), [](QWidget *owner, const QVariant &argument) {
-        fnEditRow<frmRiga>(owner, argument.value<LineValues>());
-        return QVariant();
+        frmRiga dialog(owner);
+        dialog.fnLetRiga(argument.value<LineValues>());
+        dialog.fnInit();
+        return dialog.exec() == QDialog::Accepted ? QVariant::fromValue(dialog.riga()) : QVariant();
     });
     windows.registerOpener(QStringLiteral("frmSelezioneMacro"), [](QWidget *owner, const QVariant &) {
         frmSelezioneMacro dialog(owner);

@@ -584,7 +584,9 @@ void frmDocumentiFiscali::fnInserisci()
 {
     if (Operation() == 0 || perAcconto())
         return;
-    WindowManager::instance().fnOpenDialog(QStringLiteral("frmRiga"), this, QVariant::fromValue(LineValues{}));
+    const QVariant line = WindowManager::instance().fnOpenDialog(QStringLiteral("frmRiga"), this, QVariant::fromValue(LineValues{}));
+    if (line.isValid())
+        fnAddItem(line.value<LineValues>());
 }
 
 void frmDocumentiFiscali::fnProprieta()
@@ -592,7 +594,9 @@ void frmDocumentiFiscali::fnProprieta()
     const int row = lvwMain->indexOfTopLevelItem(lvwMain->currentItem());
     if (Operation() == 0 || perAcconto() || row < 0 || row >= m_lines.size())
         return;
-    WindowManager::instance().fnOpenDialog(QStringLiteral("frmRiga"), this, QVariant::fromValue(m_lines.at(row).values));
+    const QVariant line = WindowManager::instance().fnOpenDialog(QStringLiteral("frmRiga"), this, QVariant::fromValue(m_lines.at(row).values));
+    if (line.isValid())
+        fnAddItem(line.value<LineValues>());
 }
 
 void frmDocumentiFiscali::fnRimuovi()
@@ -617,7 +621,9 @@ void frmDocumentiFiscali::fnInserisciAcconto()
 {
     if (Operation() == 0)
         return;
-    WindowManager::instance().fnOpenDialog(QStringLiteral("frmAcconto"), this, QVariant::fromValue(DownPaymentValues{}));
+    const QVariant downPayment = WindowManager::instance().fnOpenDialog(QStringLiteral("frmAcconto"), this, QVariant::fromValue(DownPaymentValues{}));
+    if (downPayment.isValid())
+        fnAddAcconto(downPayment.value<DownPaymentValues>());
 }
 
 void frmDocumentiFiscali::fnProprietaAcconto()
@@ -625,8 +631,10 @@ void frmDocumentiFiscali::fnProprietaAcconto()
     const int row = m_downPayments->currentRow();
     if (Operation() == 0 || row < 0)
         return;
-    WindowManager::instance().fnOpenDialog(QStringLiteral("frmAcconto"), this,
-                                           QVariant::fromValue(m_downPayments->values().at(row)));
+    const QVariant downPayment = WindowManager::instance().fnOpenDialog(
+        QStringLiteral("frmAcconto"), this, QVariant::fromValue(m_downPayments->values().at(row)));
+    if (downPayment.isValid())
+        fnAddAcconto(downPayment.value<DownPaymentValues>());
 }
 
 void frmDocumentiFiscali::fnRimuoviAcconto()

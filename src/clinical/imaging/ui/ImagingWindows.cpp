@@ -11,12 +11,16 @@ namespace clinical {
 void registerImagingWindows(WindowManager &windows)
 {
     windows.registerOpener(QStringLiteral("frmDiario"), [](QWidget *owner, const QVariant &argument) {
-        fnEditRow<frmDiario>(owner, argument.value<DiaryValues>());
-        return QVariant();
+        frmDiario dialog(owner);
+        dialog.fnLetRiga(argument.value<DiaryValues>());
+        dialog.fnInit();
+        return dialog.exec() == QDialog::Accepted ? QVariant::fromValue(dialog.riga()) : QVariant();
     });
     windows.registerOpener(QStringLiteral("frmLastra"), [](QWidget *owner, const QVariant &argument) {
-        fnEditRow<frmLastra>(owner, argument.value<XrayValues>());
-        return QVariant();
+        frmLastra dialog(owner);
+        dialog.fnLetRiga(argument.value<XrayValues>());
+        dialog.fnInit();
+        return dialog.exec() == QDialog::Accepted ? QVariant::fromValue(dialog.riga()) : QVariant();
     });
 }
 

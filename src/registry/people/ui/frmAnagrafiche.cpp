@@ -472,7 +472,9 @@ void frmAnagrafiche::fnInserisciAcconto()
 {
     if (Operation() == 0)
         return;
-    WindowManager::instance().fnOpenDialog(QStringLiteral("frmAcconto"), this, QVariant::fromValue(DownPaymentValues{}));
+    const QVariant downPayment = WindowManager::instance().fnOpenDialog(QStringLiteral("frmAcconto"), this, QVariant::fromValue(DownPaymentValues{}));
+    if (downPayment.isValid())
+        fnAddAcconto(downPayment.value<DownPaymentValues>());
 }
 
 void frmAnagrafiche::fnProprietaAcconto()
@@ -480,8 +482,10 @@ void frmAnagrafiche::fnProprietaAcconto()
     const int row = m_downPayments->currentRow();
     if (Operation() == 0 || row < 0)
         return;
-    WindowManager::instance().fnOpenDialog(QStringLiteral("frmAcconto"), this,
-                                           QVariant::fromValue(m_downPayments->values().at(row)));
+    const QVariant downPayment = WindowManager::instance().fnOpenDialog(
+        QStringLiteral("frmAcconto"), this, QVariant::fromValue(m_downPayments->values().at(row)));
+    if (downPayment.isValid())
+        fnAddAcconto(downPayment.value<DownPaymentValues>());
 }
 
 void frmAnagrafiche::fnRimuoviAcconto()
