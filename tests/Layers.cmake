@@ -5,7 +5,7 @@
 #
 # Folders, lowest first: base, archive, core, the subsystems' cores (every folder of a subsystem but its
 # ui/ folders), the window framework ui/ and the reports, the subsystems' ui/ folders, the shell app/.
-# The report engine (reports/engine) takes nothing of the program; the update launcher (updatelauncher/)
+# The report engine (reports/engine) takes nothing of the program but base; the update launcher (updatelauncher/)
 # is a program of its own.
 cmake_minimum_required(VERSION 3.25)
 
@@ -42,7 +42,7 @@ set(may_archive base archive)
 set(may_core base archive core)
 set(may_subsystem base archive core subsystem)
 set(may_ui base archive core ui)
-set(may_engine engine)
+set(may_engine base engine)
 set(may_reports base archive core ui engine reports)
 set(may_window base archive core subsystem ui engine reports window)
 set(may_app base archive core subsystem ui engine reports window app)
