@@ -28,6 +28,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <sys/stat.h>
 #include <QTimer>
 
 namespace {
@@ -40,7 +42,12 @@ QString settlePracticeFolder()
     const practice::Resolution place = practice::resolve(practice::systemInputs(program));
     if (!place.ok())
         return place.error;
-    settings::setPracticeFolder(program, place.folder);
+    const bool shared = place.kind == practice::Resolution::Kind::Shared;
+    settings::setPracticeFolder(program, place.folder, shared);
+    // Everything made in a shared practice folder (the archive, its journal, backups, templates) is the
+    // practice group's to read and write, and nobody else's.
+    if (shared)
+        ::umask(007);
     return QString();
 }
 

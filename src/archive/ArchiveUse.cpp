@@ -1,5 +1,7 @@
 #include "archive/ArchiveUse.h"
 
+#include "base/AppSettings.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -31,6 +33,8 @@ bool ArchiveUse::acquire(const QString &archiveFile, Mode mode)
         m_busy = false;
         return false;
     }
+    // In a shared practice folder every user of the practice's group may take it exclusively too.
+    settings::shareWithPractice(markerFile(archiveFile));
     // Open-file locks belong to this descriptor alone, so no other open or close of the file in this
     // process (the engine's) can drop them.
     struct flock lock = {};

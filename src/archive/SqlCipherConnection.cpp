@@ -1,5 +1,7 @@
 #include "archive/SqlCipherConnection.h"
 
+#include "base/AppSettings.h"
+
 #include "archive/CompactRows.h"
 #include "archive/FreeKeys.h"
 #include "archive/TextOrder.h"
@@ -361,6 +363,8 @@ bool SqlCipherConnection::open(const QString &file, const QString &password, Ope
     const QByteArray path = QFile::encodeName(file);
     int rc = sqlite3_open_v2(path.constData(), &db, flags, nullptr);
     m_db = db;
+    if (rc == SQLITE_OK && mode == OpenMode::Create)
+        settings::shareWithPractice(file);
     if (rc != SQLITE_OK) {
         setEngineError(rc, file);
         const ArchiveError e = lastError();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 AppSettingsRecord AppSettings;
@@ -22,12 +23,30 @@ QString settings::defaultProgramFolder()
 namespace {
 QString g_programFolder;
 QString g_practiceFolder;
+bool g_shared = false;
 }
 
-void settings::setPracticeFolder(const QString &programFolder, const QString &practiceFolder)
+void settings::setPracticeFolder(const QString &programFolder, const QString &practiceFolder, bool shared)
 {
     g_programFolder = QDir::cleanPath(programFolder.isEmpty() ? defaultProgramFolder() : programFolder);
-    g_practiceFolder = QDir::cleanPath(practiceFolder);
+    g_practiceFolder = practiceFolder.isEmpty() ? QString() : QDir::cleanPath(practiceFolder);
+    g_shared = shared && !g_practiceFolder.isEmpty();
+}
+
+void settings::shareWithPractice(const QString &file)
+{
+    if (!g_shared || !QFileInfo(file).absoluteFilePath().startsWith(g_practiceFolder + QLatin1Char('/')))
+        return;
+    QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                    | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+}
+
+QFileDevice::Permissions settings::privateFilePermissions(const QString &file)
+{
+    QFileDevice::Permissions p = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (g_shared && QFileInfo(file).absoluteFilePath().startsWith(g_practiceFolder + QLatin1Char('/')))
+        p |= QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+    return p;
 }
 
 void fnLoadPreferences(const QString &programFolder)

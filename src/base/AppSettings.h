@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 
 // The process-wide settings record, filled once at start by fnLoadPreferences and read-only afterwards.
@@ -77,7 +78,15 @@ QString defaultProgramFolder();
 // The practice folder of the program folder `programFolder` (chosen once at start, see
 // base/PracticeFolder.h); fnLoadPreferences of that program folder uses it. Unset: a program folder is
 // its own practice folder.
-void setPracticeFolder(const QString &programFolder, const QString &practiceFolder);
+// `shared`: the folder is the practice's, shared by its system users (their common group may read and
+// write the files made there, the settings file included).
+void setPracticeFolder(const QString &programFolder, const QString &practiceFolder, bool shared = false);
+// The permissions of a file that may hold the archive password (the settings file): its owner only, or
+// its owner and group inside a shared practice folder.
+QFileDevice::Permissions privateFilePermissions(const QString &file);
+// A file just made inside a shared practice folder (an archive: the engine makes it readable by its
+// owner only) is given to the practice's group to read and write too. Elsewhere nothing changes.
+void shareWithPractice(const QString &file);
 }
 
 // Fills AppSettings from the settings file of `programFolder` (every key with its default, each default

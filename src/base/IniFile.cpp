@@ -1,5 +1,7 @@
 #include "base/IniFile.h"
 
+#include "base/AppSettings.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -96,13 +98,14 @@ bool splitEntry(const QString &line, QString &key, QString &value)
 
 // Replaces the file with `lines` in one step, in the encoding it came in (a file with a byte-order mark
 // keeps its encoding and its mark; any other is written as UTF-8). The file may hold the archive
-// password, so it is readable by its owner only, whatever the umask.
+// password, so it is readable by its owner only (and the practice's group in a shared practice folder),
+// whatever the umask.
 bool writeLines(const QString &file, const QStringList &lines, const ini::TextEncoding &encoding)
 {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    out.setPermissions(settings::privateFilePermissions(file));
     const QString text = lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n");
     QStringEncoder encoder(encoding.byteOrderMark ? encoding.encoding : QStringConverter::Utf8,
                            encoding.byteOrderMark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);

@@ -1,6 +1,7 @@
 // Where the practice's files are found, and the move of a build tree's practice files into a practice
 // folder, interrupted at every step.
 #include "base/AppSettings.h"
+#include "base/IniFile.h"
 #include "base/PracticeFolder.h"
 #include "base/PracticeMove.h"
 
@@ -179,6 +180,15 @@ void tst_PracticeFolder::settingsFollowThePracticeFolder()
     QCOMPARE(AppSettings.ShippedDataFolder, program + "/Data/");
     QCOMPARE(AppSettings.LanguageFile, program + "/Language/Strings.lng");
     QCOMPARE(AppSettings.ThemeFolder, program + "/Images/Themes/Default/");
+
+    // The settings file stays its owner's, and also the practice group's in a shared practice folder.
+    const auto group = QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+    QCOMPARE(settings::privateFilePermissions(studio + "/Odonix5.ini") & group, QFileDevice::Permissions());
+    settings::setPracticeFolder(program, studio, true);
+    QCOMPARE(settings::privateFilePermissions(studio + "/Odonix5.ini") & group, group);
+    QCOMPARE(settings::privateFilePermissions(root.path() + "/elsewhere.ini") & group, QFileDevice::Permissions());
+    QVERIFY(fnWriteIni("EMAIL", "SMTP", "posta.studio.it", studio + "/Odonix5.ini"));
+    QCOMPARE(QFile::permissions(studio + "/Odonix5.ini") & (group | QFileDevice::ReadOther), group);
 
     // Another program folder (a test's, a tool's) is still its own practice folder.
     const QString other = root.path() + "/other";

@@ -19,7 +19,7 @@ namespace {
 // The settings file holds the archive password: private to its owner from the first line.
 void keepPrivate(const QString &iniFile)
 {
-    QFile::setPermissions(iniFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(iniFile, settings::privateFilePermissions(iniFile));
 }
 
 } // namespace

@@ -35,7 +35,7 @@ QByteArray folderId(const QString &programFolder)
 // A settings file made before it was kept private (it holds the archive password) is made private now.
 void keepSettingsPrivate(const QString &iniFile)
 {
-    const QFileDevice::Permissions privateOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions privateOnly = settings::privateFilePermissions(iniFile);
     QFile file(iniFile);
     if (file.exists() && (file.permissions() & ~(privateOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)))
         file.setPermissions(privateOnly);

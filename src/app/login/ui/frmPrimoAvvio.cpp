@@ -122,6 +122,8 @@ frmPrimoAvvio::frmPrimoAvvio(QWidget *parent) : QDialog(parent)
     layout->addWidget(lblErrore);
     layout->addStretch(1);
     layout->addWidget(buttons);
+    // Wide enough for the folder's path on one line, narrow enough for a screen of 800 x 600.
+    setMinimumWidth(qMin(560, fontMetrics().horizontalAdvance(QLatin1Char('x')) * 90));
     txtUtente->setFocus();
 }
 
