@@ -1,5 +1,6 @@
 #include "warehouse/UnderStock.h"
 
+#include "archive/DataSource.h"
 #include "pricelist/PriceItem.h"
 
 namespace warehouse {
@@ -11,6 +12,19 @@ QString fnUnderStockSource()
     return QStringLiteral("SELECT *, (") + total + QStringLiteral(" - ") + minimum + QStringLiteral(") AS [dSituazione] "
            "FROM [tblVociDiListino] WHERE ") + total + QStringLiteral(" < ") + minimum
            + QStringLiteral(" AND [IDClasse] <> %1 ORDER BY [IDVoceDiListino]").arg(pricelist::ClassWithoutStock);
+}
+
+QList<QVariantHash> underStockPrintRows(const DataSource &list)
+{
+    QList<QVariantHash> rows;
+    rows.reserve(list.recordCount());
+    for (int row = 0; row < list.recordCount(); ++row) {
+        QVariantHash values{{QStringLiteral("ID"), list.rowValue(row, QStringLiteral("IDVoceDiListino"))}};
+        for (const UnderStockColumn &c : UnderStockColumns)
+            values.insert(QString::fromLatin1(c.printColumn), list.rowValue(row, QString::fromLatin1(c.field)));
+        rows.append(values);
+    }
+    return rows;
 }
 
 } // namespace warehouse

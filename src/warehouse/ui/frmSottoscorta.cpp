@@ -18,22 +18,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-
-// The list's fields, in column order, and the print columns they are copied to.
-struct Column
-{
-    const char *field;
-    const char *printColumn;
-};
-constexpr Column Columns[] = {
-    {"IDVoceDiListino", "Codice"}, {"sCodiceInterno", "CodiceInterno"}, {"sDescrizione", "Descrizione"},
-    {"dScorta1", "Scorta1"},       {"dScorta2", "Scorta2"},             {"dScorta3", "Scorta3"},
-    {"dMinima", "Minima"},         {"dSituazione", "Situazione"},
-};
-
-} // namespace
-
 frmSottoscorta::frmSottoscorta(QWidget *parent)
     : DialogForm(QStringLiteral("frmSottoscorta"), parent)
 {
@@ -93,7 +77,7 @@ void frmSottoscorta::fnApplyLanguage(const QString &languageFile)
     const core::LanguageSection lang(objectName(), languageFile);
     const QString stock = lang.text("Scorta", "Scorta");
     QStringList fields;
-    for (const Column &c : Columns)
+    for (const warehouse::UnderStockColumn &c : warehouse::UnderStockColumns)
         fields << QString::fromLatin1(c.field);
     m_model->setColumns(fields, {lang.text("Codice", "Codice"), lang.text("Codice Interno", "Codice Interno"),
                                  lang.text("Descrizione", "Descrizione"), stock + QStringLiteral(" 1"), stock + QStringLiteral(" 2"),
@@ -124,11 +108,7 @@ void frmSottoscorta::print()
     reports::PrintCommand command(QString::fromLatin1(ReportFile), QString::fromLatin1(reports::printtable::VociDiListino),
                                   QStringLiteral("VOC"));
     command.begin();
-    for (int row = 0; row < dcMain.recordCount(); ++row) {
-        QVariantHash values{{QStringLiteral("ID"), dcMain.rowValue(row, QStringLiteral("IDVoceDiListino"))}};
-        for (const Column &c : Columns)
-            values.insert(QString::fromLatin1(c.printColumn), dcMain.rowValue(row, QString::fromLatin1(c.field)));
-        command.addRow(values);
-    }
+    for (const QVariantHash &row : warehouse::underStockPrintRows(dcMain))
+        command.addRow(row);
     command.run(QGuiApplication::keyboardModifiers(), this);
 }
