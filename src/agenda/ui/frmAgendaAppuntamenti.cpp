@@ -12,6 +12,7 @@
 #include "core/Clock.h"
 #include "core/LanguageSection.h"
 #include "core/Messages.h"
+#include "ui/frame/FieldGridLayout.h"
 #include "ui/MessageService.h"
 #include "core/NotificationHub.h"
 #include "core/ValueHelpers.h"
@@ -204,6 +205,7 @@ void frmAgendaAppuntamenti::buildAgenda()
     calAgenda->setSelectedDate(m_date);
     grid->addWidget(calAgenda, 0, 3, 5, 1, Qt::AlignTop);
     grid->setColumnMinimumWidth(2, 16);
+    ui::FieldGridLayout::wrap(grid); // on a narrow screen the calendar goes below the fields
     connect(calAgenda, &QCalendarWidget::selectionChanged, this, [this] { onDayChanged(); });
     connect(calAgenda, &QCalendarWidget::currentPageChanged, this, [this] { markBookedDays(); });
 
