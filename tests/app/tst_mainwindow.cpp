@@ -481,7 +481,7 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
         // The window fits the work area's width: no sideways scrolling. These windows still need more room
         // than 800 x 600 leaves them beside the today panel.
-        static const QStringList wide{"frmCartellaClinica", "frmMovimentiCassa", "frmRubrica", "frmStatistiche"};
+        static const QStringList wide{"frmMovimentiCassa", "frmRubrica", "frmStatistiche"};
         if (wide.contains(def->window) && size.width() < 1000)
             QEXPECT_FAIL("", "still wider than the work area at 800 x 600", Continue);
         QVERIFY2(!sideways, qPrintable(QStringLiteral("scrolls sideways (%1)").arg(widths)));

@@ -13,6 +13,7 @@
 #include "core/Clock.h"
 #include "ui/DialogForm.h"
 #include "ui/WindowManager.h"
+#include "ui/frame/FieldGridLayout.h"
 #include "core/LanguageSection.h"
 #include "core/Messages.h"
 #include "ui/forms/ChildRowPanel.h"
@@ -170,6 +171,7 @@ FormSpec frmCartellaClinica::spec()
 frmCartellaClinica::frmCartellaClinica(QWidget *parent)
     : RecordForm(spec(), parent)
 {
+    ui::FieldGridLayout::wrap(fieldLayout()); // the fields above the sections in fewer columns on a narrow screen
     // The tooth fields take their widths and lean towards the arch's picture.
     for (int half = 0; half < 4; ++half) {
         const bool right = half % 2 == 0;
