@@ -152,6 +152,11 @@ int fnMessage(const QString &message, const QString &detail, QWidget *parent)
     return fnMessageWithReason(message, detail, QString(), parent);
 }
 
+bool fnConfirm(const QString &message, const QString &detail, QWidget *parent)
+{
+    return fnMessage(message, detail, parent) == ui::AnswerYes;
+}
+
 int fnMessageWithReason(const QString &message, const QString &detail, const QString &reason, QWidget *parent)
 {
     const auto box = lang::messageBox(message, detail, reason);

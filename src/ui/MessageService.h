@@ -71,3 +71,6 @@ int fnMessage(const QString &message, const QString &detail = QString(), QWidget
 // The same with `reason` (why an operation failed: the disk full, the archive read-only) after the
 // message's text and a blank line.
 int fnMessageWithReason(const QString &message, const QString &detail, const QString &reason, QWidget *parent = nullptr);
+// A question of the table (`message`, "Confermi" and the like) with `detail`: true when the user answers
+// Yes, false for No, Escape or a message that is not a question.
+bool fnConfirm(const QString &message, const QString &detail = QString(), QWidget *parent = nullptr);

@@ -69,9 +69,9 @@ public:
     std::function<void(Connection &)> inTransaction;
 
 protected:
-    bool writeDetails(Connection &connection, qint32 key) override
+    bool writeDetails(forms::RecordSave &save, Connection &connection, qint32 key) override
     {
-        const bool ok = RecordForm::writeDetails(connection, key);
+        const bool ok = RecordForm::writeDetails(save, connection, key);
         if (ok && inTransaction)
             inTransaction(connection);
         return ok;

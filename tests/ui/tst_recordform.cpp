@@ -136,8 +136,8 @@ public:
     qint32 checkedKey = 0;
 
 protected:
-    bool confirmSave() override { return secondAnswer; }
-    forms::SaveOutcome checkBeforeWrite(Connection &connection, qint32 key) override
+    bool confirmSave(forms::RecordSave &) override { return secondAnswer; }
+    forms::SaveOutcome checkBeforeWrite(forms::RecordSave &, Connection &connection, qint32 key) override
     {
         ++checks;
         checkedKey = key;
@@ -147,15 +147,15 @@ protected:
         dcMain.setValue(QStringLiteral("sNote"), QStringLiteral("checked"));
         return checkAnswer;
     }
-    RefusalMessage messageForOutcome(forms::SaveOutcome outcome, bool saving) const override
+    RefusalMessage messageForOutcome(const forms::RecordSave &save, forms::SaveOutcome outcome) const override
     {
-        if (ownDuplicateMessage && saving && outcome == forms::SaveOutcome::Duplicate)
+        if (ownDuplicateMessage && save.saving() && outcome == forms::SaveOutcome::Duplicate)
             return {QStringLiteral("Documento Duplicato"), QStringLiteral("Numero")};
         return {};
     }
-    void refusalShown(forms::SaveOutcome outcome, bool saving) override
+    void refusalShown(forms::RecordSave &save, forms::SaveOutcome outcome) override
     {
-        refusals << std::make_pair(int(outcome), saving);
+        refusals << std::make_pair(int(outcome), save.saving());
         operationAtRefusal = Operation();
         descriptionAtRefusal = qobject_cast<QLineEdit *>(fieldControl(QStringLiteral("txtDescrizione")))->text();
     }
@@ -165,6 +165,51 @@ public:
     QList<std::pair<int, bool>> refusals;
     int operationAtRefusal = -1;
     QString descriptionAtRefusal;
+};
+
+// A VAT form that follows one save through its hooks in the save's own object: each hook adds its name
+// to the step's trace, the commit or the refusal hands the trace over.
+class TracedVatForm : public VatForm
+{
+public:
+    struct Trace
+    {
+        QStringList hooks;
+    };
+    forms::SaveOutcome checkAnswer = forms::SaveOutcome::Saved;
+    // The traces of the saves that ended, the adding flag of each, the refusals' traces.
+    QList<QStringList> committed;
+    QList<bool> adding;
+    mutable QList<QStringList> refused;
+
+protected:
+    bool confirmSave(forms::RecordSave &save) override
+    {
+        save.windowState<Trace>().hooks << QStringLiteral("confirm");
+        return true;
+    }
+    forms::SaveOutcome checkBeforeWrite(forms::RecordSave &save, Connection &, qint32 key) override
+    {
+        save.windowState<Trace>().hooks << QStringLiteral("check %1").arg(key);
+        return checkAnswer;
+    }
+    bool writeDetails(forms::RecordSave &save, Connection &connection, qint32 key) override
+    {
+        save.windowState<Trace>().hooks << QStringLiteral("write %1").arg(connection.inTransaction());
+        return RecordForm::writeDetails(save, connection, key);
+    }
+    void rowSaved(forms::RecordSave &save, qint32 key) override
+    {
+        save.windowState<Trace>().hooks << QStringLiteral("saved %1").arg(key);
+        committed << save.windowState<Trace>().hooks;
+        adding << save.adding();
+    }
+    RefusalMessage messageForOutcome(const forms::RecordSave &save, forms::SaveOutcome) const override
+    {
+        const Trace *trace = save.findWindowState<Trace>();
+        refused << (trace ? trace->hooks : QStringList());
+        return {};
+    }
 };
 
 // A VAT form whose Nuovo needs a condition of the window and presets a field once the new row started.
@@ -223,6 +268,7 @@ private slots:
     void confirmationsAnsweredNo();
     void saveHooksOfTheWindow_data();
     void saveHooksOfTheWindow();
+    void eachSaveHasItsOwnState();
     void newRecordHooksOfTheWindow_data();
     void newRecordHooksOfTheWindow();
     void deleteMakesTheFirstRowCurrent();
@@ -632,6 +678,38 @@ void tst_RecordForm::saveHooksOfTheWindow()
     QCOMPARE(form.Operation(), 0);
     QCOMPARE(db.scalar("SELECT [sDescrizione] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3").toString(), QStringLiteral("Nuova"));
     QCOMPARE(db.scalar("SELECT [sNote] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3").toString(), QStringLiteral("checked"));
+}
+
+void tst_RecordForm::eachSaveHasItsOwnState()
+{
+    setRows({1, 2});
+    TracedVatForm form;
+    form.fnInit();
+    form.show();
+    Connection &db = m_fixture->db();
+    // A new row: every hook of the save sees what the earlier ones left, inside the transaction.
+    click(form, "Nuovo");
+    line(form, "txtDescrizione")->setText("Nuova");
+    m_boxes->enqueue(ui::AnswerYes);
+    click(form, "Salva");
+    QCOMPARE(form.committed, (QList<QStringList>{{"confirm", "check 3", "write 1", "saved 3"}}));
+    QCOMPARE(form.adding, (QList<bool>{true}));
+    // A refused edit: its message finds that save's trace, and nothing of the save before.
+    click(form, "Modifica");
+    line(form, "txtDescrizione")->setText("Cambiata");
+    form.checkAnswer = forms::SaveOutcome::Failed;
+    m_boxes->enqueue({ui::AnswerYes, ui::AnswerOk});
+    click(form, "Salva");
+    QCOMPARE(form.refused, (QList<QStringList>{{"confirm", "check 3"}}));
+    QCOMPARE(form.Operation(), 2);
+    // Tried again, the edit is a save of its own that starts empty.
+    form.checkAnswer = forms::SaveOutcome::Saved;
+    m_boxes->enqueue(ui::AnswerYes);
+    click(form, "Salva");
+    QCOMPARE(form.committed.size(), 2);
+    QCOMPARE(form.committed.last(), (QStringList{"confirm", "check 3", "write 1", "saved 3"}));
+    QCOMPARE(form.adding.last(), false);
+    QCOMPARE(db.scalar("SELECT [sDescrizione] FROM [tblAliquoteIVA] WHERE [IDAliquotaIVA] = 3").toString(), QStringLiteral("Cambiata"));
 }
 
 void tst_RecordForm::newRecordHooksOfTheWindow_data()

@@ -476,10 +476,10 @@ void frmAgendaAppuntamenti::fnCallFindRecord(const QVariant &keyValue)
     if (Operation() != 0) {
         if (key == 0)
             return;
-        if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Annulla")), this) != 6)
+        if (!fnConfirm(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Annulla")), this))
             return;
         dcMain.cancelUpdate();
-        setOperation(0);
+        setState(State::Browse);
         showCurrentRow();
         fnSetButtons();
         fnLockFields();
@@ -506,7 +506,7 @@ void frmAgendaAppuntamenti::fnCancelUpdate()
 {
     if (dcMain.editMode() != DataSource::EditMode::None)
         dcMain.cancelUpdate();
-    setOperation(0);
+    setState(State::Browse);
     fnLoadDay();
     fnLockFields();
 }
@@ -653,43 +653,58 @@ bool frmAgendaAppuntamenti::fnValidate()
 
 // Once confirmed, the time takes its stored form in the field too, so a save that does not go through
 // leaves the window showing what it tried to write.
-bool frmAgendaAppuntamenti::confirmSave()
+namespace {
+
+// What one save of an appointment learns on its way.
+struct AppointmentSave
+{
+    bool keepsTime = false; // the confirmed edit keeps its collaborator, day and time
+    qint32 takenBy = 0;     // the appointment that held the time the save was refused for
+};
+
+} // namespace
+
+bool frmAgendaAppuntamenti::confirmSave(forms::RecordSave &save)
 {
     const QString time = agenda::AppointmentTime::normalized(txtOra->text());
-    m_keepsTime = keepsItsTime(time);
+    save.windowState<AppointmentSave>().keepsTime = keepsItsTime(time);
     txtOra->setText(time);
     txtData->setText(values::formatDate(m_date));
     return true;
 }
 
-forms::SaveOutcome frmAgendaAppuntamenti::checkBeforeWrite(Connection &connection, qint32 key)
+forms::SaveOutcome frmAgendaAppuntamenti::checkBeforeWrite(forms::RecordSave &save, Connection &connection, qint32 key)
 {
     using forms::SaveOutcome;
+    AppointmentSave &state = save.windowState<AppointmentSave>();
     dcMain.setValue(QStringLiteral("dtData"), m_date);
     dcMain.setValue(QStringLiteral("IDUtente"), m_collaborator);
-    if (m_keepsTime)
+    if (state.keepsTime)
         return SaveOutcome::Saved;
     if (!agenda::AppointmentStore::lockBookings(connection))
         return SaveOutcome::Failed;
     const qint32 taken = agenda::AppointmentStore::collision(connection, m_collaborator, m_date,
                                                              dcMain.value(QStringLiteral("sOra")).toString(), key);
-    m_takenBy = taken;
+    state.takenBy = taken;
     if (taken > 0)
         return SaveOutcome::Duplicate;
     return taken == 0 ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
 
-RecordForm::RefusalMessage frmAgendaAppuntamenti::messageForOutcome(forms::SaveOutcome outcome, bool saving) const
+RecordForm::RefusalMessage frmAgendaAppuntamenti::messageForOutcome(const forms::RecordSave &save,
+                                                                     forms::SaveOutcome outcome) const
 {
-    if (saving && outcome == forms::SaveOutcome::Duplicate)
-        return {QString::fromLatin1(msg::RecordDuplicato), duplicateTitle(txtOra->text(), m_takenBy)};
+    if (save.saving() && outcome == forms::SaveOutcome::Duplicate) {
+        const AppointmentSave *state = save.findWindowState<AppointmentSave>();
+        return {QString::fromLatin1(msg::RecordDuplicato), duplicateTitle(txtOra->text(), state ? state->takenBy : 0)};
+    }
     return {};
 }
 
-void frmAgendaAppuntamenti::refusalShown(forms::SaveOutcome outcome, bool saving)
+void frmAgendaAppuntamenti::refusalShown(forms::RecordSave &save, forms::SaveOutcome outcome)
 {
     using forms::SaveOutcome;
-    if (!saving)
+    if (!save.saving())
         return;
     if (outcome == SaveOutcome::Duplicate) {
         txtOra->setFocus();
@@ -706,8 +721,9 @@ bool frmAgendaAppuntamenti::relistAfterSave(bool added) const
     return false; // rowSaved reads the day
 }
 
-void frmAgendaAppuntamenti::rowSaved(qint32 key)
+void frmAgendaAppuntamenti::rowSaved(forms::RecordSave &save, qint32 key)
 {
+    Q_UNUSED(save);
     fnLoadDay();
     fnFindRecord(dcMain, QStringLiteral("IDAppuntamento = ") + QString::number(key));
     showCurrentRow();

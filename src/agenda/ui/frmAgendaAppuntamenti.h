@@ -61,14 +61,14 @@ protected:
     void currentRowShown() override;
     bool prepareNew() override;
     void newStarted() override;
-    bool confirmSave() override;
+    bool confirmSave(forms::RecordSave &save) override;
     // Inside the save's transaction: the collaborator and the day into the row, and the time still free.
-    forms::SaveOutcome checkBeforeWrite(Connection &connection, qint32 key) override;
-    RefusalMessage messageForOutcome(forms::SaveOutcome outcome, bool saving) const override;
-    void refusalShown(forms::SaveOutcome outcome, bool saving) override;
+    forms::SaveOutcome checkBeforeWrite(forms::RecordSave &save, Connection &connection, qint32 key) override;
+    RefusalMessage messageForOutcome(const forms::RecordSave &save, forms::SaveOutcome outcome) const override;
+    void refusalShown(forms::RecordSave &save, forms::SaveOutcome outcome) override;
     // The saved appointment's day is read again (it may have moved to the calendar's day).
     bool relistAfterSave(bool added) const override;
-    void rowSaved(qint32 key) override;
+    void rowSaved(forms::RecordSave &save, qint32 key) override;
 
 private:
     void buildAgenda();
@@ -102,14 +102,12 @@ private:
     QToolButton *imgADDOra = nullptr;
     QToolButton *imgSUBOra = nullptr;
     QCalendarWidget *calAgenda = nullptr;
-    qint32 m_takenBy = 0; // the appointment that held the time a save was refused for
     QTreeWidget *lvwMain = nullptr;
 
     archive::ChangeWatcher *m_watcher = nullptr;
     QHash<int, QString> m_patientNames;
     QDate m_date;
     qint32 m_collaborator = 0;
-    bool m_keepsTime = false;     // the confirmed edit keeps its collaborator, day and time
     bool m_pendingReload = false; // another workstation changed the archive during an edit
     bool m_syncingList = false;
     bool m_initialised = false;

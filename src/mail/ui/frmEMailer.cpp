@@ -274,7 +274,7 @@ bool frmEMailer::fnValidate()
     return true;
 }
 
-bool frmEMailer::writeDetails(Connection &connection, qint32 key)
+bool frmEMailer::writeDetails(forms::RecordSave &, Connection &connection, qint32 key)
 {
     QList<qint32> people;
     for (const mail::Recipient &r : std::as_const(m_recipients))
@@ -349,12 +349,12 @@ void frmEMailer::fnInvia()
     job.timeoutMs = m_timeoutMs;
     job.trustedCertificates = m_trusted;
 
-    setOperation(-1); // sending: only Chiudi while the connection is being opened
+    setState(State::Busy); // sending: only Chiudi while the connection is being opened
     for (const QString &b : RecordForm::wideButtons() + RecordForm::narrowButtons() + QStringList{QStringLiteral("Invia")})
         setButtonState(b, b == QLatin1String("Chiudi"));
     m_session.setTexts(logTexts());
     m_session.start(job);
-    setOperation(0);
+    setState(State::Browse);
     fnSetButtons();
     QApplication::restoreOverrideCursor();
 }

@@ -414,7 +414,7 @@ bool frmVociDiListino::fnValidate()
     return true;
 }
 
-bool frmVociDiListino::writeDetails(Connection &connection, qint32 key)
+bool frmVociDiListino::writeDetails(forms::RecordSave &save, Connection &connection, qint32 key)
 {
     // The codes checked by Salva, checked again under the save's write lock: another workstation may
     // have stored one of them since.
@@ -422,7 +422,7 @@ bool frmVociDiListino::writeDetails(Connection &connection, qint32 key)
     if (lookup.otherWithInternalCode(dcMain.value(QStringLiteral("sCodiceInterno")).toString(), key) != 0
         || lookup.otherWithBarcode(dcMain.value(QStringLiteral("sCodiceABarre")).toString(), key) != 0)
         return false;
-    if (Operation() != 1)
+    if (!save.adding())
         return true;
     // The stock typed into a new item, already in its row: one load movement per warehouse.
     warehouse::StockMovements movements(connection);

@@ -61,7 +61,7 @@ protected:
     void currentRowShown() override;
     void fnFieldButton(const QString &name) override;
     QWidget *firstField() const override;
-    bool writeDetails(Connection &connection, qint32 key) override;
+    bool writeDetails(forms::RecordSave &save, Connection &connection, qint32 key) override;
 
 private:
     void buildStockAndPicture();

@@ -3,6 +3,7 @@
 #include "archive/DataSource.h"
 #include "ui/FormProtocol.h"
 #include "ui/forms/DetailList.h"
+#include "ui/forms/RecordSave.h"
 #include "core/SavePipeline.h"
 
 #include <QHash>
@@ -185,7 +186,7 @@ struct FormSpec
 };
 
 // The record form every editing window derives from: title band, the toolbar of image buttons, the
-// field area, grdMain over dcMain, the three states of Operation with their button actions,
+// field area, grdMain over dcMain, the states (State) with their button actions,
 // confirmations and Ctrl+Shift shortcuts, the hover effect, the key filter, help and print.
 //
 // A window of the family is a declaration:
@@ -206,6 +207,10 @@ public:
     static const QStringList &wideButtons();   // Nuovo Modifica Annulla Salva Elimina Stampa
     static const QStringList &narrowButtons(); // Primo Precedente Successivo Ultimo Aiuto Chiudi
 
+    // The window's state: browsing the records, typing a new one, changing the one shown; Busy while
+    // a step of the window's own runs (a mail being sent: only Chiudi).
+    enum class State { Busy = -1, Browse = 0, New = 1, Edit = 2 };
+
     explicit RecordForm(const FormSpec &spec, QWidget *parent = nullptr);
     ~RecordForm() override;
 
@@ -213,15 +218,18 @@ public:
 
     // FormProtocol.
     void fnInit(const QVariant &argument = QVariant()) override;
-    int Operation() const override { return m_operation; }
+    // The state as the window protocol numbers it (0 browse, 1 new, 2 edit).
+    int Operation() const override { return int(m_state); }
     bool hasOperation() const override { return true; }
     void fnCancelUpdate() override;
     void fnCallFindRecord(const QVariant &key) override;
     // The first field (in browse, where it is locked, the first that takes the focus, else the grid).
     bool fnFocusFirstField() override;
 
+    State state() const { return m_state; }
+    bool browsing() const { return m_state == State::Browse; }
     // Setting the state does nothing else; the caller then calls fnSetButtons and fnLockFields.
-    void setOperation(int operation) { m_operation = operation; }
+    void setState(State state) { m_state = state; }
 
     virtual void fnApplyLanguage(const QString &languageFile);
     virtual void fnLoadGraphics(const QString &themeFolder);
@@ -296,11 +304,15 @@ protected:
     // The first field of the window, focused by Nuovo and Modifica.
     virtual QWidget *firstField() const;
 
+    // Each Salva and Elimina is one forms::RecordSave, made once the user confirmed and handed to every
+    // hook below: what a window finds out in one hook and needs in a later one it keeps there
+    // (RecordSave::windowState), never in members of its own.
+    //
     // The save's and the delete's hooks, inside their transaction on dcMain's connection: after the main
     // row with key `key` was written, the window's child rows (default: every detail list's copy); before
     // the main row is deleted, the rows that go with it (default: every detail list's stored rows).
     // Answer false to undo the whole step. These are the only places a window writes.
-    virtual bool writeDetails(Connection &connection, qint32 key);
+    virtual bool writeDetails(forms::RecordSave &save, Connection &connection, qint32 key);
     virtual bool deleteDetails(Connection &connection, qint32 key);
     // Nuovo, before a new record starts: the window's own conditions and their message (false: nothing
     // happens, the window stays as it is; default: none).
@@ -318,40 +330,45 @@ protected:
     virtual bool asksSaveQuestion() const;
     // Salva, after the user confirmed and before the save starts: a further question of the window
     // (false: nothing written, the window stays in its state; default: none).
-    virtual bool confirmSave() { return true; }
+    virtual bool confirmSave(forms::RecordSave &save) { Q_UNUSED(save); return true; }
     // Inside the save's transaction, the key of the row taken and before the main row is written: the
     // window's checks under the write lock and the values of the row only they give (written into
     // dcMain's buffer). Anything but Saved undoes the save and is its outcome (default: Saved).
-    virtual forms::SaveOutcome checkBeforeWrite(Connection &connection, qint32 key)
+    virtual forms::SaveOutcome checkBeforeWrite(forms::RecordSave &save, Connection &connection, qint32 key)
     {
+        Q_UNUSED(save);
         Q_UNUSED(connection);
         Q_UNUSED(key);
         return forms::SaveOutcome::Saved;
     }
-    // The message of a save (`saving`) or a delete that did not go through, and its detail (the box's
-    // title): the window's own for an outcome, or an empty message for the framework's (default).
+    // The message of a save or a delete (save.saving()) that did not go through, and its detail (the
+    // box's title): the window's own for an outcome, or an empty message for the framework's (default).
     struct RefusalMessage
     {
         QString message;
         QString detail;
     };
-    virtual RefusalMessage messageForOutcome(forms::SaveOutcome outcome, bool saving) const
+    virtual RefusalMessage messageForOutcome(const forms::RecordSave &save, forms::SaveOutcome outcome) const
     {
+        Q_UNUSED(save);
         Q_UNUSED(outcome);
-        Q_UNUSED(saving);
         return {};
     }
-    // After a save (`saving`) or a delete that did not go through, once its message was shown and the window
-    // is in the state the outcome leaves it in: what the window does next (default: nothing).
-    virtual void refusalShown(forms::SaveOutcome outcome, bool saving)
+    // After a save or a delete that did not go through, once its message was shown and the window is in
+    // the state the outcome leaves it in: what the window does next (default: nothing).
+    virtual void refusalShown(forms::RecordSave &save, forms::SaveOutcome outcome)
     {
+        Q_UNUSED(save);
         Q_UNUSED(outcome);
-        Q_UNUSED(saving);
     }
     // After a committed Salva, once the window shows the saved row in browse and the table's change was
     // announced: what the window does next with the stored row (default: nothing). Never after a
     // rolled-back save.
-    virtual void rowSaved(qint32 key) { Q_UNUSED(key); }
+    virtual void rowSaved(forms::RecordSave &save, qint32 key)
+    {
+        Q_UNUSED(save);
+        Q_UNUSED(key);
+    }
     // After a row was saved (`added`: a new one): true lists the main record set again (the row may have
     // left the list's selection or belong elsewhere in its order); false keeps the list, with a new row at
     // its end, and shows the saved row as the archive holds it, for windows over long lists whose saves
@@ -416,20 +433,24 @@ private:
     bool confirmDropEdit();
     // After a committed save: the list read again with the saved row current (the first row when the
     // list does not hold it), browse state.
-    void showSavedRow(qint32 key);
+    void showSavedRow(const forms::RecordSave &save, qint32 key);
     // A save or delete that did not go through: the message, and the window as the outcome leaves it.
-    void showRefusal(forms::SaveOutcome outcome, bool saving);
+    void showRefusal(forms::RecordSave &save, forms::SaveOutcome outcome);
+    // The pipeline's hooks for one step, bound to its RecordSave.
+    void bindSaveHooks(forms::RecordSave &save);
+    void bindDeleteHooks();
     void loadDetails();
 
     FormSpec m_spec;
     ui::FormFrame *m_frame;
-    int m_operation = 0;
+    State m_state = State::Browse;
     QList<Bound> m_bound;
     QHash<QString, QString> m_labelTexts; // label key (lower case) -> text
     QHash<QString, ImageButton *> m_buttons;
     forms::SavePipeline m_pipeline{dcMain};
     QList<forms::DetailList *> m_details;
-    bool m_saving = false; // the save step runs: the fields keep what was typed
+    // The save or delete under way (null between steps): while it runs the fields keep what was typed.
+    const forms::RecordSave *m_running = nullptr;
     QString m_changedText;
     QString m_removedText;
     bool m_syncingGrid = false;

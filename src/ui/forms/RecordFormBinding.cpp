@@ -433,16 +433,16 @@ bool RecordForm::requery()
 
 void RecordForm::onCurrentChanged()
 {
-    if (m_saving)
+    if (m_running)
         return; // the fields keep what was typed until the save step ends
     showCurrentRow();
-    if (m_operation == 0)
+    if (m_state == State::Browse)
         fnSetButtons();
 }
 
 void RecordForm::onGridRowChanged(int row)
 {
-    if (m_syncingGrid || m_operation != 0 || row < 0 || row == dcMain.position())
+    if (m_syncingGrid || m_state != State::Browse || row < 0 || row == dcMain.position())
         return;
     dcMain.moveTo(row);
 }
@@ -519,8 +519,9 @@ void RecordForm::applyColumnWidths()
         header->setSectionResizeMode(widest, QHeaderView::Stretch);
 }
 
-bool RecordForm::writeDetails(Connection &connection, qint32 key)
+bool RecordForm::writeDetails(forms::RecordSave &save, Connection &connection, qint32 key)
 {
+    Q_UNUSED(save);
     for (forms::DetailList *list : std::as_const(m_details))
         if (!list->rows().write(connection, key))
             return false;
@@ -545,7 +546,7 @@ forms::DetailList *RecordForm::addDetailList(const forms::DetailSpec &spec, int 
     } else {
         m_detailBand->addWidget(list, 1);
     }
-    list->setEditable(m_operation != 0);
+    list->setEditable(m_state != State::Browse);
     return list;
 }
 

@@ -29,7 +29,7 @@ using namespace forms::recordform;
 void RecordForm::fnInit(const QVariant &argument)
 {
     Q_UNUSED(argument);
-    m_operation = 0;
+    m_state = State::Browse;
     fnApplyLanguage(AppSettings.LanguageFile);
     fnLoadGraphics(AppSettings.ThemeFolder);
     fnApplyLinkCursor();
@@ -45,17 +45,17 @@ void RecordForm::fnCancelUpdate()
     if (dcMain.editMode() != DataSource::EditMode::None)
         dcMain.cancelUpdate();
     requery();
-    m_operation = 0;
+    m_state = State::Browse;
     fnSetButtons();
     fnLockFields();
 }
 
 bool RecordForm::confirmDropEdit()
 {
-    if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Annulla")), this) != 6)
+    if (!fnConfirm(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Annulla")), this))
         return false;
     dcMain.cancelUpdate();
-    m_operation = 0;
+    m_state = State::Browse;
     showCurrentRow();
     fnSetButtons();
     fnLockFields();
@@ -64,7 +64,7 @@ bool RecordForm::confirmDropEdit()
 
 void RecordForm::fnCallFindRecord(const QVariant &key)
 {
-    if (m_operation != 0 && !confirmDropEdit())
+    if (m_state != State::Browse && !confirmDropEdit())
         return;
     bool ok = false;
     const qlonglong id = key.toLongLong(&ok);
@@ -87,7 +87,7 @@ bool RecordForm::hasCurrentRecord() const
 
 void RecordForm::fnSetButtons()
 {
-    const bool browse = m_operation == 0;
+    const bool browse = m_state == State::Browse;
     const bool current = hasCurrentRecord();
     setButtonState(QStringLiteral("Nuovo"), browse);
     setButtonState(QStringLiteral("Modifica"), browse && current);
@@ -107,7 +107,7 @@ void RecordForm::fnSetButtons()
 
 void RecordForm::setFieldButtons()
 {
-    const bool editing = m_operation != 0;
+    const bool editing = m_state != State::Browse;
     for (const Bound &b : std::as_const(m_bound)) {
         if (!b.button)
             continue;
@@ -118,7 +118,7 @@ void RecordForm::setFieldButtons()
 
 void RecordForm::fnLockFields()
 {
-    const bool locked = m_operation == 0;
+    const bool locked = m_state == State::Browse;
     for (const Bound &b : std::as_const(m_bound)) {
         if (b.spec.isKey || b.spec.isHidden || b.spec.isDisplayOnly)
             continue;
@@ -143,7 +143,7 @@ void RecordForm::fnNuovo()
 {
     if (!prepareNew())
         return;
-    m_operation = 1;
+    m_state = State::New;
     fnSetButtons();
     fnLockFields();
     dcMain.addNew();
@@ -156,7 +156,7 @@ void RecordForm::fnModifica()
 {
     if (!hasCurrentRecord())
         return;
-    m_operation = 2;
+    m_state = State::Edit;
     fnSetButtons();
     fnLockFields();
     dcMain.edit();
@@ -168,25 +168,31 @@ void RecordForm::fnAnnulla()
     confirmDropEdit();
 }
 
+void RecordForm::bindSaveHooks(forms::RecordSave &save)
+{
+    const QString table = m_spec.table;
+    m_pipeline.hooks.checkBeforeWrite = [this, &save](Connection &c, qint32 key) { return checkBeforeWrite(save, c, key); };
+    m_pipeline.hooks.writeDetails = [this, &save](Connection &c, qint32 key) { return writeDetails(save, c, key); };
+    m_pipeline.hooks.deleteDetails = {};
+    m_pipeline.hooks.refresh = [this, &save](qint32 key) { showSavedRow(save, key); };
+    m_pipeline.hooks.notify = [this, &save, table](qint32 key) {
+        NotificationHub::instance().notifyTableChanged(table);
+        rowSaved(save, key);
+    };
+}
+
 void RecordForm::fnSalva()
 {
-    if (m_operation == 0 || !fnValidate())
+    if (m_state == State::Browse || !fnValidate())
         return;
-    if (asksSaveQuestion() && fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Salva")), this) != 6)
+    if (asksSaveQuestion() && !fnConfirm(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Salva")), this))
         return;
-    if (!confirmSave())
+    forms::RecordSave save(forms::RecordSave::Step::Save, m_state == State::New);
+    if (!confirmSave(save))
         return;
     writeFields();
-    const QString table = m_spec.table;
-    m_pipeline.hooks.checkBeforeWrite = [this](Connection &c, qint32 key) { return checkBeforeWrite(c, key); };
-    m_pipeline.hooks.writeDetails = [this](Connection &c, qint32 key) { return writeDetails(c, key); };
-    m_pipeline.hooks.deleteDetails = {};
-    m_pipeline.hooks.refresh = [this](qint32 key) { showSavedRow(key); };
-    m_pipeline.hooks.notify = [this, table](qint32 key) {
-        NotificationHub::instance().notifyTableChanged(table);
-        rowSaved(key);
-    };
-    m_saving = true;
+    bindSaveHooks(save);
+    m_running = &save;
     forms::SaveOutcome outcome = m_pipeline.save();
     if ((outcome == forms::SaveOutcome::Failed || outcome == forms::SaveOutcome::NoKey)
         && m_pipeline.failureCause() == ArchiveError::Busy) {
@@ -196,9 +202,10 @@ void RecordForm::fnSalva()
         writeFields();
         outcome = m_pipeline.save();
     }
-    m_saving = false;
+    m_running = nullptr;
+    m_pipeline.hooks = {}; // they hold this save
     if (outcome != forms::SaveOutcome::Saved)
-        showRefusal(outcome, true);
+        showRefusal(save, outcome);
 }
 
 bool RecordForm::asksSaveQuestion() const
@@ -220,12 +227,12 @@ bool RecordForm::setAskBeforeSave(bool ask)
                       ask ? QStringLiteral("1") : QStringLiteral("0"), AppSettings.IniFile);
 }
 
-void RecordForm::showSavedRow(qint32 key)
+void RecordForm::showSavedRow(const forms::RecordSave &save, qint32 key)
 {
     // The saved row is already current as the archive holds it (the data source read it back inside the
     // save, and appended a new one); a window may keep its list then instead of listing it again.
-    const bool added = m_operation == 1;
-    m_operation = 0;
+    const bool added = save.adding();
+    m_state = State::Browse;
     if (!relistAfterSave(added) && dcMain.value(dcMain.keyField()).toLongLong() == key) {
         showCurrentRow();
         fnSetButtons();
@@ -242,10 +249,10 @@ void RecordForm::showSavedRow(qint32 key)
     fnLockFields();
 }
 
-void RecordForm::showRefusal(forms::SaveOutcome outcome, bool saving)
+void RecordForm::showRefusal(forms::RecordSave &save, forms::SaveOutcome outcome)
 {
     using forms::SaveOutcome;
-    const RefusalMessage own = messageForOutcome(outcome, saving);
+    const RefusalMessage own = messageForOutcome(save, outcome);
     if (outcome == SaveOutcome::Changed || outcome == SaveOutcome::Deleted) {
         // Another workstation got there first: the window shows what the archive holds now.
         if (!own.message.isEmpty())
@@ -257,11 +264,11 @@ void RecordForm::showRefusal(forms::SaveOutcome outcome, bool saving)
         dcMain.cancelUpdate();
         if (outcome == SaveOutcome::Deleted || !dcMain.reloadCurrent())
             dcMain.refresh();
-        m_operation = 0;
+        m_state = State::Browse;
         showCurrentRow();
         fnSetButtons();
         fnLockFields();
-        refusalShown(outcome, saving);
+        refusalShown(save, outcome);
         return;
     }
     if (!own.message.isEmpty())
@@ -269,7 +276,7 @@ void RecordForm::showRefusal(forms::SaveOutcome outcome, bool saving)
     else
         fnMessageWithReason(QString::fromLatin1(outcome == SaveOutcome::Duplicate ? msg::RecordDuplicato : msg::NonRiuscita),
                             windowTitle(), forms::failureCauseText(m_pipeline.failureCause(), dcMain.connection() ? dcMain.connection()->fileName() : QString()), this);
-    if (saving) {
+    if (save.saving()) {
         // The window stays in its state with the typed values; the record set shows the archive's rows.
         fnSetButtons();
         fnLockFields();
@@ -277,17 +284,11 @@ void RecordForm::showRefusal(forms::SaveOutcome outcome, bool saving)
         showCurrentRow();
         fnSetButtons();
     }
-    refusalShown(outcome, saving);
+    refusalShown(save, outcome);
 }
 
-void RecordForm::fnElimina()
+void RecordForm::bindDeleteHooks()
 {
-    if (!hasCurrentRecord() || !prepareDelete())
-        return;
-    if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Elimina")), this) != 6)
-        return;
-    if (!confirmDelete())
-        return;
     const QString table = m_spec.table;
     m_pipeline.hooks.checkBeforeWrite = {};
     m_pipeline.hooks.writeDetails = {};
@@ -297,20 +298,33 @@ void RecordForm::fnElimina()
         fnSetButtons();
     };
     m_pipeline.hooks.notify = [table](qint32) { NotificationHub::instance().notifyTableChanged(table); };
-    m_saving = true;
+}
+
+void RecordForm::fnElimina()
+{
+    if (!hasCurrentRecord() || !prepareDelete())
+        return;
+    if (!fnConfirm(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Elimina")), this))
+        return;
+    if (!confirmDelete())
+        return;
+    forms::RecordSave save(forms::RecordSave::Step::Delete, false);
+    bindDeleteHooks();
+    m_running = &save;
     forms::SaveOutcome outcome = m_pipeline.remove();
     if (outcome == forms::SaveOutcome::Failed && m_pipeline.failureCause() == ArchiveError::Busy) {
         qCInfo(lcArchive) << "delete from" << m_spec.table << "found the archive busy; trying once more";
         outcome = m_pipeline.remove();
     }
-    m_saving = false;
+    m_running = nullptr;
+    m_pipeline.hooks = {};
     if (outcome != forms::SaveOutcome::Saved)
-        showRefusal(outcome, false);
+        showRefusal(save, outcome);
 }
 
 void RecordForm::fnStampa(bool designer)
 {
-    if (!hasPrint() || m_operation != 0 || !hasCurrentRecord())
+    if (!hasPrint() || m_state != State::Browse || !hasCurrentRecord())
         return;
     fnPrint(designer);
 }
@@ -323,7 +337,7 @@ void RecordForm::fnMove(int direction)
 
 void RecordForm::fnChiudi()
 {
-    if (m_operation != 0)
+    if (m_state != State::Browse)
         return;
     WindowManager::instance().fnUnloadForm(this);
 }

@@ -815,23 +815,37 @@ bool frmDocumentiFiscali::asksSaveQuestion() const
     return !draft().final;
 }
 
-bool frmDocumentiFiscali::confirmSave()
+bool frmDocumentiFiscali::confirmSave(forms::RecordSave &save)
 {
+    Q_UNUSED(save);
     const DocumentDraft d = draft();
     return !d.final
-           || fnMessage(QString::fromLatin1(msg::DocumentoDefinitivo),
+           || fnConfirm(QString::fromLatin1(msg::DocumentoDefinitivo),
                         d.typeName + QLatin1Char(' ') + labelText(QStringLiteral("Numero")) + QLatin1Char(' ')
                             + QString::number(d.number),
-                        this)
-                  == 6;
+                        this);
 }
 
-forms::SaveOutcome frmDocumentiFiscali::checkBeforeWrite(Connection &connection, qint32 key)
+namespace {
+
+// One Salva of a document: the document's save, made by checkBeforeWrite, finished by rowSaved after the
+// commit, and why it was refused.
+struct DocumentSaveStep
 {
-    m_invoicedElsewhere = false;
-    m_notReversible = false;
-    m_save = std::make_unique<DocumentSave>(connection, AppSettings.IniFile, m_saveTexts);
-    switch (m_save->prepare(draft(), key)) {
+    std::unique_ptr<accounting::DocumentSave> save;
+    bool invoicedElsewhere = false; // a line or down payment was billed meanwhile
+    bool notReversible = false;     // a credit note's original changed meanwhile
+};
+
+} // namespace
+
+forms::SaveOutcome frmDocumentiFiscali::checkBeforeWrite(forms::RecordSave &save, Connection &connection, qint32 key)
+{
+    DocumentSaveStep &step = save.windowState<DocumentSaveStep>();
+    step.invoicedElsewhere = false;
+    step.notReversible = false;
+    step.save = std::make_unique<DocumentSave>(connection, AppSettings.IniFile, m_saveTexts);
+    switch (step.save->prepare(draft(), key)) {
     case DocumentSave::Result::Saved:
         break;
     case DocumentSave::Result::Duplicate:
@@ -840,53 +854,59 @@ forms::SaveOutcome frmDocumentiFiscali::checkBeforeWrite(Connection &connection,
         // Finalised or deleted on another workstation: the window shows what the archive holds.
         return forms::SaveOutcome::Changed;
     case DocumentSave::Result::NotReversible:
-        m_notReversible = true;
-        m_save.reset();
+        step.notReversible = true;
+        step.save.reset();
         return forms::SaveOutcome::Failed;
     case DocumentSave::Result::Invoiced:
     case DocumentSave::Result::Invalid:
     case DocumentSave::Result::Failed:
-        m_save.reset();
+        step.save.reset();
         return forms::SaveOutcome::Failed;
     }
     // The document row as the save computed it: the totals from the lines, the flags it settles.
-    const QVariantHash row = m_save->documentRow();
+    const QVariantHash row = step.save->documentRow();
     for (auto it = row.cbegin(); it != row.cend(); ++it)
         dcMain.setValue(it.key(), it.value());
     return forms::SaveOutcome::Saved;
 }
 
-bool frmDocumentiFiscali::writeDetails(Connection &connection, qint32 key)
+bool frmDocumentiFiscali::writeDetails(forms::RecordSave &save, Connection &connection, qint32 key)
 {
     Q_UNUSED(connection); // the save was made on it by checkBeforeWrite
-    if (!m_save || m_save->key() != key)
+    DocumentSaveStep &step = save.windowState<DocumentSaveStep>();
+    if (!step.save || step.save->key() != key)
         return false;
-    const DocumentSave::Result result = m_save->writeDetails();
+    const DocumentSave::Result result = step.save->writeDetails();
     // Billed on another workstation meanwhile: choosing the holder again lists what is still open.
-    m_invoicedElsewhere = result == DocumentSave::Result::Invoiced;
+    step.invoicedElsewhere = result == DocumentSave::Result::Invoiced;
     return result == DocumentSave::Result::Saved;
 }
 
-void frmDocumentiFiscali::rowSaved(qint32 key)
+void frmDocumentiFiscali::rowSaved(forms::RecordSave &save, qint32 key)
 {
     Q_UNUSED(key);
-    if (m_save)
-        m_save->finish();
-    m_save.reset();
+    DocumentSaveStep &step = save.windowState<DocumentSaveStep>();
+    if (step.save)
+        step.save->finish();
+    step.save.reset();
     // What other workstations stored or deleted meanwhile, read by key instead of listing every document
     // again; the saved document stays shown.
     dcMain.mergeStored();
 }
 
-RecordForm::RefusalMessage frmDocumentiFiscali::messageForOutcome(forms::SaveOutcome outcome, bool saving) const
+RecordForm::RefusalMessage frmDocumentiFiscali::messageForOutcome(const forms::RecordSave &save,
+                                                                   forms::SaveOutcome outcome) const
 {
-    if (!saving)
+    if (!save.saving())
         return {};
+    const DocumentSaveStep *step = save.findWindowState<DocumentSaveStep>();
+    const bool invoicedElsewhere = step && step->invoicedElsewhere;
+    const bool notReversible = step && step->notReversible;
     if (outcome == forms::SaveOutcome::Duplicate)
         return {QString::fromLatin1(msg::DocumentoDuplicato), labelText(QStringLiteral("Numero"))};
-    if (outcome == forms::SaveOutcome::Failed && m_invoicedElsewhere)
+    if (outcome == forms::SaveOutcome::Failed && invoicedElsewhere)
         return {QString::fromLatin1(msg::NonRiuscita), windowTitle() + QLatin1String(" - ") + m_invoicedText};
-    if (outcome == forms::SaveOutcome::Failed && m_notReversible)
+    if (outcome == forms::SaveOutcome::Failed && notReversible)
         return {QString::fromLatin1(msg::NonRiuscita), windowTitle() + QLatin1String(" - ") + m_notReversibleText};
     return {};
 }

@@ -100,11 +100,11 @@ protected:
     bool prepareDelete() override;
     bool prepareNew() override;
     void onToolButton(const QString &name) override;
-    bool confirmSave() override;
-    forms::SaveOutcome checkBeforeWrite(Connection &connection, qint32 key) override;
-    bool writeDetails(Connection &connection, qint32 key) override;
-    void rowSaved(qint32 key) override;
-    RefusalMessage messageForOutcome(forms::SaveOutcome outcome, bool saving) const override;
+    bool confirmSave(forms::RecordSave &save) override;
+    forms::SaveOutcome checkBeforeWrite(forms::RecordSave &save, Connection &connection, qint32 key) override;
+    bool writeDetails(forms::RecordSave &save, Connection &connection, qint32 key) override;
+    void rowSaved(forms::RecordSave &save, qint32 key) override;
+    RefusalMessage messageForOutcome(const forms::RecordSave &save, forms::SaveOutcome outcome) const override;
 
 private:
     void buildLists();
@@ -148,10 +148,6 @@ private:
     std::unique_ptr<accounting::DownPaymentList> m_downPayments; // over lvwAcconti
     QHash<qint32, double> m_rates;
     accounting::DocumentSaveTexts m_saveTexts;
-    // The save under way: made by checkBeforeWrite, finished by rowSaved after the commit.
-    std::unique_ptr<accounting::DocumentSave> m_save;
-    bool m_invoicedElsewhere = false; // the last save was refused: a line or down payment was billed meanwhile
-    bool m_notReversible = false;     // the last save of a credit note was refused: its original changed meanwhile
     QString m_notReversibleText = QStringLiteral(
         "Il documento non è più una fattura o ricevuta definitiva, o un'altra nota di credito lo storna già");
     qint32 m_reversing = 0;           // a new credit note (Storna): the document it corrects

@@ -795,7 +795,7 @@ bool frmCartellaClinica::fnValidate()
 
 // ---- save and delete ---------------------------------------------------------------------------
 
-bool frmCartellaClinica::writeDetails(Connection &connection, qint32 key)
+bool frmCartellaClinica::writeDetails(forms::RecordSave &, Connection &connection, qint32 key)
 {
     // The rows take the chart's patient; only what differs from what was read is written.
     const qint32 patient = chosenPatient();

@@ -95,7 +95,7 @@ protected:
     void currentRowShown() override;
     void fnFieldButton(const QString &name) override;
     QWidget *firstField() const override;
-    bool writeDetails(Connection &connection, qint32 key) override;
+    bool writeDetails(forms::RecordSave &save, Connection &connection, qint32 key) override;
     bool deleteDetails(Connection &connection, qint32 key) override;
 
 private:

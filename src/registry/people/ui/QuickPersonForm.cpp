@@ -121,8 +121,9 @@ bool QuickPersonForm::eventFilter(QObject *watched, QEvent *event)
     return m_actions.shiftEnter(watched, event) || RecordForm::eventFilter(watched, event);
 }
 
-void QuickPersonForm::rowSaved(qint32 key)
+void QuickPersonForm::rowSaved(forms::RecordSave &save, qint32 key)
 {
+    Q_UNUSED(save);
     if (onSaved)
         onSaved(key);
 }

@@ -28,7 +28,7 @@ public:
 
 protected:
     void fnFieldButton(const QString &name) override;
-    void rowSaved(qint32 key) override;
+    void rowSaved(forms::RecordSave &save, qint32 key) override;
     QWidget *firstField() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -414,7 +414,7 @@ bool frmAnagrafiche::fnValidate()
 
 // ---- save and delete -----------------------------------------------------------------------------
 
-bool frmAnagrafiche::writeDetails(Connection &connection, qint32 key)
+bool frmAnagrafiche::writeDetails(forms::RecordSave &, Connection &connection, qint32 key)
 {
     QDate receiptDay;
     if (!accounting::rewriteOpenDownPayments(connection, key, m_downPayments->values(), &receiptDay))

@@ -70,7 +70,7 @@ protected:
     void currentRowShown() override;
     void fnFieldButton(const QString &name) override;
     QWidget *firstField() const override;
-    bool writeDetails(Connection &connection, qint32 key) override;
+    bool writeDetails(forms::RecordSave &save, Connection &connection, qint32 key) override;
     bool deleteDetails(Connection &connection, qint32 key) override;
     bool confirmDelete() override;
     // Shift+Enter in the birthplace, tax-code and birth-date fields (new and edit), and in the e-mail and

@@ -127,11 +127,11 @@ void frmAnagraficheModal::afterSave(qint32 key)
 
 void frmAnagraficheModal::fnCallUnload()
 {
-    if (fnMessage(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Annulla")), this) != 6)
+    if (!fnConfirm(QString::fromLatin1(msg::Confermi), fnButtonText(QStringLiteral("Annulla")), this))
         return;
     if (m_form->dcMain.editMode() != DataSource::EditMode::None)
         m_form->dcMain.cancelUpdate();
-    m_form->setOperation(0);
+    m_form->setState(RecordForm::State::Browse);
     m_closing = true;
     QDialog::reject();
 }
