@@ -32,6 +32,9 @@ void TestValues::formats_data()
 
     QTest::newRow("date") << values::formatDate(QDate(2026, 3, 7)) << "07/03/2026";
     QTest::newRow("date invalid") << values::formatDate(QDate()) << "";
+    QTest::newRow("date last of the year") << values::formatDate(QDate(1999, 12, 31)) << "31/12/1999";
+    QTest::newRow("date year of three digits") << values::formatDate(QDate(987, 10, 1)) << "01/10/0987";
+    QTest::newRow("date year before zero") << values::formatDate(QDate(-44, 3, 15)) << QDate(-44, 3, 15).toString("dd/MM/yyyy");
     QTest::newRow("time") << values::formatTime(QTime(9, 5, 59)) << "09.05";
     QTest::newRow("time invalid") << values::formatTime(QTime()) << "";
     QTest::newRow("date time") << values::formatDateTime(QDateTime(QDate(2026, 12, 18), QTime(17, 30)))

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <ctime>
+
 using namespace reports;
 using namespace reporttest;
 
@@ -52,6 +54,10 @@ void TestReportEngine::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     ReportEngine::setDialogHook([](QDialog *) {});
+    // Printed as in a practice in Italy, whose clocks skip an hour in spring: a day number is a day and
+    // a time, never shifted by the workstation's time zone.
+    qputenv("TZ", "Europe/Rome");
+    tzset();
 }
 
 QString TestReportEngine::writeTemplate(const QJsonObject &o, const QString &name)
@@ -81,6 +87,9 @@ void TestReportEngine::formatValue_data()
     QTest::newRow("date with pattern") << "45000" << LL_DATE << "D:d MMMM yyyy" << "15 marzo 2023";
     QTest::newRow("time of a date") << "45000.75" << LL_DATE << "T" << "18.00";
     QTest::newRow("day zero") << "0" << LL_DATE << "" << "30/12/1899";
+    QTest::newRow("day before day zero") << "-1.25" << LL_DATE << "" << "28/12/1899 18.00";
+    QTest::newRow("time in the hour the clocks skip") << "45382.1041666667" << LL_DATE << "DT" << "31/03/2024 02.30";
+    QTest::newRow("last second rounds to the next day") << "45000.999999999" << LL_DATE << "" << "16/03/2023";
     QTest::newRow("empty date") << "" << LL_DATE << "" << "";
     QTest::newRow("yes") << "True" << LL_BOOLEAN << "" << "Sì";
     QTest::newRow("yes as -1") << "-1" << LL_BOOLEAN << "" << "Sì";

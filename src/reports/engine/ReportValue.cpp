@@ -39,7 +39,10 @@ QDateTime dateTimeFromDayNumber(double dayNumber)
 {
     const double days = std::floor(dayNumber);
     const qint64 seconds = qRound64((dayNumber - days) * 86400.0);
-    return QDateTime(kDayZero.addDays(qint64(days)), QTime(0, 0)).addSecs(seconds);
+    // In UTC: a day number names a calendar day and a time of day, with no time zone to look up for
+    // every value printed (nor a local clock change to shift it).
+    return QDateTime(kDayZero.addDays(qint64(days) + seconds / 86400), QTime::fromMSecsSinceStartOfDay(int(seconds % 86400) * 1000),
+                     Qt::UTC);
 }
 
 double dayNumberFromDateTime(const QDateTime &dt)
