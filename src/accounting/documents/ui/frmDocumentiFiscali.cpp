@@ -287,7 +287,8 @@ void frmDocumentiFiscali::fnInit(const QVariant &argument)
 void frmDocumentiFiscali::fillHolders()
 {
     m_busy = true;
-    fnFillCombo(combo("cmbIntestatario"), dcAnagrafiche, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
+    // From the people as last read (the opening and a look-up read them): read once, not again here.
+    fnFillComboFromRows(combo("cmbIntestatario"), dcAnagrafiche, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"));
     m_busy = false;
 }
 

@@ -437,7 +437,6 @@ QToolButton *frmPrescrizioneMedica::stepButton(const QString &name, bool up) con
 
 void frmPrescrizioneMedica::fnInit(const QVariant &argument)
 {
-    fnSetRecordSource(dcAnagrafiche, registry::peopleSource());
     RecordForm::fnInit(argument);
     // The step buttons' pictures of the theme, arrows when the theme has none.
     for (const Stepper &s : std::as_const(m_steppers))
@@ -622,10 +621,8 @@ void frmPrescrizioneMedica::fnFieldButton(const QString &name)
 {
     if (name != QLatin1String("Paziente") || Operation() == 0)
         return; // the technician's button has no action here
-    WindowManager::instance().fnOpenDialog(
-        QStringLiteral("frmAnagraficheModal"), this,
-        QVariantMap{{QStringLiteral("data"), QVariant::fromValue<QObject *>(&dcAnagrafiche)},
-                    {QStringLiteral("list"), QVariant::fromValue<QObject *>(patientList())}});
+    WindowManager::instance().fnOpenDialog(QStringLiteral("frmAnagraficheModal"), this,
+                                           QVariantMap{{QStringLiteral("list"), QVariant::fromValue<QObject *>(patientList())}});
 }
 
 // ---- print -----------------------------------------------------------------------------------------

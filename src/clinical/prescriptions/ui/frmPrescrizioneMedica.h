@@ -38,7 +38,6 @@ public:
     void fnFindAnagrafica(const QString &field, const QVariant &value, bool exact = true) override;
 
     // The registry's record source behind the two lists (handed to the quick entry).
-    DataSource dcAnagrafiche;
 
     QComboBox *patientList() const;
     QComboBox *technicianList() const;

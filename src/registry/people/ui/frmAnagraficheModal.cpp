@@ -113,11 +113,13 @@ void frmAnagraficheModal::afterSave(qint32 key)
     if (prData)
         fnSetRecordSource(*prData, registry::peopleSource());
     if (prCombo) {
+        // The rows just read (the caller's, or the category's names alone), read once.
         DataSource own;
         if (!prData)
-            fnSetRecordSource(own, registry::peopleSource(category));
-        fnFillCombo(prCombo, prData ? *prData : own, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"), 0,
-                    QString(), QStringLiteral("IDCategoria"), category);
+            fnSetRecordSource(own, fnListColumnsSource(registry::peopleSource(category), QStringLiteral("IDAnagrafica"),
+                                                       QStringLiteral("sCognomeRS&sNome"), QStringLiteral("IDCategoria")));
+        fnFillComboFromRows(prCombo, prData ? *prData : own, QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"),
+                            0, QString(), QStringLiteral("IDCategoria"), category);
     }
     if (auto *receiver = dynamic_cast<PersonReceiver *>(prForm.data()))
         receiver->fnFindAnagrafica(QStringLiteral("IDAnagrafica"), key);
