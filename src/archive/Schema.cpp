@@ -125,6 +125,8 @@ TableDef tblAnagrafiche()
                      textField("sNote", 255),
                      // The person opposes sending their health expenses to the Sistema Tessera Sanitaria.
                      boolField("bOpposizione730"),
+                     // The person agrees to be reminded of appointments by e-mail.
+                     boolField("bConsensoPromemoria"),
                  },
                  // The lists of one category by name (the patients, the collaborators) read from the last
                  // index alone, in its order.
@@ -330,9 +332,16 @@ TableDef tblAppuntamenti()
 {
     return table("tblAppuntamenti", "IDAppuntamento",
                  {keyField("IDAppuntamento"), longField("IDUtente"), longField("IDPaziente"), dateField("dtData"),
-                  textField("sOra", 5), textField("sNote", 255)},
-                 // A collaborator's day, and the day of every collaborator (the today panel).
-                 {{QStringLiteral("IDUtente"), QStringLiteral("dtData")}, {QStringLiteral("dtData")}});
+                  textField("sOra", 5), textField("sNote", 255),
+                  // The recall kind the visit is for (tblTipiRichiamo), 0 for none.
+                  longField("IDTipoRichiamo"),
+                  // The e-mail reminder: sent (the server took it), when it was tried last, and what came of it.
+                  boolField("bPromemoriaInviato"), dateField("dtPromemoria"), timeField("tmPromemoria"),
+                  textField("sEsitoPromemoria", 255)},
+                 // A collaborator's day, the day of every collaborator (the today panel), and a patient's
+                 // visits (last visit, next appointment, recall dates).
+                 {{QStringLiteral("IDUtente"), QStringLiteral("dtData")}, {QStringLiteral("dtData")},
+                  {QStringLiteral("IDPaziente"), QStringLiteral("dtData")}});
 }
 
 TableDef tblDocumentiFiscali()
@@ -510,6 +519,35 @@ TableDef tblDocumentiInviatiTS()
                  {{QStringLiteral("IDInvioTS")}, {QStringLiteral("IDDocumentoFiscale")}});
 }
 
+// The kinds of recall the practice keeps (hygiene, check-up...): the months between two visits (0: no
+// date is proposed) and the price-list class whose treatments count as a visit of the kind (0: none).
+TableDef tblTipiRichiamo()
+{
+    return table("tblTipiRichiamo", "IDTipoRichiamo",
+                 {keyField("IDTipoRichiamo"), textField("sDescrizione", 30), longField("lMesi"), longField("IDClasse"),
+                  textField("sNote", 255)});
+}
+
+// A patient's recall of one kind: the date last done (the latest of the date entered and the visits of
+// the kind), the next date due, the collaborator of the latest visit, and the last contact about it.
+TableDef tblRichiami()
+{
+    return table("tblRichiami", "IDRichiamo",
+                 {keyField("IDRichiamo"), longField("IDPaziente"), longField("IDTipoRichiamo"), longField("IDUtente"),
+                  dateField("dtUltimoInserito"), dateField("dtUltimo"), dateField("dtProssimo"), dateField("dtContatto"),
+                  textField("sNoteContatto", 255)},
+                 {{QStringLiteral("IDPaziente")}, {QStringLiteral("dtProssimo")}});
+}
+
+// The texts of the messages the program writes for the practice (the appointment reminder, the recall):
+// subject and body with fields in square brackets.
+TableDef tblModelliMessaggio()
+{
+    return table("tblModelliMessaggio", "IDModelloMessaggio",
+                 {keyField("IDModelloMessaggio"), textField("sDescrizione", 50), textField("sOggetto", 255),
+                  memoField("sCorpo")});
+}
+
 QList<TableDef> buildArchiveTables()
 {
     return {
@@ -520,7 +558,7 @@ QList<TableDef> buildArchiveTables()
         tblAppuntamenti(),   tblDocumentiFiscali(), tblTipiDocumento(),      tblTipiPagamento(),
         tblRighe(),          tblAcconti(),          tblMovimentiCassa(),     tblMovimentiMagazzino(),
         tblEMail(),          tblDestinatari(),      tblImpostazioniTS(),     tblInviiTS(),
-        tblDocumentiInviatiTS(),
+        tblDocumentiInviatiTS(), tblTipiRichiamo(),     tblRichiami(),           tblModelliMessaggio(),
     };
 }
 
@@ -688,6 +726,17 @@ TableDef printPrescrizioniMediche()
 }
 
 // The documents of a batch of the health-expense transmission.
+// The recalls due: one row per patient and kind, with what the list and the address labels show.
+TableDef printRichiami()
+{
+    QList<FieldDef> fields{longField("ID")};
+    addPrintTexts(fields, {"Paziente", "Tipo", "Collaboratore", "Telefono", "Cellulare", "EMail", "Indirizzo", "Citta",
+                           "Cap", "Provincia"});
+    fields << dateField("Ultimo") << dateField("Prossimo") << dateField("UltimaVisita") << dateField("ProssimoAppuntamento")
+           << printText("ProssimoOra") << dateField("Contatto") << printText("NoteContatto");
+    return table("tblRichiami", "ID", fields);
+}
+
 TableDef printSpeseSanitarie()
 {
     QList<FieldDef> fields{longField("ID"), dateField("Data")};
@@ -714,6 +763,7 @@ QList<TableDef> buildPrintTables()
         printCartelleCliniche(),
         printPrescrizioniMediche(),
         printSpeseSanitarie(),
+        printRichiami(),
     };
 }
 
@@ -739,6 +789,23 @@ SeedRows seedDescriptions(const char *tableName, const char *keyName, std::initi
     for (const char *name : names)
         rows.append({++key, text(name)});
     return seed(tableName, {keyName, "sDescrizione"}, rows);
+}
+
+// The recall kinds and the message texts a practice starts with (an older archive gets them from the
+// schema update, keyed by their code).
+QList<SeedRows> recallSeedRows()
+{
+    return {
+        seed("tblTipiRichiamo", {"IDTipoRichiamo", "sDescrizione", "lMesi", "IDClasse"},
+             {{1, text("Igiene"), 6, 0}, {2, text("Controllo"), 12, 0}, {3, text("Controllo impianto"), 12, 0}}),
+        seed("tblModelliMessaggio", {"IDModelloMessaggio", "sDescrizione", "sOggetto", "sCorpo"},
+             {{1, text("Promemoria appuntamento"), text("Promemoria: appuntamento del [Data] alle [Ora]"),
+               text("Gentile [Nome],\nle ricordiamo l'appuntamento di [Data] alle ore [Ora] con [Collaboratore].\n"
+                    "In caso di impedimento la preghiamo di avvisarci per tempo.\n\nCordiali saluti\n[Studio]")},
+              {2, text("Richiamo"), text("[Studio]: è tempo della sua visita di [Tipo]"),
+               text("Gentile [Nome],\nla sua prossima visita di [Tipo] è prevista per il [Data].\n"
+                    "Ci chiami per fissare l'appuntamento.\n\nCordiali saluti\n[Studio]")}}),
+    };
 }
 
 QList<SeedRows> buildSeedRows()
@@ -803,6 +870,8 @@ QList<SeedRows> buildSeedRows()
                             {"Sig.", "Sig.ra", "Sig.na", "Dott.", "Dott.ssa", "Prof.", "Prof.ssa", "Ing.", "Avv.",
                              "Rag.", "Geom.", "Spett.le"});
 
+    all << recallSeedRows();
+
     return all;
 }
 
@@ -858,8 +927,11 @@ const QList<SeedRows> &seedRows()
 
 const QList<SeedRows> &rowsAddedByUpdate()
 {
-    static const QList<SeedRows> rows{seed("tblTipiDocumento", {"IDTipoDocumento", "sDescrizione"},
-                                           {{7, text("Nota di Credito")}})};
+    static const QList<SeedRows> rows = [] {
+        QList<SeedRows> all{seed("tblTipiDocumento", {"IDTipoDocumento", "sDescrizione"}, {{7, text("Nota di Credito")}})};
+        all << recallSeedRows();
+        return all;
+    }();
     return rows;
 }
 

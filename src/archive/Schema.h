@@ -51,7 +51,8 @@ namespace schema {
 inline constexpr int DocumentVatSlots = 5;
 inline constexpr int DocumentWordingSlots = 4;
 
-// The tables of the practice archive: the 26 of the practice and the 3 of the health-expense transmission.
+// The tables of the practice archive: the 26 of the practice, the 3 of the health-expense transmission
+// and the 3 of recalls and reminders.
 const QList<TableDef> &archiveTables();
 
 // The tables of the print archive (plain field names, `ID` first).

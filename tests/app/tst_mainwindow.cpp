@@ -220,6 +220,7 @@ private slots:
             {"mnuARComuni", "mnuArchivi", "&Comuni", "gifComuni.gif"},
             {"mnuARTitoliAnagrafici", "mnuArchivi", "&Titoli Anagrafici", "gifTitoli.gif"},
             {"mnuARUnitaDiMisura", "mnuArchivi", "&Unità di Misura", "gifUnitaDiMisura.gif"},
+            {"mnuARTipiRichiamo", "mnuArchivi", "Tipi &Richiamo", "gifClassi.gif"},
             {"mnuGPCartellaClinica", "mnuGestionePazienti", "&Cartella Clinica", "gifCartellaClinica.gif"},
             {"mnuGPPrescrizioneMedica", "mnuGestionePazienti", "&Prescrizione Medica", "gifPrescrizioneMedica.gif"},
             {"mnuMGMovimentazione", "mnuMagazzino", "&Movimentazione", "gifMovimentazione.gif"},

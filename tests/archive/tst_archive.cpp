@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(fnSqlLike(QStringLiteral("a*b?c#d[e'f%_")), QStringLiteral("a[*]b[?]c[#]d[[]e''f%_"));
     }
 
-    // A fresh archive holds the 29 tables, the shipped rows and the municipalities, and its bytes show
+    // A fresh archive holds the 32 tables, the shipped rows and the municipalities, and its bytes show
     // none of them: the file is encrypted with the archive password.
     void freshArchive()
     {
@@ -81,7 +81,7 @@ private slots:
         QVERIFY(fx.ok());
         Connection &c = fx.db();
         QStringList tables = c.tableNames();
-        QCOMPARE(tables.size(), 29);
+        QCOMPARE(tables.size(), 32);
         for (const TableDef &t : schema::archiveTables()) {
             QVERIFY2(tables.contains(t.name), qPrintable(t.name));
             if (!t.keyField.isEmpty())

@@ -7,6 +7,7 @@
 #include "base/AppSettings.h"
 #include "base/IniFile.h"
 #include "base/Values.h"
+#include "recalls/RecallStore.h"
 #include "registry/people/PersonLookups.h"
 #include "reports/driver/PrintCommand.h"
 #include "core/Clock.h"
@@ -98,6 +99,11 @@ FormSpec frmAgendaAppuntamenti::spec()
         FieldSpec::memo(QStringLiteral("txtNote"), QStringLiteral("sNote"), QStringLiteral("Standard"), 255,
                         QStringLiteral("Note"))
             .at(4, 0),
+        // The recall kind the visit is for: saving it moves the patient's next date of the kind.
+        FieldSpec::combo(QStringLiteral("cmbTipoRichiamo"), QStringLiteral("IDTipoRichiamo"), QStringLiteral("Tipo Richiamo"),
+                         QStringLiteral("Richiamo"))
+            .listFrom(recalls::RecallStore::kindsSource(), QStringLiteral("IDTipoRichiamo"), QStringLiteral("sDescrizione"))
+            .at(5, 0),
     };
     return s;
 }
@@ -265,6 +271,9 @@ void frmAgendaAppuntamenti::fnInit(const QVariant &argument)
     m_initialised = true;
     onDayChanged();
     fnLockFields();
+    if (const QVariantMap booking = argument.toMap(); booking.value(QStringLiteral("IDPaziente")).toInt() > 0)
+        fnBook(booking.value(QStringLiteral("IDPaziente")).toInt(), booking.value(QStringLiteral("IDTipoRichiamo")).toInt(),
+               booking.value(QStringLiteral("IDUtente")).toInt());
 
     if (!m_watcher) {
         m_watcher = archive::ChangeWatcher::create(dcMain.connection(), 600, this);
@@ -589,6 +598,23 @@ void frmAgendaAppuntamenti::fnSalvaAppuntamento()
     fnSalva();
 }
 
+void frmAgendaAppuntamenti::fnBook(qint32 patient, qint32 kind, qint32 collaborator)
+{
+    if (Operation() != 0)
+        return;
+    if (collaborator > 0 && cmbUtente->findData(collaborator) >= 0) {
+        selectCollaborator(collaborator);
+        onCollaboratorChosen();
+    }
+    fnNuovoAppuntamento();
+    if (Operation() != 1)
+        return;
+    cmbPaziente->setCurrentIndex(qMax(0, cmbPaziente->findData(patient)));
+    if (auto *kinds = qobject_cast<QComboBox *>(fieldControl(QStringLiteral("cmbTipoRichiamo"))))
+        kinds->setCurrentIndex(qMax(0, kinds->findData(kind)));
+    txtOra->setFocus();
+}
+
 bool frmAgendaAppuntamenti::prepareNew()
 {
     if (Operation() != 0)
@@ -660,6 +686,7 @@ struct AppointmentSave
 {
     bool keepsTime = false; // the confirmed edit keeps its collaborator, day and time
     qint32 takenBy = 0;     // the appointment that held the time the save was refused for
+    qint32 previousPatient = 0; // the appointment's patient as stored before the save (its recalls follow)
 };
 
 } // namespace
@@ -679,6 +706,9 @@ forms::SaveOutcome frmAgendaAppuntamenti::checkBeforeWrite(forms::RecordSave &sa
     AppointmentSave &state = save.windowState<AppointmentSave>();
     dcMain.setValue(QStringLiteral("dtData"), m_date);
     dcMain.setValue(QStringLiteral("IDUtente"), m_collaborator);
+    state.previousPatient = recalls::RecallStore::patientOfAppointment(connection, key);
+    if (state.previousPatient < 0)
+        return SaveOutcome::Failed;
     if (state.keepsTime)
         return SaveOutcome::Saved;
     if (!agenda::AppointmentStore::lockBookings(connection))
@@ -689,6 +719,17 @@ forms::SaveOutcome frmAgendaAppuntamenti::checkBeforeWrite(forms::RecordSave &sa
     if (taken > 0)
         return SaveOutcome::Duplicate;
     return taken == 0 ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
+bool frmAgendaAppuntamenti::writeDetails(forms::RecordSave &save, Connection &connection, qint32 key)
+{
+    const AppointmentSave *state = save.findWindowState<AppointmentSave>();
+    return recalls::RecallStore::appointmentSaved(connection, key, state ? state->previousPatient : 0);
+}
+
+bool frmAgendaAppuntamenti::deleteDetails(Connection &connection, qint32 key)
+{
+    return recalls::RecallStore::appointmentRemoved(connection, key);
 }
 
 RecordForm::RefusalMessage frmAgendaAppuntamenti::messageForOutcome(const forms::RecordSave &save,

@@ -46,6 +46,10 @@ public:
     void fnSalvaAppuntamento();
     // Reads the chosen collaborator's appointments of the calendar's day into the list; the first is shown.
     void fnLoadDay();
+    // Starts a new appointment of `patient` for a visit of recall kind `kind` (0: none), with collaborator
+    // `collaborator` chosen when given (else the one chosen stays); the user picks day and time and saves.
+    // fnInit does it when opened with a map of "IDPaziente", "IDTipoRichiamo" and "IDUtente".
+    void fnBook(qint32 patient, qint32 kind, qint32 collaborator);
 
     QDate shownDate() const { return m_date; }
     qint32 collaboratorKey() const { return m_collaborator; }
@@ -64,6 +68,9 @@ protected:
     bool confirmSave(forms::RecordSave &save) override;
     // Inside the save's transaction: the collaborator and the day into the row, and the time still free.
     forms::SaveOutcome checkBeforeWrite(forms::RecordSave &save, Connection &connection, qint32 key) override;
+    // In the same transaction: the recall plans of the patient (and of the one it was moved from) follow.
+    bool writeDetails(forms::RecordSave &save, Connection &connection, qint32 key) override;
+    bool deleteDetails(Connection &connection, qint32 key) override;
     RefusalMessage messageForOutcome(const forms::RecordSave &save, forms::SaveOutcome outcome) const override;
     void refusalShown(forms::RecordSave &save, forms::SaveOutcome outcome) override;
     // The saved appointment's day is read again (it may have moved to the calendar's day).

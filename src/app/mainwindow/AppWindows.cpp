@@ -48,6 +48,9 @@
 #if defined(CLINORA_HAS_BACKUPS)
 #include "backup/ui/BackupWindows.h"
 #endif
+#if defined(CLINORA_HAS_RECALLS)
+#include "recalls/ui/RecallWindows.h"
+#endif
 
 namespace app {
 
@@ -100,6 +103,9 @@ void registerWindows(WindowManager &windows)
 #endif
 #if defined(CLINORA_HAS_BACKUPS)
     backup::registerWindows(windows);
+#endif
+#if defined(CLINORA_HAS_RECALLS)
+    recalls::registerWindows(windows);
 #endif
 }
 

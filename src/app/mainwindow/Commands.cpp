@@ -31,6 +31,7 @@ const QList<CommandDef> &commandDefs()
         {"mnuARComuni", "mnuArchivi", "Comuni", "&Comuni", "gifComuni.gif", K::Document, "frmComuni", false},
         {"mnuARTitoliAnagrafici", "mnuArchivi", "Titoli Anagrafici", "&Titoli Anagrafici", "gifTitoli.gif", K::Document, "frmTitoliAnagrafici", false},
         {"mnuARUnitaDiMisura", "mnuArchivi", "Unita di Misura", "&Unità di Misura", "gifUnitaDiMisura.gif", K::Document, "frmUnitaDiMisura", false},
+        {"mnuARTipiRichiamo", "mnuArchivi", "Tipi Richiamo", "Tipi &Richiamo", "gifClassi.gif", K::Document, "frmTipiRichiamo", false},
         {"mnuGPCartellaClinica", "mnuGestionePazienti", "Cartella Clinica", "&Cartella Clinica", "gifCartellaClinica.gif", K::Document, "frmCartellaClinica", true},
         {"mnuGPPrescrizioneMedica", "mnuGestionePazienti", "Prescrizione Medica", "&Prescrizione Medica", "gifPrescrizioneMedica.gif", K::Document, "frmPrescrizioneMedica", true},
         {"mnuMGMovimentazione", "mnuMagazzino", "Movimentazione", "&Movimentazione", "gifMovimentazione.gif", K::Dialog, "frmCaricoScarico", true},

@@ -5,6 +5,8 @@
 #include "base/AppSettings.h"
 #include "base/Values.h"
 #include "clinical/chart/ChartStore.h"
+#include "recalls/RecallStore.h"
+#include "recalls/RecallPlanRows.h"
 #include "clinical/chart/ui/ScaledPicture.h"
 #include "clinical/chart/ui/frmCercaCartelleCliniche.h"
 #include "registry/people/PersonLookups.h"
@@ -408,6 +410,13 @@ void frmCartellaClinica::buildTreatments()
     totals->addWidget(txtTotalePrestazioni);
     column->insertLayout(column->count() - 1, totals);
     column->setStretch(column->count() - 1, 0);
+    // The patient's recalls, which the treatments of a kind's class move on.
+    lvwRichiami = new QTreeWidget(panel);
+    lvwRichiami->setObjectName(QStringLiteral("lvwRichiami"));
+    lvwRichiami->setRootIsDecorated(false);
+    lvwRichiami->setSelectionMode(QAbstractItemView::NoSelection);
+    lvwRichiami->setMaximumHeight(lvwRichiami->fontMetrics().height() * 5 + 12);
+    column->insertWidget(column->count() - 1, lvwRichiami);
 
     m_treatments = std::make_unique<forms::ChildRowList<clinical::TreatmentEntry>>(panel, clinical::ChartStore::treatmentColumns());
     m_treatments->cells = [this](const clinical::TreatmentEntry &t) {
@@ -573,6 +582,7 @@ void frmCartellaClinica::loadArchPictures()
 
 void frmCartellaClinica::languageApplied(const core::LanguageSection &lang)
 {
+    lvwRichiami->setHeaderLabels(recalls::planListHeadings(AppSettings.LanguageFile));
     cmbPrestazioni->setItemText(Invoiced, lang.text(QStringLiteral("Fatturate"), QStringLiteral("Fatturate")));
     cmbPrestazioni->setItemText(ToInvoice, lang.text(QStringLiteral("Da Fatturate"), QStringLiteral("Da Fatturare")));
     lvwPrestazioni->setHeaderLabels({QString(), lang.text("Codice Interno"), lang.text("Descrizione"), lang.text("Prezzo Unitario", "Prezzo"),
@@ -725,6 +735,11 @@ void frmCartellaClinica::showPatient(qint32 patient)
             edit->setText(text);
             edit->setCursorPosition(0);
         }
+    if (lvwRichiami) {
+        lvwRichiami->clear();
+        for (const QStringList &row : recalls::planListRows(dcMain.connection().get(), patient))
+            new QTreeWidgetItem(lvwRichiami, row);
+    }
     fnSetButtons();
 }
 
@@ -805,12 +820,15 @@ bool frmCartellaClinica::writeDetails(forms::RecordSave &, Connection &connectio
     changes.treatments = m_treatments->rows().changes();
     changes.xrays = m_xrays->rows().changes();
     changes.diary = m_diary->rows().changes();
-    return clinical::ChartStore::writeChanges(connection, key, changes);
+    // The patient's recalls follow the treatments of the chart, in the same transaction.
+    return clinical::ChartStore::writeChanges(connection, key, changes)
+           && recalls::RecallStore::refreshPatient(connection, patient);
 }
 
 bool frmCartellaClinica::deleteDetails(Connection &connection, qint32 key)
 {
-    return clinical::ChartStore::deleteChildren(connection, key);
+    return clinical::ChartStore::deleteChildren(connection, key)
+           && recalls::RecallStore::refreshPatient(connection, chosenPatient());
 }
 
 // ---- the lists ---------------------------------------------------------------------------------

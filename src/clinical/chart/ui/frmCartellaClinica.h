@@ -138,5 +138,6 @@ private:
     QTreeWidget *lvwLastre = nullptr;
     clinical::XrayPreview *imgImmagine = nullptr;
     QTreeWidget *lvwDiario = nullptr;
+    QTreeWidget *lvwRichiami = nullptr; // the patient's recalls, read only
     QList<QLabel *> m_questionLabels;
 };

@@ -1,5 +1,8 @@
 #include "registry/people/ui/frmAnagrafiche.h"
 
+#include "recalls/RecallPlanRows.h"
+#include "base/AppSettings.h"
+
 #include "accounting/ui/DownPaymentList.h"
 
 #include "accounting/PaymentTypes.h"
@@ -116,6 +119,10 @@ FormSpec frmAnagrafiche::spec()
             .inSection(A).at(8, 2),
         FieldSpec::memo(QStringLiteral("txtNote"), QStringLiteral("sNote"), QStringLiteral("Standard"), 255,
                         QStringLiteral("Note")).inSection(A).at(9, 0, 1, 3),
+        // The patient agrees to be reminded of appointments by e-mail.
+        FieldSpec::check(QStringLiteral("chkConsensoPromemoria"), QStringLiteral("bConsensoPromemoria"),
+                         QStringLiteral("ConsensoPromemoria"), QStringLiteral("Consenso promemoria via e-mail"))
+            .inSection(A).at(10, 0),
     };
     f.gridColumns = {{QStringLiteral("IDAnagrafica"), QStringLiteral("Codice")},
                      {QStringLiteral("sCodiceInterno"), QStringLiteral("Codice Interno")},
@@ -150,6 +157,17 @@ frmAnagrafiche::frmAnagrafiche(QWidget *parent)
     // On a narrow screen the pairs of the heading and of the Anagrafica section go in fewer columns.
     ui::FieldGridLayout::wrap(fieldLayout());
     ui::FieldGridLayout::wrap(sectionLayout(SectionAnagrafica));
+    // The patient's recalls, below the registry fields.
+    lvwRichiami = new QTreeWidget(sectionPanel(SectionAnagrafica));
+    lvwRichiami->setObjectName(QStringLiteral("lvwRichiami"));
+    lvwRichiami->setRootIsDecorated(false);
+    lvwRichiami->setSelectionMode(QAbstractItemView::NoSelection);
+    lvwRichiami->setMaximumHeight(lvwRichiami->fontMetrics().height() * 6 + 12);
+    auto *recallsRow = new QHBoxLayout;
+    recallsRow->addWidget(addLabel(QStringLiteral("lblRichiami"), QStringLiteral("Richiami"), QStringLiteral("Richiami")), 0,
+                          Qt::AlignTop);
+    recallsRow->addWidget(lvwRichiami, 1);
+    static_cast<QVBoxLayout *>(sectionPanel(SectionAnagrafica)->layout())->addLayout(recallsRow);
 }
 
 frmAnagrafiche::~frmAnagrafiche() = default;
@@ -268,6 +286,7 @@ void frmAnagrafiche::languageApplied(const core::LanguageSection &lang)
     // Two lines for the birthplace's label, not more.
     if (QLabel *label = fieldLabel(QStringLiteral("txtLuogoDiNascita")))
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) / 2 + 16);
+    lvwRichiami->setHeaderLabels(recalls::planListHeadings(AppSettings.LanguageFile));
     cmbAcconti->setItemText(Invoiced, lang.text(QStringLiteral("Fatturati"), QStringLiteral("Fatturati")));
     cmbAcconti->setItemText(ToInvoice, lang.text(QStringLiteral("Da Fatturate"), QStringLiteral("Da Fatturare")));
     m_downPayments->setHeaderTexts(lang.text(QStringLiteral("Data"), QStringLiteral("Data")),
@@ -337,6 +356,9 @@ void frmAnagrafiche::currentRowShown()
     m_lastTitle = chosenKey(QStringLiteral("cmbTitolo"));
     const qint32 person = shownKey();
     fnListItems(person);
+    lvwRichiami->clear();
+    for (const QStringList &row : recalls::planListRows(dcMain.connection().get(), person))
+        new QTreeWidgetItem(lvwRichiami, row);
     if (person > 0 && dcMain.connection())
         m_totals = accounting::readAccountTotals(*dcMain.connection(), person);
     else

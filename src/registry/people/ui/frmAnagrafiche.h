@@ -93,6 +93,7 @@ private:
     ImageButton *imgBtnStampaLista = nullptr;
     QComboBox *cmbAcconti = nullptr;
     QTreeWidget *lvwAcconti = nullptr;
+    QTreeWidget *lvwRichiami = nullptr; // the patient's recalls, read only
     ImageButton *imgBtnInserisci = nullptr;
     ImageButton *imgBtnProprieta = nullptr;
     ImageButton *imgBtnRimuovi = nullptr;
