@@ -16,7 +16,7 @@ PACKAGES=(
   libpq-dev postgresql
   libzip-dev libxml2-utils
   dpkg-dev appstream desktop-file-utils
-  python3 python3-aiosmtpd openssl
+  python3 python3-aiosmtpd python3-icalendar openssl
   xvfb xauth poppler-utils fonts-dejavu-core
 )
 

@@ -9,6 +9,7 @@
 #include "app/startup/FirstStart.h"
 #include "app/startup/MoveToPracticeFolderCommand.h"
 #include "app/login/ui/frmPrimoAvvio.h"
+#include "recalls/ui/frmPromemoria.h"
 #include "base/PracticeFolder.h"
 #include "ui/MessageService.h"
 #include "app/mainwindow/AppWindows.h"
@@ -129,6 +130,9 @@ int main(int argc, char *argv[])
     case StartupWindows::Outcome::Running: {
         // The day's first backup once the main window is up, in the background.
         QTimer::singleShot(0, &app, [&windows] { backup::startOfDay(windows.mainWindow()); });
+        // The appointment reminders, when they are set to go out by themselves at the first start after
+        // their hour.
+        QTimer::singleShot(0, &app, [&windows] { recalls::startAutomaticReminders(windows.mainWindow()); });
         const int code = app.exec();
         archiveInUse.release();
         archive::closeAll();

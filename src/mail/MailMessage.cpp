@@ -185,7 +185,8 @@ QByteArray fnQuotedPrintable(const QByteArray &text)
 }
 
 MessageText fnComposeMessage(const MailAddress &from, const QString &subject, const QString &body,
-                             const QByteArray &attachment, bool eightBitAccepted, const QDateTime &date)
+                             const QByteArray &attachment, bool eightBitAccepted, const QDateTime &date,
+                             const QList<MailPart> &parts)
 {
     MessageText m;
     QByteArray &out = m.data;
@@ -216,13 +217,27 @@ MessageText fnComposeMessage(const MailAddress &from, const QString &subject, co
         "Date: " + mailDate(date),
         "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@" + domain.toLatin1() + ">",
         "MIME-Version: 1.0",
+    };
+    const QByteArray textHeaders[] = {
         "Content-Type: text/plain; charset=UTF-8",
         QByteArray("Content-Transfer-Encoding: ") + (quoted ? "quoted-printable" : m.eightBit ? "8bit" : "7bit"),
     };
-    for (const QByteArray &h : headers) {
+    const auto addHeader = [&](const QByteArray &h) {
         out.append(h).append("\r\n");
         m.logLines << QString::fromUtf8(h).replace(QLatin1String("\r\n "), QLatin1String(" "));
+    };
+    for (const QByteArray &h : headers)
+        addHeader(h);
+    // A boundary no base64 line nor the text can hold: "=_" never starts base64, the UUID is random.
+    const QByteArray boundary = "=_clinora_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+    if (!parts.isEmpty()) {
+        addHeader("Content-Type: multipart/mixed; boundary=\"" + boundary + "\"");
+        out.append("\r\n");
+        m.logLines << QString();
+        addHeader("--" + boundary);
     }
+    for (const QByteArray &h : textHeaders)
+        addHeader(h);
     out.append("\r\n");
     m.logLines << QString();
 
@@ -255,6 +270,22 @@ MessageText fnComposeMessage(const MailAddress &from, const QString &subject, co
     }
     if (dataLines > 0)
         m.logLines << QStringLiteral("[... %1 righe dell'allegato ...]").arg(dataLines);
+    for (const MailPart &part : parts) {
+        QString name = fnHeaderText(part.fileName);
+        name.remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
+        const QByteArray quotedName = fnEncodeHeaderText(name);
+        addHeader("--" + boundary);
+        addHeader("Content-Type: " + part.contentType + "; name=\"" + quotedName + "\"");
+        addHeader("Content-Disposition: attachment; filename=\"" + quotedName + "\"");
+        addHeader("Content-Transfer-Encoding: base64");
+        out.append("\r\n");
+        const QByteArray encoded = part.data.toBase64();
+        for (qsizetype i = 0; i < encoded.size(); i += 76)
+            out.append(encoded.mid(i, 76)).append("\r\n");
+        m.logLines << QString() << QStringLiteral("[... %1 byte di %2 ...]").arg(part.data.size()).arg(name);
+    }
+    if (!parts.isEmpty())
+        addHeader("--" + boundary + "--");
     out.append(".\r\n");
     m.logLines << QStringLiteral(".");
     return m;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,15 @@ QByteArray fnEncodeHeaderText(const QString &text);
 // brackets; the address alone when the name is empty.
 QByteArray fnMailbox(const MailAddress &mailbox);
 
+// A part sent beside the text: its MIME type with its parameters ("text/calendar; charset=UTF-8;
+// method=PUBLISH"), the file name the recipient sees, and its bytes.
+struct MailPart
+{
+    QByteArray contentType;
+    QString fileName;
+    QByteArray data;
+};
+
 // What the DATA command carries, ready for the wire, and what the log shows of it.
 struct MessageText
 {
@@ -47,8 +57,12 @@ QByteArray fnQuotedPrintable(const QByteArray &text);
 // text (already uuencoded). Every line end of body and attachment is sent as CR LF. An ASCII text goes as
 // it is (7bit); other text as 8bit when `eightBitAccepted` (the server offers 8BITMIME), otherwise, and
 // for a line longer than 998 bytes, quoted-printable.
+//
+// With `parts` the message is multipart/mixed: the text as above, then each part with its type and file
+// name, carried in base64 (a calendar entry that a phone offers to add).
 MessageText fnComposeMessage(const MailAddress &from, const QString &subject, const QString &body,
                              const QByteArray &attachment, bool eightBitAccepted,
-                             const QDateTime &date = QDateTime::currentDateTime());
+                             const QDateTime &date = QDateTime::currentDateTime(),
+                             const QList<MailPart> &parts = {});
 
 } // namespace mail

@@ -324,7 +324,8 @@ void SmtpSession::sendMailFrom()
 {
     // The message is made now that the server's extensions are known (8-bit text or quoted-printable).
     m_message = fnComposeMessage(m_job.sender, m_job.subject, m_job.body, m_job.attachment,
-                                 m_extensions.contains(QStringLiteral("8BITMIME")));
+                                 m_extensions.contains(QStringLiteral("8BITMIME")), QDateTime::currentDateTime(),
+                                 m_job.parts);
     m_step = Step::MailFrom;
     send("MAIL FROM:<" + m_job.sender.address.toLatin1() + ">" + (m_message.eightBit ? " BODY=8BITMIME" : ""));
 }

@@ -27,6 +27,7 @@ struct SmtpJob
     QString subject;
     QString body;
     QByteArray attachment; // the prepared (uuencoded) attachment text, or empty
+    QList<MailPart> parts; // sent beside the text as MIME parts (a calendar entry), or none
     bool startTls = true;  // switch to TLS when the server offers STARTTLS
     QString user;          // empty: no login
     QString password;      // never logged

@@ -226,9 +226,8 @@ bool markContacted(Connection &connection, qint32 plan, const QDate &day, const 
                               {dateParam(day), note.left(255), plan});
 }
 
-bool dueList(Connection &connection, const DueFilter &filter, QList<DueRecall> &out)
+QString dueListSql(const DueFilter &filter, QVariantList &params)
 {
-    out.clear();
     QString sql = QStringLiteral(
         "SELECT [tblRichiami].[IDRichiamo], [tblRichiami].[IDPaziente], [tblRichiami].[IDTipoRichiamo], [tblRichiami].[IDUtente], "
         "[tblRichiami].[dtUltimo], [tblRichiami].[dtProssimo], [tblRichiami].[dtContatto], [tblRichiami].[sNoteContatto], "
@@ -242,7 +241,7 @@ bool dueList(Connection &connection, const DueFilter &filter, QList<DueRecall> &
         "FROM ([tblRichiami] INNER JOIN [tblAnagrafiche] ON [tblAnagrafiche].[IDAnagrafica] = [tblRichiami].[IDPaziente]) "
         "LEFT JOIN [tblTipiRichiamo] ON [tblTipiRichiamo].[IDTipoRichiamo] = [tblRichiami].[IDTipoRichiamo] "
         "WHERE [tblRichiami].[dtProssimo] <= ?");
-    QVariantList params{filter.today, filter.today, filter.to};
+    params = {filter.today, filter.today, filter.to};
     if (!filter.overdue && filter.from.isValid()) {
         sql += QStringLiteral(" AND [tblRichiami].[dtProssimo] >= ?");
         params << filter.from;
@@ -257,6 +256,14 @@ bool dueList(Connection &connection, const DueFilter &filter, QList<DueRecall> &
     }
     sql += QStringLiteral(" ORDER BY [tblRichiami].[dtProssimo], [tblAnagrafiche].[sCognomeRS], [tblAnagrafiche].[sNome], "
                           "[tblRichiami].[IDRichiamo]");
+    return sql;
+}
+
+bool dueList(Connection &connection, const DueFilter &filter, QList<DueRecall> &out)
+{
+    out.clear();
+    QVariantList params;
+    const QString sql = dueListSql(filter, params);
     ResultSet rows;
     if (!connection.query(sql, rows, params))
         return false;

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 class Connection;
 
@@ -96,6 +97,8 @@ bool enterLastDone(Connection &connection, qint32 patient, qint32 kind, const QD
 // The patient was contacted about plan `plan` on `day`, with a note.
 bool markContacted(Connection &connection, qint32 plan, const QDate &day, const QString &note);
 
+// The statement of the recalls due and its parameters (dueList runs it).
+QString dueListSql(const DueFilter &filter, QVariantList &params);
 // The recalls due as `filter` says, by date due, then patient. False when the archive could not be read.
 bool dueList(Connection &connection, const DueFilter &filter, QList<DueRecall> &out);
 

@@ -711,6 +711,8 @@ void TestPrintDriver::shippedTemplatesRender_data()
         {"REPORT/macro.lst", "tblVociDiListino", "VOC", "", ""},
         {"REPORT/movimenti_cassa.lst", "tblMovimentiCassa", "CAS", "", ""},
         {"REPORT/invio_spese_sanitarie.lst", "tblSpeseSanitarie", "TS", "", ""},
+        {"REPORT/richiami.lst", "tblRichiami", "RIC", "", ""},
+        {"REPORT/etichette_richiami.lst", "tblRichiami", "RIC", "", ""},
         {"REPORT/anagrafiche.lst", "tblAnagrafiche", "ANA", "", ""},
         {"REPORT/lista_anagrafica.lst", "tblAnagrafiche", "ANA", "", ""},
         {"REPORT/rubrica.lst", "tblAnagrafiche", "ANA", "", ""},

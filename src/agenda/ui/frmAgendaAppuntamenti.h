@@ -49,7 +49,7 @@ public:
     // Starts a new appointment of `patient` for a visit of recall kind `kind` (0: none), with collaborator
     // `collaborator` chosen when given (else the one chosen stays); the user picks day and time and saves.
     // fnInit does it when opened with a map of "IDPaziente", "IDTipoRichiamo" and "IDUtente".
-    void fnBook(qint32 patient, qint32 kind, qint32 collaborator);
+    Q_INVOKABLE void fnBook(qint32 patient, qint32 kind, qint32 collaborator);
 
     QDate shownDate() const { return m_date; }
     qint32 collaboratorKey() const { return m_collaborator; }

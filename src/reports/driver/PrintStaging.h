@@ -38,6 +38,7 @@ inline constexpr auto Anagrafiche = "tblAnagrafiche";               // "ANA"
 inline constexpr auto CartelleCliniche = "tblCartelleCliniche";     // "CAR"
 inline constexpr auto PrescrizioniMediche = "tblPrescrizioniMediche"; // "PMD"
 inline constexpr auto SpeseSanitarie = "tblSpeseSanitarie";         // "TS", a batch of the health-expense transmission
+inline constexpr auto Richiami = "tblRichiami";                     // "RIC", the recalls due (list and address labels)
 } // namespace printtable
 
 inline constexpr auto kHeaderPrefix = "INT";
