@@ -40,9 +40,6 @@ frmRiga::frmRiga(QWidget *parent)
     setDefaultTitle(QStringLiteral("Inserimento/Modifica Voci di Listino"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
-    lblCodice = newLabel("lblCodice");
-    lblCodiceInterno = newLabel("lblCodiceInterno");
-    lblCodiceABarre = newLabel("lblCodiceABarre");
     lblDescrizione = newLabel("lblDescrizione");
     lblPrezzo = newLabel("lblPrezzo");
     lblQuantita = newLabel("lblQuantita");
@@ -55,11 +52,10 @@ frmRiga::frmRiga(QWidget *parent)
 
     txtID = newField("txtID", "Integer", 6);
     txtID->setVisible(false);
-    txtCodice = newField("txtCodice", "Integer", 6);
-    txtCodice->setAlignment(Qt::AlignCenter);
-    txtCodiceInterno = newField("txtCodiceInterno", "Serial", 10);
-    txtCodiceABarre = newField("txtCodiceABarre", "Integer", 13);
-    txtCodiceABarre->setMinimumWidth(txtCodiceABarre->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 15);
+    m_codes = new ItemLookupPanel(this, {QStringLiteral("txtCodice"), false});
+    txtCodice = m_codes->keyField();
+    txtCodiceInterno = m_codes->internalCodeField();
+    txtCodiceABarre = m_codes->barcodeField();
     txtDescrizione = newField("txtDescrizione", "Standard", 50);
     QFont bold = txtDescrizione->font();
     bold.setBold(true);
@@ -92,20 +88,14 @@ frmRiga::frmRiga(QWidget *parent)
     m_itemsModel = new DataSourceModel(&dcVoci, this);
     grdMain->setModel(m_itemsModel);
 
-    for (auto [l, f] : {std::pair<QLabel *, QWidget *>{lblCodice, txtCodice}, {lblCodiceInterno, txtCodiceInterno},
-                        {lblCodiceABarre, txtCodiceABarre}, {lblDescrizione, txtDescrizione}, {lblPrezzo, txtPrezzo},
+    for (auto [l, f] : {std::pair<QLabel *, QWidget *>{lblDescrizione, txtDescrizione}, {lblPrezzo, txtPrezzo},
                         {lblQuantita, txtQuantita}, {lblTotale, txtTotale}, {lblUnitaDiMisura, cmbUnitaDiMisura},
                         {lblAliquotaIVA, cmbAliquotaIVA}, {lblNote, txtNote}, {lblClasse, cmbClasse}})
         l->setBuddy(f);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
-    grid->addWidget(lblCodice, 0, 0);
-    grid->addWidget(txtCodice, 0, 1);
-    grid->addWidget(lblCodiceInterno, 0, 2);
-    grid->addWidget(txtCodiceInterno, 0, 3);
-    grid->addWidget(lblCodiceABarre, 0, 4);
-    grid->addWidget(txtCodiceABarre, 0, 5);
+    m_codes->placeCodes(grid, 0);
     grid->addWidget(cmdSlega, 0, 6);
     grid->addWidget(lblDescrizione, 1, 0);
     grid->addWidget(txtDescrizione, 1, 1, 1, 6);
@@ -140,19 +130,28 @@ frmRiga::frmRiga(QWidget *parent)
                 (m_entry.get()->*set)(text);
         });
     };
-    typed(txtCodice, &LineEntry::setCodeText);
-    typed(txtCodiceInterno, &LineEntry::setInternalCodeText);
-    typed(txtCodiceABarre, &LineEntry::setBarcodeText);
     typed(txtDescrizione, &LineEntry::setDescription);
-    auto leave = [this](QLineEdit *edit, bool (LineEntry::*leaveField)()) {
-        connect(edit, &QLineEdit::editingFinished, this, [this, leaveField] {
-            if (m_entry && !m_showing && (m_entry.get()->*leaveField)())
-                showEntry();
-        });
-    };
-    leave(txtCodice, &LineEntry::leaveCode);
-    leave(txtCodiceInterno, &LineEntry::leaveInternalCode);
-    leave(txtCodiceABarre, &LineEntry::leaveBarcode);
+    // The codes: the entry keeps what was typed and decides when leaving a field looks up.
+    using Code = ItemLookupPanel::Code;
+    connect(m_codes, &ItemLookupPanel::edited, this, [this](Code code, const QString &text) {
+        if (!m_entry || m_showing)
+            return;
+        if (code == Code::Key)
+            m_entry->setCodeText(text);
+        else if (code == Code::InternalCode)
+            m_entry->setInternalCodeText(text);
+        else
+            m_entry->setBarcodeText(text);
+    });
+    connect(m_codes, &ItemLookupPanel::left, this, [this](Code code) {
+        if (!m_entry || m_showing)
+            return;
+        const bool found = code == Code::Key            ? m_entry->leaveCode()
+                           : code == Code::InternalCode ? m_entry->leaveInternalCode()
+                                                        : m_entry->leaveBarcode();
+        if (found)
+            showEntry();
+    });
     connect(txtPrezzo, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (!m_entry || m_showing)
             return;
@@ -236,9 +235,7 @@ void frmRiga::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
     const core::LanguageSection lang(objectName(), languageFile);
-    lblCodice->setText(lang.text("Codice", "Codice"));
-    lblCodiceInterno->setText(lang.text("Codice Interno", "Codice Interno"));
-    lblCodiceABarre->setText(lang.text("Codice a Barre", "Codice a Barre"));
+    m_codes->applyTexts(lang);
     lblClasse->setText(lang.text("Classe", "Classe"));
     lblPrezzo->setText(lang.text("Prezzo", "Prezzo"));
     lblQuantita->setText(lang.text("Quantita", "Q.tà"));
@@ -251,7 +248,8 @@ void frmRiga::fnApplyLanguage(const QString &languageFile)
     cmdSlega->setText(lang.text("Slega", "Slega"));
     m_itemsModel->setColumns({QStringLiteral("IDVoceDiListino"), QStringLiteral("sCodiceInterno"), QStringLiteral("sDescrizione"),
                               QStringLiteral("dPrezzo")},
-                             {lblCodice->text(), lblCodiceInterno->text(), lblDescrizione->text(), lblPrezzo->text()});
+                             {m_codes->keyLabel()->text(), lang.text("Codice Interno", "Codice Interno"), lblDescrizione->text(),
+                              lblPrezzo->text()});
 }
 
 void frmRiga::showEntry()
@@ -328,11 +326,11 @@ QLabel *frmRiga::labelOf(LineEntry::Field field) const
 {
     switch (field) {
     case LineEntry::Field::Code:
-        return lblCodice;
+        return m_codes->label(ItemLookupPanel::Code::Key);
     case LineEntry::Field::InternalCode:
-        return lblCodiceInterno;
+        return m_codes->label(ItemLookupPanel::Code::InternalCode);
     case LineEntry::Field::Barcode:
-        return lblCodiceABarre;
+        return m_codes->label(ItemLookupPanel::Code::Barcode);
     case LineEntry::Field::Price:
         return lblPrezzo;
     case LineEntry::Field::Quantity:

@@ -5,6 +5,7 @@
 #include "pricelist/ItemLookup.h"
 #include "pricelist/LineEntry.h"
 #include "ui/DialogForm.h"
+#include "ui/pickers/ItemLookupPanel.h"
 #include "base/Values.h"
 #include "core/LineValues.h"
 
@@ -74,8 +75,9 @@ private:
     std::unique_ptr<pricelist::LineEntry> m_entry;
     bool m_showing = false; // the fields are being filled from the entry
 
-    QLabel *lblCodice, *lblCodiceInterno, *lblCodiceABarre, *lblDescrizione, *lblPrezzo, *lblQuantita, *lblTotale,
-        *lblUnitaDiMisura, *lblAliquotaIVA, *lblNote, *lblClasse, *lblSubLista;
+    QLabel *lblDescrizione, *lblPrezzo, *lblQuantita, *lblTotale, *lblUnitaDiMisura, *lblAliquotaIVA, *lblNote, *lblClasse,
+        *lblSubLista;
+    ItemLookupPanel *m_codes; // txtCodice, txtCodiceInterno, txtCodiceABarre
     QLineEdit *txtID, *txtCodice, *txtCodiceInterno, *txtCodiceABarre, *txtDescrizione, *txtPrezzo, *txtQuantita,
         *txtTotale, *txtIDUnitaDiMisura, *txtIDAliquotaIVA, *txtIDClasse;
     QComboBox *cmbUnitaDiMisura, *cmbAliquotaIVA, *cmbClasse;

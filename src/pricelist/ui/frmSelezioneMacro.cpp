@@ -26,25 +26,15 @@ frmSelezioneMacro::frmSelezioneMacro(QWidget *parent)
     setDefaultTitle(QStringLiteral("Selezione Macro"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
-    lblID = newLabel("lblID");
-    lblCodiceInterno = newLabel("lblCodiceInterno");
-    lblCodiceABarre = newLabel("lblCodiceABarre");
-    lblDescrizione = newLabel("lblDescrizione");
     lblQuantita = newLabel("lblQuantita");
     lblSubLista = newLabel("lblSubLista");
 
-    txtID = newField("txtID", "Integer", 6);
-    txtID->setAlignment(Qt::AlignCenter);
+    m_codes = new ItemLookupPanel(this, {});
     // A code the user types, not a record form's key: not shaded like one when the owner is a record form.
-    txtID->setStyleSheet(QStringLiteral("QLineEdit#txtID { background: palette(base); }"));
-    txtCodiceInterno = newField("txtCodiceInterno", "Serial", 10);
-    txtCodiceABarre = newField("txtCodiceABarre", "Integer", 13);
-    txtCodiceABarre->setMinimumWidth(txtCodiceABarre->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 15);
-    cmbDescrizione = newCombo("cmbDescrizione");
-    cmbDescrizione->setMinimumContentsLength(30);
-    QFont bold = cmbDescrizione->font();
+    m_codes->keyField()->setStyleSheet(QStringLiteral("QLineEdit#txtID { background: palette(base); }"));
+    QFont bold = m_codes->descriptionList()->font();
     bold.setBold(true);
-    cmbDescrizione->setFont(bold);
+    m_codes->descriptionList()->setFont(bold);
     txtQuantita = newNumberField("txtQuantita", "Integer", 6);
 
     grdMain = new QTableView(this);
@@ -57,20 +47,12 @@ frmSelezioneMacro::frmSelezioneMacro(QWidget *parent)
     m_linesModel = new DataSourceModel(&dcVociAssociate, this);
     grdMain->setModel(m_linesModel);
 
-    for (auto [l, f] : {std::pair<QLabel *, QWidget *>{lblID, txtID}, {lblCodiceInterno, txtCodiceInterno},
-                        {lblCodiceABarre, txtCodiceABarre}, {lblDescrizione, cmbDescrizione}, {lblQuantita, txtQuantita}})
-        l->setBuddy(f);
+    lblQuantita->setBuddy(txtQuantita);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
-    grid->addWidget(lblID, 0, 0);
-    grid->addWidget(txtID, 0, 1);
-    grid->addWidget(lblCodiceInterno, 0, 2);
-    grid->addWidget(txtCodiceInterno, 0, 3);
-    grid->addWidget(lblCodiceABarre, 0, 4);
-    grid->addWidget(txtCodiceABarre, 0, 5);
-    grid->addWidget(lblDescrizione, 1, 0);
-    grid->addWidget(cmbDescrizione, 1, 1, 1, 5);
+    m_codes->placeCodes(grid, 0);
+    m_codes->placeDescriptions(grid, 1, 5);
     grid->addWidget(lblQuantita, 2, 0);
     grid->addWidget(txtQuantita, 2, 1);
     grid->setColumnStretch(5, 1);
@@ -81,17 +63,7 @@ frmSelezioneMacro::frmSelezioneMacro(QWidget *parent)
     setBodyLayout(body, QStringLiteral("gifMacro.gif"));
     setFixedSize(640, 460);
 
-    // A code field typed in looks up when it is left (or with Enter).
-    const std::pair<QLineEdit *, Code> codes[] = {
-        {txtID, Code::Key}, {txtCodiceInterno, Code::InternalCode}, {txtCodiceABarre, Code::Barcode}};
-    for (auto [edit, code] : codes) {
-        connect(edit, &QLineEdit::textEdited, this, [this, code = code] { m_pending = code; });
-        connect(edit, &QLineEdit::editingFinished, this, [this, code = code] {
-            if (m_pending == code)
-                lookUp(code);
-        });
-    }
-    connect(cmbDescrizione, &QComboBox::activated, this, &frmSelezioneMacro::chooseDescription);
+    connect(m_codes, &ItemLookupPanel::lookUpRequested, this, &frmSelezioneMacro::lookUp);
 }
 
 frmSelezioneMacro::~frmSelezioneMacro() = default;
@@ -108,7 +80,7 @@ void frmSelezioneMacro::fnInit(const QVariant &)
     fillDescriptions();
     txtQuantita->setText(QStringLiteral("1"));
     showMacro(std::nullopt);
-    m_pending.reset();
+    m_codes->forgetPending();
     m_handed = 0;
 }
 
@@ -116,16 +88,14 @@ void frmSelezioneMacro::fnApplyLanguage(const QString &languageFile)
 {
     DialogForm::fnApplyLanguage(languageFile);
     const core::LanguageSection lang(objectName(), languageFile);
-    lblID->setText(lang.text("Codice", "Codice"));
-    lblCodiceInterno->setText(lang.text("Codice Interno", "Codice Interno"));
-    lblCodiceABarre->setText(lang.text("Codice a Barre", "Codice a Barre"));
-    lblDescrizione->setText(lang.text("Descrizione", "Descrizione"));
+    m_codes->applyTexts(lang);
     lblQuantita->setText(lang.text("Quantita", "Q.tà"));
     lblSubLista->setText(lang.text("Sub Lista", "Voci Associate"));
     // The first column shows the line's price-list item.
     m_linesModel->setColumns({QStringLiteral("IDVoceDiListino"), QStringLiteral("sCodiceInterno"), QStringLiteral("sDescrizione"),
                               QStringLiteral("dPrezzo")},
-                             {lblID->text(), lblCodiceInterno->text(), lblDescrizione->text(), lang.text("Prezzo", "Prezzo")});
+                             {m_codes->keyLabel()->text(), lang.text("Codice Interno", "Codice Interno"),
+                              m_codes->descriptionLabel()->text(), lang.text("Prezzo", "Prezzo")});
 }
 
 qint32 frmSelezioneMacro::macroKey() const
@@ -136,16 +106,14 @@ qint32 frmSelezioneMacro::macroKey() const
 void frmSelezioneMacro::fillDescriptions()
 {
     if (fnSetRecordSource(dcMacro, pricelist::macrosSource()))
-        fnFillComboFromRows(cmbDescrizione, dcMacro, QStringLiteral("IDMacro"), QStringLiteral("sDescrizione"));
+        fnFillComboFromRows(m_codes->descriptionList(), dcMacro, QStringLiteral("IDMacro"), QStringLiteral("sDescrizione"));
     else
-        cmbDescrizione->clear();
+        m_codes->descriptionList()->clear();
 }
 
 void frmSelezioneMacro::lookUp(Code code)
 {
-    m_pending.reset();
-    QLineEdit *edit = code == Code::Key ? txtID : code == Code::InternalCode ? txtCodiceInterno : txtCodiceABarre;
-    const QString text = edit->text().trimmed();
+    const QString text = m_codes->text(code);
     if (text.isEmpty()) {
         showMacro(std::nullopt);
         return;
@@ -172,30 +140,17 @@ void frmSelezioneMacro::lookUp(Code code)
     }
 }
 
-void frmSelezioneMacro::chooseDescription(int)
-{
-    const int key = fnSelectedItemData(cmbDescrizione);
-    txtID->setText(key > 0 ? QString::number(key) : QString());
-    lookUp(Code::Key);
-}
-
 void frmSelezioneMacro::showMacro(const std::optional<pricelist::Macro> &macro)
 {
     m_lines.clear();
     if (macro) {
         m_key = macro->key;
-        txtID->setText(QString::number(macro->key));
-        txtCodiceInterno->setText(macro->internalCode);
-        txtCodiceABarre->setText(macro->barcode);
-        cmbDescrizione->setCurrentIndex(std::max(0, fnIndexOfItemData(cmbDescrizione, macro->key)));
+        m_codes->showFound(macro->key, macro->internalCode, macro->barcode);
         if (const archive::OpenResult db = archive::openArchive(); db.connection)
             m_lines = pricelist::MacroStore(*db.connection).lines(macro->key);
     } else {
         m_key.reset();
-        txtID->clear();
-        txtCodiceInterno->clear();
-        txtCodiceABarre->clear();
-        cmbDescrizione->setCurrentIndex(cmbDescrizione->count() > 0 ? 0 : -1);
+        m_codes->showNone();
     }
     fnSetRecordSource(dcVociAssociate, pricelist::macroLinesSource(m_key.value_or(-1)));
     grdMain->resizeColumnsToContents();
@@ -204,15 +159,14 @@ void frmSelezioneMacro::showMacro(const std::optional<pricelist::Macro> &macro)
 
 void frmSelezioneMacro::onOk()
 {
-    if (m_pending)
-        lookUp(*m_pending);
-    for (QLineEdit *f : {txtID, txtCodiceInterno, txtCodiceABarre, txtQuantita})
+    m_codes->runPending();
+    for (QLineEdit *f : {m_codes->keyField(), m_codes->internalCodeField(), m_codes->barcodeField(), txtQuantita})
         f->setText(f->text().trimmed());
     m_handed = 0;
 
     if (!m_key) {
-        fnMessage(QString::fromLatin1(msg::CampoOmesso), lblDescrizione->text(), this);
-        cmbDescrizione->setFocus();
+        fnMessage(QString::fromLatin1(msg::CampoOmesso), m_codes->descriptionLabel()->text(), this);
+        m_codes->descriptionList()->setFocus();
         return;
     }
     const QString quantity = txtQuantita->text();

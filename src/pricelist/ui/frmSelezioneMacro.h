@@ -2,6 +2,7 @@
 
 #include "archive/DataSource.h"
 #include "ui/DialogForm.h"
+#include "ui/pickers/ItemLookupPanel.h"
 #include "core/LineValues.h"
 
 #include <QPointer>
@@ -58,21 +59,19 @@ protected:
     void onOk() override;
 
 private:
-    enum class Code { Key, InternalCode, Barcode };
+    using Code = ItemLookupPanel::Code;
     void lookUp(Code code);
-    void chooseDescription(int index);
     void showMacro(const std::optional<pricelist::Macro> &macro);
     void fillDescriptions();
 
     std::optional<qint32> m_key;
     QVector<LineValues> m_lines;
-    std::optional<Code> m_pending; // the code field typed in since its last look-up
     int m_handed = 0;
     bool m_showing = false;
 
-    QLabel *lblID, *lblCodiceInterno, *lblCodiceABarre, *lblDescrizione, *lblQuantita, *lblSubLista;
-    QLineEdit *txtID, *txtCodiceInterno, *txtCodiceABarre, *txtQuantita;
-    QComboBox *cmbDescrizione;
+    ItemLookupPanel *m_codes; // txtID, txtCodiceInterno, txtCodiceABarre, cmbDescrizione
+    QLabel *lblQuantita, *lblSubLista;
+    QLineEdit *txtQuantita;
     QTableView *grdMain;
     DataSourceModel *m_linesModel;
 };

@@ -49,10 +49,6 @@ frmCaricoScarico::frmCaricoScarico(QWidget *parent)
     cmdAnnulla->setObjectName(QStringLiteral("cmdChiudi"));
 
     lblOperazione = newLabel("lblOperazione");
-    lblID = newLabel("lblID");
-    lblCodiceInterno = newLabel("lblCodiceInterno");
-    lblCodiceABarre = newLabel("lblCodiceABarre");
-    lblDescrizione = newLabel("lblDescrizione");
     lblMagazzino = newLabel("lblMagazzino");
     lblPrezzo = newLabel("lblPrezzo");
     lblQuantita = newLabel("lblQuantita");
@@ -73,13 +69,7 @@ frmCaricoScarico::frmCaricoScarico(QWidget *parent)
 
     cmbOperazione = newCombo("cmbOperazione");
     cmbOperazione->setStyleSheet(QStringLiteral("QComboBox { color: white; background: grey; }"));
-    txtID = newField("txtID", "Integer", 6);
-    txtID->setAlignment(Qt::AlignCenter);
-    txtCodiceInterno = newField("txtCodiceInterno", "Serial", 10);
-    txtCodiceABarre = newField("txtCodiceABarre", "Integer", 13);
-    txtCodiceABarre->setMinimumWidth(txtCodiceABarre->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 15);
-    cmbDescrizione = newCombo("cmbDescrizione");
-    cmbDescrizione->setMinimumContentsLength(30);
+    m_codes = new ItemLookupPanel(this, {});
     cmbMagazzino = newCombo("cmbMagazzino");
     for (int w = 1; w <= warehouse::WarehouseCount; ++w)
         cmbMagazzino->addItem(QString::number(w), w);
@@ -101,9 +91,7 @@ frmCaricoScarico::frmCaricoScarico(QWidget *parent)
     m_movementsModel = new DataSourceModel(&dcMovimenti, this);
     grdMovimenti->setModel(m_movementsModel);
 
-    for (auto [l, f] : {std::pair<QLabel *, QWidget *>{lblOperazione, cmbOperazione}, {lblID, txtID},
-                        {lblCodiceInterno, txtCodiceInterno}, {lblCodiceABarre, txtCodiceABarre},
-                        {lblDescrizione, cmbDescrizione}, {lblMagazzino, cmbMagazzino}, {lblPrezzo, txtPrezzo},
+    for (auto [l, f] : {std::pair<QLabel *, QWidget *>{lblOperazione, cmbOperazione}, {lblMagazzino, cmbMagazzino}, {lblPrezzo, txtPrezzo},
                         {lblQuantita, txtQuantita}, {lblTotale, txtTotale}, {lblUnitaDiMisura, cmbUnitaDiMisura},
                         {lblAliquotaIVA, cmbAliquotaIVA}})
         l->setBuddy(f);
@@ -114,14 +102,8 @@ frmCaricoScarico::frmCaricoScarico(QWidget *parent)
     grid->addWidget(cmbOperazione, 0, 1);
     grid->addWidget(lblMagazzino, 0, 2);
     grid->addWidget(cmbMagazzino, 0, 3);
-    grid->addWidget(lblID, 1, 0);
-    grid->addWidget(txtID, 1, 1);
-    grid->addWidget(lblCodiceInterno, 1, 2);
-    grid->addWidget(txtCodiceInterno, 1, 3);
-    grid->addWidget(lblCodiceABarre, 1, 4);
-    grid->addWidget(txtCodiceABarre, 1, 5);
-    grid->addWidget(lblDescrizione, 2, 0);
-    grid->addWidget(cmbDescrizione, 2, 1, 1, 5);
+    m_codes->placeCodes(grid, 1);
+    m_codes->placeDescriptions(grid, 2, 5);
     grid->addWidget(lblPrezzo, 3, 0);
     grid->addWidget(txtPrezzo, 3, 1);
     grid->addWidget(lblQuantita, 3, 2);
@@ -141,21 +123,7 @@ frmCaricoScarico::frmCaricoScarico(QWidget *parent)
     setBodyLayout(body, QStringLiteral("gifMovimentazione.gif"));
     setFixedSize(700, 540);
 
-    // A code field typed in looks up when it is left (or with Enter).
-    const std::pair<QLineEdit *, Code> codes[] = {
-        {txtID, Code::Key}, {txtCodiceInterno, Code::InternalCode}, {txtCodiceABarre, Code::Barcode}};
-    for (auto [edit, code] : codes) {
-        connect(edit, &QLineEdit::textEdited, this, [this, code = code] { m_pending = code; });
-        connect(edit, &QLineEdit::editingFinished, this, [this, code = code] {
-            if (m_pending == code)
-                lookUp(code);
-        });
-    }
-    connect(cmbDescrizione, &QComboBox::activated, this, [this] {
-        const int key = fnSelectedItemData(cmbDescrizione);
-        txtID->setText(key > 0 ? QString::number(key) : QString());
-        lookUp(Code::Key);
-    });
+    connect(m_codes, &ItemLookupPanel::lookUpRequested, this, &frmCaricoScarico::lookUp);
     connect(cmbUnitaDiMisura, &QComboBox::currentIndexChanged, this,
             [this] { txtIDUnitaDiMisura->setText(QString::number(fnSelectedItemData(cmbUnitaDiMisura))); });
     connect(cmbAliquotaIVA, &QComboBox::currentIndexChanged, this,
@@ -172,7 +140,7 @@ frmCaricoScarico::frmCaricoScarico(QWidget *parent)
             lblUpdated->setVisible(true);
         }
     });
-    for (QLineEdit *typed : {txtID, txtCodiceInterno, txtCodiceABarre, txtQuantita})
+    for (QLineEdit *typed : {m_codes->keyField(), m_codes->internalCodeField(), m_codes->barcodeField(), txtQuantita})
         connect(typed, &QLineEdit::textEdited, this, [this] {
             if (!m_blink.isActive())
                 lblUpdated->setVisible(false);
@@ -189,8 +157,8 @@ void frmCaricoScarico::fnInit(const QVariant &)
         centreIn(screen->availableGeometry());
 
     if (fnSetRecordSource(dcVoci, pricelist::stockedItemsSource()))
-        fnFillComboFromRows(cmbDescrizione, dcVoci, QStringLiteral("IDVoceDiListino"), QStringLiteral("sDescrizione"));
-    cmbDescrizione->model()->sort(0);
+        fnFillComboFromRows(m_codes->descriptionList(), dcVoci, QStringLiteral("IDVoceDiListino"), QStringLiteral("sDescrizione"));
+    m_codes->descriptionList()->model()->sort(0);
     if (fnSetRecordSource(dcAliquoteIVA, pricelist::vatRatesSource(pricelist::ListOrder::ByKey)))
         fnFillComboFromRows(cmbAliquotaIVA, dcAliquoteIVA, QStringLiteral("IDAliquotaIVA"), QStringLiteral("dPercentuale"));
     if (dcAliquoteIVA.connection())
@@ -201,7 +169,7 @@ void frmCaricoScarico::fnInit(const QVariant &)
     cmbMagazzino->setCurrentIndex(0);
     txtQuantita->setText(QStringLiteral("1"));
     showItem(std::nullopt);
-    m_pending.reset();
+    m_codes->forgetPending();
 }
 
 void frmCaricoScarico::fnApplyLanguage(const QString &languageFile)
@@ -209,10 +177,7 @@ void frmCaricoScarico::fnApplyLanguage(const QString &languageFile)
     DialogForm::fnApplyLanguage(languageFile);
     const core::LanguageSection lang(objectName(), languageFile);
     lblOperazione->setText(lang.text("Operazione", "Operazione"));
-    lblID->setText(lang.text("Codice", "Codice"));
-    lblCodiceInterno->setText(lang.text("Codice Interno", "Codice Interno"));
-    lblCodiceABarre->setText(lang.text("Codice a Barre", "Codice a Barre"));
-    lblDescrizione->setText(lang.text("Descrizione", "Descrizione"));
+    m_codes->applyTexts(lang);
     lblPrezzo->setText(lang.text("Prezzo", "Prezzo"));
     lblQuantita->setText(lang.text("Quantita", "Q.tà"));
     lblTotale->setText(lang.text("Totale", "Totale"));
@@ -236,22 +201,20 @@ void frmCaricoScarico::fnApplyLanguage(const QString &languageFile)
 
 void frmCaricoScarico::lookUp(Code code)
 {
-    m_pending.reset();
     const archive::OpenResult db = archive::openArchive();
     if (!db.connection) {
         showItem(std::nullopt);
         return;
     }
     const pricelist::ItemLookup lookup(*db.connection, pricelist::ItemLookup::Scope::StockedItems);
-    const QString id = txtID->text().trimmed();
+    const QString id = m_codes->text(Code::Key);
     switch (code) {
     case Code::Key:
         showItem(lookup.byKey(id.toInt()));
         break;
     case Code::InternalCode:
     case Code::Barcode: {
-        QLineEdit *edit = code == Code::InternalCode ? txtCodiceInterno : txtCodiceABarre;
-        const QString text = edit->text().trimmed();
+        const QString text = m_codes->text(code);
         if (text.isEmpty() && !id.isEmpty())
             return; // a code emptied while an item is shown: the item stays
         showItem(code == Code::InternalCode ? lookup.byInternalCode(text) : lookup.byBarcode(text));
@@ -264,20 +227,14 @@ void frmCaricoScarico::showItem(const std::optional<pricelist::PriceItem> &item)
 {
     m_item = item;
     if (item) {
-        txtID->setText(QString::number(item->key));
-        txtCodiceInterno->setText(item->internalCode);
-        txtCodiceABarre->setText(item->barcode);
-        cmbDescrizione->setCurrentIndex(std::max(0, fnIndexOfItemData(cmbDescrizione, item->key)));
+        m_codes->showFound(item->key, item->internalCode, item->barcode);
         txtPrezzo->setText(values::formatNumber(item->price));
         cmbAliquotaIVA->setCurrentIndex(std::max(0, fnIndexOfItemData(cmbAliquotaIVA, item->vatKey)));
         cmbUnitaDiMisura->setCurrentIndex(std::max(0, fnIndexOfItemData(cmbUnitaDiMisura, item->unitKey)));
         txtIDAliquotaIVA->setText(QString::number(item->vatKey));
         txtIDUnitaDiMisura->setText(QString::number(item->unitKey));
     } else {
-        txtID->clear();
-        txtCodiceInterno->clear();
-        txtCodiceABarre->clear();
-        cmbDescrizione->setCurrentIndex(cmbDescrizione->count() > 0 ? 0 : -1);
+        m_codes->showNone();
         txtPrezzo->setText(QStringLiteral("0"));
         cmbAliquotaIVA->setCurrentIndex(cmbAliquotaIVA->count() > 0 ? 0 : -1);
         cmbUnitaDiMisura->setCurrentIndex(cmbUnitaDiMisura->count() > 0 ? 0 : -1);
@@ -306,14 +263,13 @@ void frmCaricoScarico::updateTotal()
 
 void frmCaricoScarico::onOk()
 {
-    if (m_pending)
-        lookUp(*m_pending);
-    for (QLineEdit *f : {txtID, txtCodiceInterno, txtCodiceABarre, txtPrezzo, txtQuantita})
+    m_codes->runPending();
+    for (QLineEdit *f : {m_codes->keyField(), m_codes->internalCodeField(), m_codes->barcodeField(), txtPrezzo, txtQuantita})
         f->setText(f->text().trimmed());
 
     if (!m_item) { // no item found (an item added elsewhere since the list was filled is found by its codes)
-        fnMessage(QString::fromLatin1(msg::CampoOmesso), lblDescrizione->text(), this);
-        cmbDescrizione->setFocus();
+        fnMessage(QString::fromLatin1(msg::CampoOmesso), m_codes->descriptionLabel()->text(), this);
+        m_codes->descriptionList()->setFocus();
         return;
     }
     if (!numberIn(txtPrezzo->text())) {
@@ -354,7 +310,7 @@ void frmCaricoScarico::onOk()
     case warehouse::MoveResult::NoStock:
         // Deleted or changed into an item without stock at another workstation meanwhile.
         showItem(std::nullopt);
-        fnMessage(QString::fromLatin1(msg::NonTrovato), lblDescrizione->text(), this);
+        fnMessage(QString::fromLatin1(msg::NonTrovato), m_codes->descriptionLabel()->text(), this);
         return;
     default:
         fnMessage(QString::fromLatin1(msg::NonRiuscita), windowTitle(), this);

@@ -3,6 +3,7 @@
 #include "archive/DataSource.h"
 #include "pricelist/PriceItem.h"
 #include "ui/DialogForm.h"
+#include "ui/pickers/ItemLookupPanel.h"
 #include "warehouse/StockMovements.h"
 
 #include <QTimer>
@@ -42,7 +43,7 @@ protected:
     void onOk() override;
 
 private:
-    enum class Code { Key, InternalCode, Barcode };
+    using Code = ItemLookupPanel::Code;
     void lookUp(Code code);
     void showItem(const std::optional<pricelist::PriceItem> &item);
     void showMovements();
@@ -52,16 +53,15 @@ private:
     std::optional<pricelist::PriceItem> m_item;
     // The VAT rate and unit the lists showed for the item: only a change made there is written.
     qint32 m_shownVatKey = 0, m_shownUnitKey = 0;
-    std::optional<Code> m_pending; // the code field typed in since its last look-up
     warehouse::MovementTexts m_texts;
     QTimer m_blink;
     int m_blinkCount = 0;
 
-    QLabel *lblOperazione, *lblID, *lblCodiceInterno, *lblCodiceABarre, *lblDescrizione, *lblMagazzino, *lblPrezzo,
-        *lblQuantita, *lblTotale, *lblUnitaDiMisura, *lblAliquotaIVA, *lblSubMovimenti, *lblUpdated;
-    QComboBox *cmbOperazione, *cmbDescrizione, *cmbMagazzino, *cmbUnitaDiMisura, *cmbAliquotaIVA;
-    QLineEdit *txtID, *txtCodiceInterno, *txtCodiceABarre, *txtPrezzo, *txtQuantita, *txtTotale, *txtIDUnitaDiMisura,
-        *txtIDAliquotaIVA;
+    QLabel *lblOperazione, *lblMagazzino, *lblPrezzo, *lblQuantita, *lblTotale, *lblUnitaDiMisura, *lblAliquotaIVA,
+        *lblSubMovimenti, *lblUpdated;
+    QComboBox *cmbOperazione, *cmbMagazzino, *cmbUnitaDiMisura, *cmbAliquotaIVA;
+    ItemLookupPanel *m_codes; // txtID, txtCodiceInterno, txtCodiceABarre, cmbDescrizione
+    QLineEdit *txtPrezzo, *txtQuantita, *txtTotale, *txtIDUnitaDiMisura, *txtIDAliquotaIVA;
     QTableView *grdMovimenti;
     DataSourceModel *m_movementsModel;
 };
