@@ -1,4 +1,5 @@
 #include "archive/DataSource.h"
+#include "archive/AuditTrail.h"
 
 #include "base/Values.h"
 
@@ -150,6 +151,63 @@ bool DataSource::bof() const
 bool DataSource::eof() const
 {
     return m_rows.rowCount() == 0 || m_position >= m_rows.rowCount();
+}
+
+void DataSource::setAuditWindow(const QString &window)
+{
+    if (m_auditWindow.isEmpty() && !window.isEmpty())
+        connect(this, &DataSource::currentChanged, this, &DataSource::noteCurrentRead);
+    m_auditWindow = window;
+}
+
+void DataSource::noteCurrentRead()
+{
+    if (m_auditWindow.isEmpty() || !m_connection || m_editMode != EditMode::None || !hasCurrent() || m_deletedRow >= 0
+        || !audit::isReadRecorded(m_table))
+        return;
+    const int keyColumn = fieldIndex(m_keyField);
+    if (keyColumn < 0)
+        return;
+    const QVector<QVariant> row = m_rows.row(m_position);
+    const qint64 key = row.value(keyColumn).toLongLong();
+    QStringList fields;
+    for (const ColumnInfo &column : std::as_const(m_columns))
+        fields << column.name;
+    audit::noteRead(m_connection, m_auditWindow, m_table, key, qMax(0, audit::personOfRow(*m_connection, m_table, key, fields, row)));
+}
+
+bool DataSource::recordWrite(int action, const QVariant &key, const QVector<QVariant> &before, const QVector<QVariant> &after,
+                             const QVector<int> &changed)
+{
+    if (!m_tableDef || !audit::isRecorded(*m_connection, m_table))
+        return true;
+    QStringList fields;
+    QVector<QVariant> was, now;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (!m_tableColumn.value(i) || (!changed.isEmpty() && !changed.contains(i)))
+            continue;
+        const FieldDef *def = m_tableDef->field(m_columns[i].name);
+        fields << (def ? def->name : m_columns[i].name);
+        if (!before.isEmpty())
+            was << before.value(i);
+        if (!after.isEmpty())
+            now << after.value(i);
+    }
+    // The person from the whole row (its patient may be a field that did not change).
+    const QVector<QVariant> &whole = after.isEmpty() ? before : after;
+    QStringList allFields;
+    QVector<QVariant> allValues;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_tableColumn.value(i)) {
+            allFields << m_columns[i].name;
+            allValues << whole.value(i);
+        }
+    }
+    const qint32 person = audit::personOfRow(*m_connection, m_tableDef->name, key.toLongLong(), allFields, allValues);
+    if (person < 0)
+        return false;
+    return audit::recordRow(*m_connection, m_auditWindow, m_tableDef->name, key.toLongLong(), audit::Action(action), person,
+                            audit::changesBetween(fields, was, now));
 }
 
 void DataSource::setPosition(int position)
@@ -469,6 +527,7 @@ bool DataSource::update()
 
     QVariant key = stored[keyColumn];
     const QVector<QVariant> before = adding ? QVector<QVariant>() : m_rows.row(m_position);
+    QVector<int> changedColumns; // of an edited row
     if (adding) {
         // Fields the window never assigned are not written, so they take the table's defaults; a field
         // assigned empty is stored empty.
@@ -502,6 +561,7 @@ bool DataSource::update()
             if (m_tableColumn.value(i) && !sameValue(stored[i], before.value(i))) {
                 sets << QLatin1Char('[') + m_columns[i].name + QLatin1String("] = ?");
                 values << stored[i];
+                changedColumns << i;
             }
         }
         if (!sets.isEmpty()) {
@@ -522,6 +582,9 @@ bool DataSource::update()
     bool found = false;
     if (!readStored(key, row, found) || !found)
         return fail(WriteError::Failed, found ? m_connection->lastErrorText() : QStringLiteral("the written row cannot be read"));
+    if ((adding || !changedColumns.isEmpty())
+        && !recordWrite(int(adding ? audit::Action::New : audit::Action::Change), key, before, row, changedColumns))
+        return engineFailure();
     if (!tx.commit())
         return fail(WriteError::Failed, m_connection->lastErrorText());
 
@@ -587,6 +650,9 @@ bool DataSource::deleteCurrent()
     for (int i = 0; i < m_columns.size(); ++i)
         if (m_tableColumn.value(i) && !sameValue(current.value(i), before.value(i)))
             return fail(WriteError::Changed, QStringLiteral("the row was changed since it was read"));
+    // Recorded before the row goes, while the rows it refers to can still be read.
+    if (!recordWrite(int(audit::Action::Delete), key, before, {}))
+        return fail(WriteError::Failed, m_connection->lastErrorText());
     if (!m_connection->execute(QStringLiteral("DELETE FROM [%1] WHERE [%2] = ?").arg(m_table, m_keyField), {key}))
         return fail(WriteError::Failed, m_connection->lastErrorText());
     if (m_connection->changedRows() == 0)

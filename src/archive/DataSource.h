@@ -41,6 +41,13 @@ public:
     QString tableName() const { return m_table; }
     QString keyField() const { return m_keyField; }
 
+    // The window whose rows these are, as the activity register names it (archive/AuditTrail.h). Every
+    // row the data source adds, changes or deletes in a table of the practice archive is recorded in the
+    // register inside the same transaction; with a window set, opening a chart, a prescription or an
+    // X-ray (its row becoming current) is recorded as a read.
+    void setAuditWindow(const QString &window);
+    QString auditWindow() const { return m_auditWindow; }
+
     // Re-runs the record source; the current row becomes the first one. False on error (rows emptied).
     bool refresh();
 
@@ -124,10 +131,17 @@ private:
     // is there.
     bool readStored(const QVariant &key, QVector<QVariant> &row, bool &found);
     int rowOfKey(const QVariant &key, int hint) const;
+    // Records a write of the row `key` in the activity register (a no-op for tables it does not keep);
+    // `before` empty for a new row, `after` empty for a deleted one, `changed` the columns written (all
+    // when empty). False when the engine refused.
+    bool recordWrite(int action, const QVariant &key, const QVector<QVariant> &before, const QVector<QVariant> &after,
+                     const QVector<int> &changed = {});
+    void noteCurrentRead();
     // Keeps the change of the rows undoable until the open transaction level ends.
     void undoOnRollback(std::function<void(DataSource &)> undo);
 
     ConnectionPtr m_connection;
+    QString m_auditWindow;
     QString m_source;
     QString m_table;
     QString m_keyField;

@@ -20,7 +20,7 @@ bool keptByTriggers(const Connection &c)
 
 bool hasIntegerKey(const TableDef &t)
 {
-    if (t.keyField.isEmpty())
+    if (t.keyField.isEmpty() || t.appendOnly)
         return false;
     const FieldDef *f = t.field(t.keyField);
     return f && (f->kind == FieldKind::Key || f->kind == FieldKind::Long);

@@ -238,6 +238,34 @@ QString PostgresDialect::prefixRange(const QString &operand, const QString &pref
     return range;
 }
 
+QStringList PostgresDialect::appendOnlyGuards(const TableDef &t) const
+{
+    // The program's role (the owner of the tables it made) keeps only SELECT and INSERT on the table, and
+    // the triggers refuse a change, a deletion and an emptying to every role, the server's administrator
+    // included. TRIGGER stays granted: the schema update replaces the triggers at each run.
+    return {
+        QStringLiteral("CREATE OR REPLACE FUNCTION clinora_refuse_change() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$f$BEGIN RAISE EXCEPTION '%: rows are only ever added, never changed or deleted', TG_TABLE_NAME "
+                       "USING ERRCODE = 'insufficient_privilege'; END$f$"),
+        QStringLiteral("CREATE OR REPLACE TRIGGER [clinora_ro_%1] BEFORE UPDATE OR DELETE ON [%1] FOR EACH ROW "
+                       "EXECUTE FUNCTION clinora_refuse_change()")
+            .arg(t.name),
+        QStringLiteral("CREATE OR REPLACE TRIGGER [clinora_ro_truncate_%1] BEFORE TRUNCATE ON [%1] FOR EACH STATEMENT "
+                       "EXECUTE FUNCTION clinora_refuse_change()")
+            .arg(t.name),
+        QStringLiteral("REVOKE ALL ON [%1] FROM PUBLIC").arg(t.name),
+        QStringLiteral("REVOKE UPDATE, DELETE, TRUNCATE ON [%1] FROM CURRENT_USER").arg(t.name),
+    };
+}
+
+QString PostgresDialect::lockAppend(const QString &table) const
+{
+    // A lock of the transaction that needs no right on the table (LOCK TABLE would need UPDATE): the same
+    // number on every workstation, from the table's name.
+    const qint64 id = qint64(qChecksum(table.toLower().toUtf8())) | (qint64(0x636c6e) << 24);
+    return QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(id);
+}
+
 QString PostgresDialect::lockKeys(const QString &table) const
 {
     return QStringLiteral("LOCK TABLE [%1] IN SHARE ROW EXCLUSIVE MODE").arg(table);

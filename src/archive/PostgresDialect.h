@@ -43,6 +43,8 @@ public:
     QString triggerNames() const override;
     QStringList freeKeyTriggers(const TableDef &table, const QString &ranges, const QStringList &names) const override;
     QString dropTrigger(const TableDef &table, const QString &name) const override;
+    QStringList appendOnlyGuards(const TableDef &table) const override;
+    QString lockAppend(const QString &table) const override;
     QString quickCheck() const override { return QStringLiteral("SELECT 'ok'"); }
     // Every table tells of its changes with a notification at commit (the trigger clinora_notify); the
     // connection listens and counts those of other connections. This statement reads that count

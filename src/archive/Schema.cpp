@@ -548,6 +548,31 @@ TableDef tblModelliMessaggio()
                   memoField("sCorpo")});
 }
 
+// Who did what to which row, when and where: one row an event, only ever added (archive/AuditTrail.h).
+// sCampi holds the fields an event touched as JSON (name, value before, value after).
+TableDef tblRegistroAttivita()
+{
+    TableDef def = table(schema::AuditTable, "IDRegistroAttivita",
+                         {
+                             keyField("IDRegistroAttivita"),
+                             dateField("dtData"),
+                             timeField("tmOra"),
+                             longField("IDUtente"),   // tblAzienda.IDAzienda of the account logged in
+                             textField("sUtente", 30), // its user name, as it was then
+                             textField("sPostazione", 64),
+                             textField("sFinestra", 40),
+                             textField("sTabella", 40),
+                             longField("lChiave"),    // the key of the row in sTabella
+                             longField("IDPaziente"), // the person the row belongs to (0: none)
+                             textField("sAzione", 12),
+                             memoField("sCampi"),
+                         },
+                         {{QStringLiteral("IDPaziente")}, {QStringLiteral("dtData")},
+                          {QStringLiteral("sTabella"), QStringLiteral("lChiave")}});
+    def.appendOnly = true;
+    return def;
+}
+
 QList<TableDef> buildArchiveTables()
 {
     return {
@@ -559,6 +584,7 @@ QList<TableDef> buildArchiveTables()
         tblRighe(),          tblAcconti(),          tblMovimentiCassa(),     tblMovimentiMagazzino(),
         tblEMail(),          tblDestinatari(),      tblImpostazioniTS(),     tblInviiTS(),
         tblDocumentiInviatiTS(), tblTipiRichiamo(),     tblRichiami(),           tblModelliMessaggio(),
+        tblRegistroAttivita(),
     };
 }
 

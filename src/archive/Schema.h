@@ -31,6 +31,9 @@ struct TableDef
     QString keyField;       // the key; empty when the table has none
     QList<FieldDef> fields; // in stored order, the key first
     QList<IndexDef> indexes; // besides "PrimaryKey" on the key, which every keyed table has
+    // Rows are only ever added: the engine refuses to change or delete them (SqlDialect::appendOnlyGuards),
+    // and the free-key bookkeeping leaves the table alone (its keys only grow).
+    bool appendOnly = false;
 
     const FieldDef *field(const QString &name) const; // found without letter case; null when absent
     int fieldIndex(const QString &name) const;        // -1 when absent
@@ -51,8 +54,11 @@ namespace schema {
 inline constexpr int DocumentVatSlots = 5;
 inline constexpr int DocumentWordingSlots = 4;
 
-// The tables of the practice archive: the 26 of the practice, the 3 of the health-expense transmission
-// and the 3 of recalls and reminders.
+// The table of the archive's activity register (archive/AuditTrail.h).
+inline constexpr auto AuditTable = "tblRegistroAttivita";
+
+// The tables of the practice archive: the 26 of the practice, the 3 of the health-expense transmission,
+// the 3 of recalls and reminders and the activity register.
 const QList<TableDef> &archiveTables();
 
 // The tables of the print archive (plain field names, `ID` first).

@@ -62,6 +62,11 @@ SchemaUpdateResult updateSchema(Connection &c, const QList<TableDef> &tables)
                 return fail();
             result.indexesCreated << d.indexName(t, i);
         }
+        if (t.appendOnly) {
+            for (const QString &guard : d.appendOnlyGuards(t))
+                if (!c.execute(guard))
+                    return fail();
+        }
     }
     if (!tx.commit())
         return fail();

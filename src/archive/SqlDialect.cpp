@@ -160,6 +160,20 @@ QString SqlDialect::dropTrigger(const TableDef &, const QString &name) const
     return QStringLiteral("DROP TRIGGER IF EXISTS [%1]").arg(name);
 }
 
+QStringList SqliteDialect::appendOnlyGuards(const TableDef &t) const
+{
+    // A DELETE without WHERE goes through the trigger too: SQLite empties a table at once only when it has
+    // no triggers.
+    QStringList statements;
+    for (const char *what : {"UPDATE", "DELETE"}) {
+        const QString verb = QString::fromLatin1(what);
+        statements << QStringLiteral("CREATE TRIGGER IF NOT EXISTS [clinora_ro_%1_%2] BEFORE %3 ON [%2] "
+                                     "BEGIN SELECT RAISE(ABORT, '%2: rows are only ever added, never changed or deleted'); END")
+                          .arg(verb.toLower(), t.name, verb);
+    }
+    return statements;
+}
+
 namespace {
 
 // The statements that keep the ranges of `t` in `ranges` when the key `k` ("NEW.[key]") becomes a key.

@@ -72,6 +72,15 @@ public:
     virtual QStringList freeKeyTriggers(const TableDef &, const QString &, const QStringList &) const { return {}; }
     virtual QString dropTrigger(const TableDef &table, const QString &name) const;
 
+    // The statements that make the engine refuse every change and deletion of the rows of `table`
+    // (TableDef::appendOnly), whoever writes: made by the schema update, again at each run (they replace
+    // what is there).
+    virtual QStringList appendOnlyGuards(const TableDef &table) const = 0;
+    // Inside a write transaction, the statement that serialises the writers of the append-only `table`
+    // until the transaction ends (taken before its next key is read); empty when the transaction already
+    // holds the lock.
+    virtual QString lockAppend(const QString &table) const = 0;
+
     // The statement of the engine's quick integrity check; its rows read "ok" when nothing is wrong.
     virtual QString quickCheck() const = 0;
 
@@ -105,6 +114,8 @@ public:
     QString createFreeKeyTable(const QString &ranges) const override;
     QString triggerNames() const override;
     QStringList freeKeyTriggers(const TableDef &table, const QString &ranges, const QStringList &names) const override;
+    QStringList appendOnlyGuards(const TableDef &table) const override;
+    QString lockAppend(const QString &) const override { return {}; }
     QString quickCheck() const override { return QStringLiteral("PRAGMA quick_check"); }
     QString changeCounter() const override { return QStringLiteral("PRAGMA data_version"); }
     ArchiveError errorKind(int engineCode) const override;

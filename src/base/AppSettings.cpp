@@ -79,6 +79,7 @@ void fnLoadPreferences(const QString &programFolder)
     s.ServerDatabase = fnReadIni(archiveSection, QLatin1String(settings::ServerDatabaseKey), QString(), s.IniFile).trimmed();
     s.ServerUser = fnReadIni(archiveSection, QLatin1String(settings::ServerUserKey), QString(), s.IniFile).trimmed();
     s.ServerSslMode = fnReadIni(archiveSection, QLatin1String(settings::ServerSslModeKey), QString(), s.IniFile).trimmed();
+    s.WorkstationName = fnReadIni(archiveSection, QLatin1String(settings::WorkstationNameKey), QString(), s.IniFile).trimmed();
     const auto seconds = [&](const char *key, int fallback) {
         bool ok = false;
         const int v = fnReadIni(archiveSection, QLatin1String(key), QString(), s.IniFile).trimmed().toInt(&ok);

@@ -42,6 +42,9 @@ struct AppSettingsRecord
     // in seconds (0: no limit).
     int ServerStatementTimeout = 30;
     int ServerResponseTimeout = 40;
+    // The name this workstation goes by in the activity register ([ARCHIVIO] Postazione; empty: the host's
+    // name).
+    QString WorkstationName;
     int TwipsPerPixelX = 15;
     int TwipsPerPixelY = 15;
 
@@ -72,6 +75,7 @@ inline constexpr auto ServerUserKey = "Utente";
 inline constexpr auto ServerSslModeKey = "SSLMode";
 inline constexpr auto ServerStatementTimeoutKey = "LimiteIstruzione";
 inline constexpr auto ServerResponseTimeoutKey = "LimiteRisposta";
+inline constexpr auto WorkstationNameKey = "Postazione";
 
 // The folder of the running executable; tests and tools may pass another one to fnLoadPreferences.
 QString defaultProgramFolder();

@@ -130,6 +130,33 @@ QString PgCluster::logTail(int lines) const
     return all.mid(qMax(0, int(all.size()) - lines)).join(QLatin1Char('\n'));
 }
 
+archive::ConnectionSettings PgCluster::createOwnedDatabase(const QString &name, const QString &owner)
+{
+    run(QStringLiteral("DO $d$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN CREATE ROLE \"%1\" LOGIN; "
+                       "END IF; END$d$")
+            .arg(owner));
+    run(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+    if (!run(QStringLiteral("CREATE DATABASE \"%1\" OWNER \"%2\" ENCODING 'UTF8' TEMPLATE template0").arg(name, owner)))
+        return {};
+    archive::ConnectionSettings s = settings(name);
+    s.user = owner;
+    return s;
+}
+
+int PgCluster::psql(const QString &database, const QString &role, const QString &sql, QString *output) const
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                                     QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(m_port),
+                                     QStringLiteral("-U"), role, QStringLiteral("-d"), database, QStringLiteral("-c"), sql});
+    if (!p.waitForFinished(60000))
+        return -1;
+    if (output)
+        *output = QString::fromUtf8(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
 archive::ConnectionSettings PgCluster::socketSettings(const QString &database) const
 {
     archive::ConnectionSettings s = settings(database);

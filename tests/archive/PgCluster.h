@@ -26,6 +26,12 @@ public:
     archive::ConnectionSettings settings(const QString &database) const;
     // The same through the cluster's local socket.
     archive::ConnectionSettings socketSettings(const QString &database) const;
+    // A new empty database owned by the role `owner` (made when missing, a login without the rights of an
+    // administrator), as a practice's server administrator makes it, and the settings that reach it as
+    // that role.
+    archive::ConnectionSettings createOwnedDatabase(const QString &name, const QString &owner);
+    // Runs `sql` with the psql client on `database` as `role`; its exit code, its output in `output`.
+    int psql(const QString &database, const QString &role, const QString &sql, QString *output = nullptr) const;
     // Runs one statement on the cluster's maintenance database; false on error.
     bool run(const QString &sql);
     // The end of the server's log, for the message of a failed test.

@@ -73,15 +73,15 @@ private slots:
         QCOMPARE(fnSqlLike(QStringLiteral("a*b?c#d[e'f%_")), QStringLiteral("a[*]b[?]c[#]d[[]e''f%_"));
     }
 
-    // A fresh archive holds the 32 tables, the shipped rows and the municipalities, and its bytes show
-    // none of them: the file is encrypted with the archive password.
+    // A fresh archive holds the 33 tables (the activity register among them), the shipped rows and the
+    // municipalities, and its bytes show none of them: the file is encrypted with the archive password.
     void freshArchive()
     {
         ArchiveFixture fx(true);
         QVERIFY(fx.ok());
         Connection &c = fx.db();
         QStringList tables = c.tableNames();
-        QCOMPARE(tables.size(), 32);
+        QCOMPARE(tables.size(), 33);
         for (const TableDef &t : schema::archiveTables()) {
             QVERIFY2(tables.contains(t.name), qPrintable(t.name));
             if (!t.keyField.isEmpty())

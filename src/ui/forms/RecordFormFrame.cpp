@@ -87,6 +87,7 @@ RecordForm::RecordForm(const FormSpec &spec, QWidget *parent)
     ui::KeyFilter::install(this);
 
     connect(&dcMain, &DataSource::currentChanged, this, [this] { onCurrentChanged(); });
+    dcMain.setAuditWindow(spec.name); // the activity register names the window of its saves and reads
 }
 
 RecordForm::~RecordForm() = default;

@@ -5,6 +5,7 @@
 #include "app/system/Pictures.h"
 #include "archive/Archive.h"
 #include "archive/ArchiveHelpers.h"
+#include "archive/AuditTrail.h"
 #include "archive/DataSource.h"
 #include "archive/PasswordHash.h"
 #include "ui/KeyValidator.h"
@@ -33,6 +34,7 @@ void setCurrentUser(const AccountRow &row)
     CurrentUser.Username = row.Username;
     CurrentUser.DisplayName = displayName(row.CognomeRS, row.Nome);
     CurrentUser.LoggedIn = true;
+    audit::setSession({row.IDAzienda, row.Username, QString()});
 }
 
 } // namespace app
