@@ -4,20 +4,27 @@
 #include "archive/ArchiveHelpers.h"
 #include "archive/Connection.h"
 #include "archive/Transaction.h"
+#include "core/ChildRowStore.h"
+
+#include <algorithm>
 
 #include <QHash>
 #include <QSet>
 
 namespace accounting {
 
-QList<DownPaymentValues> readDownPayments(Connection &c, const QString &where, const QVariantList &params, const QString &orderBy)
+QList<DownPaymentValues> readDownPayments(Connection &c, const QString &where, const QVariantList &params, const QString &orderBy,
+                                          bool *ok)
 {
     QList<DownPaymentValues> out;
     ResultSet rs;
-    if (!c.query(QStringLiteral("SELECT [IDAcconto], [dtData], [IDTipoPagamento], [dImporto], [sDescrizione], [sNote] "
-                                "FROM [tblAcconti] WHERE ")
-                     + where + QStringLiteral(" ORDER BY ") + orderBy,
-                 rs, params))
+    const bool read = c.query(QStringLiteral("SELECT [IDAcconto], [dtData], [IDTipoPagamento], [dImporto], [sDescrizione], [sNote] "
+                                             "FROM [tblAcconti] WHERE ")
+                                  + where + QStringLiteral(" ORDER BY ") + orderBy,
+                              rs, params);
+    if (ok)
+        *ok = read;
+    if (!read)
         return out;
     out.reserve(rs.rows.size());
     for (const QVector<QVariant> &row : std::as_const(rs.rows)) {
@@ -39,62 +46,101 @@ QList<DownPaymentValues> readPersonDownPayments(Connection &c, qint32 person, bo
                             {person}, QStringLiteral("[dtData], [IDAcconto]"));
 }
 
+forms::ChildTable personDownPaymentTable()
+{
+    forms::ChildTable t;
+    t.table = QStringLiteral("tblAcconti");
+    t.keyField = QStringLiteral("IDAcconto");
+    t.parentField = QStringLiteral("IDAnagrafica");
+    t.fields = {QStringLiteral("dtData"), QStringLiteral("IDTipoPagamento"), QStringLiteral("dImporto"),
+                QStringLiteral("sDescrizione"), QStringLiteral("sNote")};
+    t.newRowValues = {{QStringLiteral("IDDocumentoFiscale"), 0}, {QStringLiteral("IDPerAcconto"), 0},
+                      {QStringLiteral("IDMovimentoCassa"), 0}};
+    return t;
+}
+
+forms::ChildColumns<DownPaymentValues> downPaymentColumns()
+{
+    forms::ChildColumns<DownPaymentValues> c;
+    c.key = [](const DownPaymentValues &d) { return d.key; };
+    c.setKey = [](DownPaymentValues &d, qint32 key) { d.key = key; };
+    c.rowKey = [](DownPaymentValues &d) -> QString & { return d.rowKey; };
+    c.values = [](const DownPaymentValues &d) {
+        return QVariantList{d.date.isValid() ? QVariant(d.date) : QVariant(), d.paymentTypeKey, d.amount, d.description, d.notes};
+    };
+    return c;
+}
+
+namespace {
+
+DownPaymentValues downPaymentOf(const forms::ChildChange &change)
+{
+    DownPaymentValues d;
+    d.key = change.key;
+    d.date = change.after.value(0).toDate();
+    d.paymentTypeKey = change.after.value(1).toInt();
+    d.amount = change.after.value(2).toDouble();
+    d.description = change.after.value(3).toString();
+    d.notes = change.after.value(4).toString();
+    return d;
+}
+
+} // namespace
+
+bool writeOpenDownPayments(Connection &c, qint32 person, const QList<forms::ChildChange> &changes, QDate *receiptDay)
+{
+    if (changes.isEmpty())
+        return true;
+    Transaction tx(c);
+    if (!tx.isActive())
+        return false;
+    // The cash movements of the receipts of the stored ones the changes name.
+    QHash<qint32, qint32> movements;
+    const bool stored = std::any_of(changes.cbegin(), changes.cend(),
+                                    [](const forms::ChildChange &ch) { return ch.kind != forms::ChildChange::Kind::Insert; });
+    if (stored) {
+        ResultSet rs;
+        if (!c.query(QStringLiteral("SELECT [IDAcconto], [IDMovimentoCassa] FROM [tblAcconti] "
+                                    "WHERE [IDAnagrafica] = ? AND [bFatturato] = False"),
+                     rs, {person}))
+            return false;
+        for (const QVector<QVariant> &row : std::as_const(rs.rows))
+            movements.insert(row.at(0).toInt(), row.at(1).toInt());
+    }
+    forms::ChildRowStore store(c, personDownPaymentTable());
+    store.afterChange = [&](const forms::ChildChange &ch) {
+        switch (ch.kind) {
+        case forms::ChildChange::Kind::Remove:
+            // A down payment taken off the person was never received: its receipt leaves the cash book.
+            return deleteDownPaymentReceipt(c, movements.value(ch.key));
+        case forms::ChildChange::Kind::Update:
+            return updateDownPaymentReceipt(c, movements.value(ch.key), downPaymentOf(ch), person);
+        case forms::ChildChange::Kind::Insert: {
+            const DownPaymentValues d = downPaymentOf(ch);
+            if (writeDownPaymentReceipt(c, d, {ch.key, person, 0}) <= 0)
+                return false;
+            if (receiptDay)
+                *receiptDay = d.date;
+            return true;
+        }
+        case forms::ChildChange::Kind::Attach:
+            return false; // another person's down payment is never taken over
+        }
+        return false;
+    };
+    return store.write(person, changes) && tx.commit();
+}
+
 bool rewriteOpenDownPayments(Connection &c, qint32 person, const QList<DownPaymentValues> &downPayments, QDate *receiptDay)
 {
     Transaction tx(c);
     if (!tx.isActive())
         return false;
-    // What each stored open down payment keeps under the rewrite: the acknowledgement of a down-payment
-    // document (so that it is not offered to a second one) and the cash movement of its receipt.
-    struct Kept
-    {
-        qint32 acknowledged = 0;
-        qint32 movement = 0;
-    };
-    QHash<qint32, Kept> stored;
-    ResultSet rs;
-    if (!c.query(QStringLiteral("SELECT [IDAcconto], [IDPerAcconto], [IDMovimentoCassa] FROM [tblAcconti] "
-                                "WHERE [IDAnagrafica] = ? AND [bFatturato] = False"),
-                 rs, {person}))
-        return false;
-    for (const QVector<QVariant> &row : std::as_const(rs.rows))
-        stored.insert(row.at(0).toInt(), Kept{row.at(1).toInt(), row.at(2).toInt()});
-
-    if (!c.execute(QStringLiteral("DELETE FROM [tblAcconti] WHERE [IDAnagrafica] = ? AND [bFatturato] = False"), {person}))
-        return false;
-    // A down payment taken off the person was never received: its receipt leaves the cash book.
-    QSet<qint32> listed;
-    for (const DownPaymentValues &d : downPayments)
-        listed.insert(d.key);
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-        if (!listed.contains(it.key()) && !deleteDownPaymentReceipt(c, it.value().movement))
-            return false;
-
-    const QString insert = QStringLiteral(
-        "INSERT INTO [tblAcconti] ([IDAcconto], [dtData], [IDTipoPagamento], [dImporto], [sDescrizione], [sNote], "
-        "[IDAnagrafica], [IDDocumentoFiscale], [IDPerAcconto], [IDMovimentoCassa]) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?)");
-    for (const DownPaymentValues &d : downPayments) {
-        // A listed down payment keeps its key; a new one takes the smallest free key.
-        const bool known = d.key > 0 && stored.contains(d.key);
-        const qint32 key = known ? d.key : fnNextKey(c, QStringLiteral("tblAcconti"));
-        if (key <= 0)
-            return false;
-        const Kept kept = stored.value(d.key);
-        const QVariant date = d.date.isValid() ? QVariant(d.date) : QVariant();
-        if (!c.execute(insert, {key, date, d.paymentTypeKey, d.amount, d.description, d.notes, person, kept.acknowledged,
-                                known ? kept.movement : 0}))
-            return false;
-        if (known) {
-            if (!updateDownPaymentReceipt(c, kept.movement, d, person))
-                return false;
-        } else {
-            if (writeDownPaymentReceipt(c, d, {key, person, 0}) <= 0)
-                return false;
-            if (receiptDay)
-                *receiptDay = d.date;
-        }
-    }
-    return tx.commit();
+    bool ok = false;
+    const QList<DownPaymentValues> stored = readDownPayments(c, QStringLiteral("[IDAnagrafica] = ? AND [bFatturato] = False"), {person},
+                                                             QStringLiteral("[dtData], [IDAcconto]"), &ok);
+    return ok && writeOpenDownPayments(c, person, forms::changesTo(downPaymentColumns(), stored, downPayments), receiptDay)
+           && tx.commit();
 }
 
 } // namespace accounting

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounting/DownPaymentValues.h"
+#include "core/ChildRows.h"
 
 #include <QDate>
 #include <QList>
@@ -12,21 +13,31 @@ class Connection;
 namespace accounting {
 
 // The down payments of tblAcconti that the condition `where` (with its bound `params`) selects, in the
-// order `orderBy`; row keys are left empty. Empty when they cannot be read.
+// order `orderBy`; row keys are left empty. Empty when they cannot be read (`ok` then false).
 QList<DownPaymentValues> readDownPayments(Connection &connection, const QString &where, const QVariantList &params,
-                                          const QString &orderBy);
+                                          const QString &orderBy, bool *ok = nullptr);
 
 // The person's down payments already invoiced (`invoiced`) or still to invoice, by date and then key;
 // row keys are left empty. Empty when they cannot be read.
 QList<DownPaymentValues> readPersonDownPayments(Connection &connection, qint32 person, bool invoiced);
 
-// Rewrites the person's down payments still to invoice with `downPayments`: deletes every such row of the
-// person, then writes one row per entry in list order, with no fiscal document: an entry that was one of
-// them under its own key, keeping the acknowledgement of a down-payment document (IDPerAcconto) and the
-// movement of its receipt, corrected to its values; a new entry under a new key (fnNextKey) with the
-// cash movement of its receipt (DownPaymentReceipts), whose day goes into `receiptDay`. The receipt of a
-// row no longer listed is removed with it. Invoiced ones are never touched. In one transaction (a
-// savepoint inside the caller's save): false on failure, and then the rows are as they were.
+// The person's down payments still to invoice as a list of child rows: tblAcconti by IDAnagrafica, the
+// date, payment type, amount, description and notes (a new one with no fiscal document, acknowledgement
+// or movement yet).
+forms::ChildTable personDownPaymentTable();
+forms::ChildColumns<DownPaymentValues> downPaymentColumns();
+
+// Writes the changes of the person's down payments still to invoice, by difference: an unchanged one is
+// not touched; a changed one keeps its key, the acknowledgement of a down-payment document
+// (IDPerAcconto) and the movement of its receipt, corrected to its values; a new one takes the smallest
+// free key and the cash movement of its receipt (DownPaymentReceipts), whose day goes into
+// `receiptDay`; a removed one is deleted with its receipt. Invoiced ones are never touched. In one
+// transaction (a savepoint inside the caller's save): false on failure, and then the rows are as they were.
+bool writeOpenDownPayments(Connection &connection, qint32 person, const QList<forms::ChildChange> &changes,
+                           QDate *receiptDay = nullptr);
+
+// Makes the person's down payments still to invoice those of `downPayments` (an entry is the stored one
+// with its key, a new one when its key is 0 or not one of them), written as writeOpenDownPayments does.
 bool rewriteOpenDownPayments(Connection &connection, qint32 person, const QList<DownPaymentValues> &downPayments,
                              QDate *receiptDay = nullptr);
 

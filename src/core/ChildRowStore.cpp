@@ -63,13 +63,14 @@ bool ChildRowStore::write(qint32 parent, const QList<ChildChange> &changes)
     if (parent <= 0)
         return false;
     int inserts = 0;
+    const auto applied = [this](const ChildChange &c) { return !afterChange || afterChange(c); };
     for (const ChildChange &c : changes)
-        if (c.kind == ChildChange::Kind::Remove && !apply(parent, c))
+        if (c.kind == ChildChange::Kind::Remove && !(apply(parent, c) && applied(c)))
             return false;
     for (const ChildChange &c : changes) {
         if (c.kind == ChildChange::Kind::Insert)
             ++inserts;
-        else if (c.kind != ChildChange::Kind::Remove && !apply(parent, c))
+        else if (c.kind != ChildChange::Kind::Remove && !(apply(parent, c) && applied(c)))
             return false;
     }
     if (inserts == 0)
@@ -83,7 +84,7 @@ bool ChildRowStore::write(qint32 parent, const QList<ChildChange> &changes)
             continue;
         ChildChange keyed = c;
         keyed.key = keys.at(m_inserted.size());
-        if (!apply(parent, keyed))
+        if (!apply(parent, keyed) || !applied(keyed))
             return false;
         m_inserted << keyed.key;
     }

@@ -3,6 +3,7 @@
 #include "core/ChildTable.h"
 
 #include <QList>
+#include <functional>
 #include <QVector>
 
 class Connection;
@@ -20,6 +21,11 @@ public:
     ChildRowStore(Connection &connection, ChildTable table);
 
     const ChildTable &table() const { return m_table; }
+
+    // Run by write() after each change it applied (an inserted row's key in `key`), inside the same
+    // transaction: what goes with a child row elsewhere (a down payment's cash movement). False stops the
+    // write as a refused statement does.
+    std::function<bool(const ChildChange &)> afterChange;
 
     // The changes of the children of `parent`. False at the first statement refused (the caller's
     // transaction is then to be rolled back).

@@ -216,4 +216,34 @@ private:
     bool m_modified = false;
 };
 
+// The changes that make the stored rows `stored` those of `wanted`, as a copy loaded with `stored` and
+// edited into `wanted` would give them: an entry of `wanted` is the stored row with its key, a new row
+// when its key is 0 or not stored; locked rows stay as stored.
+template<typename Entry>
+QList<forms::ChildChange> changesTo(const forms::ChildColumns<Entry> &columns, const QList<Entry> &stored,
+                                    const QList<Entry> &wanted)
+{
+    forms::ChildRows<Entry> rows(columns);
+    rows.load(stored);
+    QSet<qint32> kept;
+    for (const Entry &e : wanted)
+        kept.insert(columns.key(e));
+    for (int i = rows.size() - 1; i >= 0; --i)
+        if (!kept.contains(columns.key(rows.at(i))))
+            rows.removeAt(i);
+    for (Entry e : wanted) {
+        int found = -1;
+        for (int i = 0; i < rows.size() && columns.key(e) > 0; ++i)
+            if (columns.key(rows.at(i)) == columns.key(e))
+                found = i;
+        if (found >= 0) {
+            rows.replace(rows.rowKeyOf(rows.at(found)), e);
+        } else {
+            columns.setKey(e, 0);
+            rows.add(e);
+        }
+    }
+    return rows.changes();
+}
+
 } // namespace forms

@@ -64,6 +64,7 @@ private slots:
     void settledToTheCent();
     void rewriteKeepsInvoicedAndAcknowledgement();
     void rewriteBrokenAtEveryStatement();
+    void oneChangedDownPaymentIsOneRow();
     void receiptInTheCashBook();
 };
 
@@ -266,6 +267,40 @@ void tst_DownPayments::rewriteKeepsInvoicedAndAcknowledgement()
     QVERIFY(accounting::rewriteOpenDownPayments(c, 7, {}));
     QCOMPARE(accounting::readPersonDownPayments(c, 7, false).size(), 0);
     QCOMPARE(accounting::readPersonDownPayments(c, 7, true).size(), 1);
+}
+
+// The person's list as the window keeps it (a child-row copy): a save that changes one down payment
+// writes that row alone (and, when it has one, its receipt's movement), through ten saves; the others
+// keep their keys, the acknowledgement of a down-payment document and their movements.
+void tst_DownPayments::oneChangedDownPaymentIsOneRow()
+{
+    ArchiveFixture fx;
+    QVERIFY(fx.ok());
+    addDownPayment(fx.db(), 1, 7, 30, false);
+    addDownPayment(fx.db(), 2, 7, 20, false, 5);
+    addDownPayment(fx.db(), 3, 7, 500, true);
+    addDownPayment(fx.db(), 4, 7, 10, false);
+    auto faulty = std::make_shared<FaultyConnection>(archive::openArchive().connection);
+    const auto others = [&] {
+        return archivetest::tableRows(fx.db(), QStringLiteral("tblAcconti")).mid(1); // all but down payment 1
+    };
+    const auto before = others();
+    for (int save = 1; save <= 10; ++save) {
+        forms::ChildRows<DownPaymentValues> rows(accounting::downPaymentColumns());
+        rows.load(accounting::readPersonDownPayments(*faulty, 7, false));
+        QCOMPARE(rows.size(), 3);
+        DownPaymentValues changed = rows.at(0);
+        QCOMPARE(changed.key, 1);
+        changed.amount = 30 + save;
+        QVERIFY(rows.replace(changed.rowKey, changed));
+        faulty->disarm();
+        QVERIFY(accounting::writeOpenDownPayments(*faulty, 7, rows.changes()));
+        // The transaction, the movements' look-up, the one UPDATE, the commit (no movement to correct).
+        QCOMPARE(faulty->statementCount(), 4);
+        QCOMPARE(fx.db().scalar(QStringLiteral("SELECT [dImporto] FROM [tblAcconti] WHERE [IDAcconto] = 1")).toDouble(), 30.0 + save);
+    }
+    QCOMPARE(others(), before);
+    QCOMPARE(fx.db().scalar(QStringLiteral("SELECT [IDPerAcconto] FROM [tblAcconti] WHERE [IDAcconto] = 2")).toInt(), 5);
 }
 
 void tst_DownPayments::rewriteBrokenAtEveryStatement()

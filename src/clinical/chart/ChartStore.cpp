@@ -197,37 +197,6 @@ bool writeChanges(Connection &c, qint32 chart, const ChartChanges &changes)
     return tx.commit();
 }
 
-namespace {
-
-// The changes that make the stored rows `stored` those of `wanted` (locked rows kept as stored).
-template<typename Entry>
-QList<forms::ChildChange> changesTo(const forms::ChildColumns<Entry> &columns, const QList<Entry> &stored,
-                                    const QList<Entry> &wanted)
-{
-    forms::ChildRows<Entry> rows(columns);
-    rows.load(stored);
-    QSet<qint32> kept;
-    for (const Entry &e : wanted)
-        kept.insert(columns.key(e));
-    for (int i = rows.size() - 1; i >= 0; --i)
-        if (!kept.contains(columns.key(rows.at(i))))
-            rows.removeAt(i);
-    for (Entry e : wanted) {
-        int found = -1;
-        for (int i = 0; i < rows.size() && columns.key(e) > 0; ++i)
-            if (columns.key(rows.at(i)) == columns.key(e))
-                found = i;
-        if (found >= 0) {
-            rows.replace(rows.rowKeyOf(rows.at(found)), e);
-        } else {
-            columns.setKey(e, 0);
-            rows.add(e);
-        }
-    }
-    return rows.changes();
-}
-
-} // namespace
 
 bool writeChildren(Connection &c, qint32 chart, qint32 patient, const ChartChildren &children)
 {
@@ -239,9 +208,9 @@ bool writeChildren(Connection &c, qint32 chart, qint32 patient, const ChartChild
     for (DiaryEntry &d : wanted.diary)
         d.patient = patient;
     ChartChanges changes;
-    changes.treatments = changesTo(treatmentColumns(), readTreatments(c, chart, false), wanted.treatments);
-    changes.xrays = changesTo(xrayColumns(), readXrays(c, chart), wanted.xrays);
-    changes.diary = changesTo(diaryColumns(), readDiary(c, chart), wanted.diary);
+    changes.treatments = forms::changesTo(treatmentColumns(), readTreatments(c, chart, false), wanted.treatments);
+    changes.xrays = forms::changesTo(xrayColumns(), readXrays(c, chart), wanted.xrays);
+    changes.diary = forms::changesTo(diaryColumns(), readDiary(c, chart), wanted.diary);
     return writeChanges(c, chart, changes);
 }
 

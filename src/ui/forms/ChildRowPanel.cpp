@@ -47,7 +47,6 @@ ChildRowPanel::ChildRowPanel(const QString &listName, const QString &buttonSuffi
         layout->addLayout(m_head);
     } else {
         m_head = new QHBoxLayout;
-        m_head->addStretch(1);
         layout = new QVBoxLayout(this);
         layout->addLayout(m_head);
         layout->addWidget(m_view, 1);

@@ -17,7 +17,7 @@ namespace forms {
 // The list view of a record's child rows and its three small buttons: add (Inserisci), change
 // (Proprieta, or a double click) and remove (Rimuovi), usable while the window edits. The buttons are
 // named imgBtnInserisci + suffix, ...; placed beside the list (Column) or in a row above it (Row), where
-// the window may put a title before them and buttons of its own after them (head()). The panel holds no
+// the window may put a title (and a stretch) before them and buttons of its own after them (head()). The panel holds no
 // rows: ChildRowList shows a ChildRows copy in it.
 class ChildRowPanel : public QWidget
 {
@@ -82,8 +82,10 @@ public:
 
     std::function<std::optional<Entry>(QWidget *parent, const Entry &entry)> editor;
     std::function<QStringList(const Entry &)> cells;
-    // After every change the list made (added, replaced, removed) and after every fill.
+    // After every fill of the view (a load, a change); and after every change of the rows (added,
+    // replaced, removed) once the view shows it.
     std::function<void()> changed;
+    std::function<void()> edited;
 
     ChildRows<Entry> &rows() { return m_rows; }
     const ChildRows<Entry> &rows() const { return m_rows; }
@@ -104,6 +106,8 @@ public:
         if (!m_panel->isEditable() || !m_rows.take(entry))
             return false;
         fill();
+        if (edited)
+            edited();
         return true;
     }
     // The entry the current item shows; nullptr when none.
@@ -139,6 +143,8 @@ public:
         if (!m_panel->isEditable() || !m_rows.removeAt(row))
             return;
         fill();
+        if (edited)
+            edited();
     }
 
     // Shows the copy again (after a load, a change, or the filter changed).
@@ -164,6 +170,8 @@ private:
     {
         fill();
         m_panel->setCurrentIndex(visibleIndexOf(row));
+        if (edited)
+            edited();
     }
     int visibleIndexOf(int row) const
     {

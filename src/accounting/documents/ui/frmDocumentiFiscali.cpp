@@ -1,6 +1,6 @@
 #include "accounting/documents/ui/frmDocumentiFiscali.h"
 
-#include "accounting/ui/DownPaymentList.h"
+#include "accounting/ui/DownPaymentRows.h"
 
 #include "accounting/documents/CreditNote.h"
 #include "accounting/documents/DocumentNumbering.h"
@@ -237,18 +237,30 @@ void frmDocumentiFiscali::buildLists()
                         {&imgBtnInserisci, &imgBtnProprieta, &imgBtnRimuovi, &imgBtnMacroPRE},
                         {"Inserisci", "Proprieta", "Rimuovi", "MacroPRE"},
                         {"Inserisci", "Proprieta", "Rimuovi", "Macro"});
-    lblSubAcconti = build(SectionDownPayments, "lblSubAcconti", "Sub-Acconti", "Acconti", lvwAcconti, "lvwAcconti",
-                          accounting::DownPaymentList::ColumnCount, {&imgBtnInserisciACC, &imgBtnProprietaACC, &imgBtnRimuoviACC},
-                          {"InserisciACC", "ProprietaACC", "RimuoviACC"},
-                          {"Inserisci", "Proprieta", "Rimuovi"});
+    {
+        QWidget *panel = sectionPanel(SectionDownPayments);
+        auto *column = static_cast<QVBoxLayout *>(panel->layout());
+        auto *list = new forms::ChildRowPanel(QStringLiteral("lvwAcconti"), QStringLiteral("ACC"),
+                                              forms::ChildRowPanel::Placement::Row, accounting::DownPaymentRows::ColumnCount, panel);
+        lblSubAcconti = addLabel(QStringLiteral("lblSubAcconti"), QStringLiteral("Sub-Acconti"), QStringLiteral("Acconti"));
+        lblSubAcconti->setStyleSheet(QStringLiteral("QLabel { color: white; background: grey; padding: 2px; }"));
+        list->head()->insertWidget(0, lblSubAcconti, 1);
+        column->insertWidget(column->count() - 1, list, 1);
+        lvwAcconti = list->view();
+        imgBtnInserisciACC = list->addButton();
+        imgBtnProprietaACC = list->editButton();
+        imgBtnRimuoviACC = list->removeButton();
+        m_downPayments = std::make_unique<accounting::DownPaymentRows>(list);
+        m_downPayments->changed = [this] { fnSetButtons(); };
+        m_downPayments->edited = [this] { fnCalculateTotals(); };
+    }
     for (int c : {LItem, LBarcode, LUnit, LVat, LNotes, LInvoiced})
         lvwMain->setColumnHidden(c, true);
-    m_downPayments = std::make_unique<accounting::DownPaymentList>(lvwAcconti);
     // Widths in characters of the twips the lists were drawn with (1250 twips, about 11 characters).
     const int ch = fontMetrics().averageCharWidth();
     for (const auto &[c, w] : {std::pair{LCode, 11}, {LDescription, 32}, {LPrice, 11}, {LQuantity, 6}, {LTotal, 11}})
         lvwMain->setColumnWidth(c, w * ch + 12);
-    using DownPaymentColumn = accounting::DownPaymentList::Column;
+    using DownPaymentColumn = accounting::DownPaymentRows::Column;
     for (const auto &[c, w] : {std::pair{DownPaymentColumn::Date, 11}, {DownPaymentColumn::Type, 18}, {DownPaymentColumn::Amount, 11},
                                {DownPaymentColumn::Description, 28}})
         lvwAcconti->setColumnWidth(c, w * ch + 12);
@@ -257,13 +269,9 @@ void frmDocumentiFiscali::buildLists()
     connect(imgBtnProprieta, &QAbstractButton::clicked, this, [this] { fnProprieta(); });
     connect(imgBtnRimuovi, &QAbstractButton::clicked, this, [this] { fnRimuovi(); });
     connect(imgBtnMacroPRE, &QAbstractButton::clicked, this, [this] { fnMacro(); });
-    connect(imgBtnInserisciACC, &QAbstractButton::clicked, this, [this] { fnInserisciAcconto(); });
-    connect(imgBtnProprietaACC, &QAbstractButton::clicked, this, [this] { fnProprietaAcconto(); });
-    connect(imgBtnRimuoviACC, &QAbstractButton::clicked, this, [this] { fnRimuoviAcconto(); });
     connect(lvwMain, &QTreeWidget::itemDoubleClicked, this, [this] { fnProprieta(); });
-    connect(lvwAcconti, &QTreeWidget::itemDoubleClicked, this, [this] { fnProprietaAcconto(); });
     connect(lvwMain, &QTreeWidget::itemSelectionChanged, this, [this] { fnSetButtons(); });
-    connect(lvwAcconti, &QTreeWidget::itemSelectionChanged, this, [this] { fnSetButtons(); });
+    connect(m_downPayments->panel(), &forms::ChildRowPanel::currentChanged, this, [this] { fnSetButtons(); });
 }
 
 void frmDocumentiFiscali::fnInit(const QVariant &argument)
@@ -341,7 +349,7 @@ void frmDocumentiFiscali::currentRowShown()
             combo(name)->setCurrentIndex(qMax(0, fnIndexOfItemData(combo(name), key)));
         m_lines.clear();
         fillLineView();
-        m_downPayments->clear();
+        m_downPayments->load({});
         fnSetButtons();
         setFieldText("txtData", values::formatDate(core::Clock::today()));
         check("chkPerAcconto")->setChecked(false);
@@ -381,7 +389,7 @@ void frmDocumentiFiscali::fnListItems(qint32 document)
     for (DocumentLine &l : m_lines)
         l.values.rowKey = QString();
     fillLineView();
-    m_downPayments->setValues(downPayments);
+    m_downPayments->load(downPayments);
     fnSetButtons();
 }
 
@@ -406,7 +414,7 @@ void frmDocumentiFiscali::fnListAcconti(qint32 holder)
             if (std::none_of(list.cbegin(), list.cend(), [&p](const DownPaymentValues &q) { return q.key == p.key; }))
                 list << p;
     }
-    m_downPayments->setValues(list);
+    m_downPayments->load(list);
     fnSetButtons();
 }
 
@@ -574,11 +582,7 @@ bool frmDocumentiFiscali::fnAddItem(const LineValues &line)
 
 bool frmDocumentiFiscali::fnAddAcconto(const DownPaymentValues &downPayment)
 {
-    if (!m_downPayments->take(downPayment))
-        return false;
-    fnSetButtons();
-    fnCalculateTotals();
-    return true;
+    return m_downPayments->take(downPayment);
 }
 
 void frmDocumentiFiscali::fnInserisci()
@@ -620,30 +624,17 @@ void frmDocumentiFiscali::fnMacro()
 
 void frmDocumentiFiscali::fnInserisciAcconto()
 {
-    if (Operation() == 0)
-        return;
-    const QVariant downPayment = WindowManager::instance().fnOpenDialog(QStringLiteral("frmAcconto"), this, QVariant::fromValue(DownPaymentValues{}));
-    if (downPayment.isValid())
-        fnAddAcconto(downPayment.value<DownPaymentValues>());
+    m_downPayments->addRow();
 }
 
 void frmDocumentiFiscali::fnProprietaAcconto()
 {
-    const int row = m_downPayments->currentRow();
-    if (Operation() == 0 || row < 0)
-        return;
-    const QVariant downPayment = WindowManager::instance().fnOpenDialog(
-        QStringLiteral("frmAcconto"), this, QVariant::fromValue(m_downPayments->values().at(row)));
-    if (downPayment.isValid())
-        fnAddAcconto(downPayment.value<DownPaymentValues>());
+    m_downPayments->editRow(m_downPayments->rows().rowOfVisible(m_downPayments->panel()->currentIndex()));
 }
 
 void frmDocumentiFiscali::fnRimuoviAcconto()
 {
-    if (Operation() == 0 || !m_downPayments->removeCurrent())
-        return;
-    fnSetButtons();
-    fnCalculateTotals();
+    m_downPayments->removeRow(m_downPayments->rows().rowOfVisible(m_downPayments->panel()->currentIndex()));
 }
 
 // ---- totals -------------------------------------------------------------------------------------
@@ -727,7 +718,7 @@ void frmDocumentiFiscali::fnSetButtons()
     imgBtnMacroPRE->setEnabled(!browse && !acconto);
     imgBtnProprieta->setEnabled(!browse && !acconto && lines);
     imgBtnRimuovi->setEnabled(!browse && !acconto && lines);
-    imgBtnInserisciACC->setEnabled(!browse);
+    m_downPayments->setEditable(!browse);
     imgBtnProprietaACC->setEnabled(!browse && downPayments);
     imgBtnRimuoviACC->setEnabled(!browse && downPayments);
     if (auto *b = findChild<ImageButton *>(QStringLiteral("imgBtnNumero")))
@@ -788,7 +779,7 @@ bool frmDocumentiFiscali::fnValidate()
         return refuse(msg::FormatoDati, labelText(QStringLiteral("Data")), fieldControl(QStringLiteral("txtData")));
     if (d.forDownPayments) {
         check("chkDefinitivo")->setChecked(true);
-        if (m_downPayments->isEmpty())
+        if (m_downPayments->rows().isEmpty())
             return refuse(omitted, lblSubAcconti->text());
     } else if (m_lines.isEmpty()) {
         return refuse(omitted, lblSubRighe->text());
@@ -994,7 +985,7 @@ void frmDocumentiFiscali::fnStorna()
     m_lines = note->lines;
     lvwMain->clear();
     fillLineView();
-    m_downPayments->clear();
+    m_downPayments->load({});
     m_busy = false;
     onTypeChosen();
     setFieldText("txtNumero", QString::number(note->number));
@@ -1028,7 +1019,7 @@ void frmDocumentiFiscali::fnCercaDocumenti()
 
 void frmDocumentiFiscali::fnPrint(bool designer)
 {
-    if (!dcMain.hasCurrent() || (m_lines.isEmpty() && m_downPayments->isEmpty()) || !dcMain.connection())
+    if (!dcMain.hasCurrent() || (m_lines.isEmpty() && m_downPayments->rows().isEmpty()) || !dcMain.connection())
         return;
     Connection &c = *dcMain.connection();
     const qint32 key = shownKey();

@@ -14,7 +14,7 @@
 #include <memory>
 
 namespace accounting {
-class DownPaymentList;
+class DownPaymentRows;
 }
 class ImageButton;
 class QCheckBox;
@@ -35,7 +35,7 @@ class QTreeWidget;
 // framework writes the document row, and DocumentSave writes its lines and down payments, the
 // treatments it bills and, when final, the stock and the cash book (writeDetails); the counters and the
 // cash book's notice follow the commit (rowSaved). A final document is read-only afterwards.
-class frmDocumentiFiscali : public RecordForm, public LineReceiver, public DownPaymentReceiver, public PersonReceiver
+class frmDocumentiFiscali : public RecordForm, public LineReceiver, public PersonReceiver
 {
     Q_OBJECT
 public:
@@ -58,7 +58,7 @@ public:
     // The holder's down payments not yet invoiced (for "per Acconto": not yet acknowledged).
     void fnListAcconti(qint32 holder);
     bool fnAddItem(const LineValues &line) override;
-    bool fnAddAcconto(const DownPaymentValues &downPayment) override;
+    bool fnAddAcconto(const DownPaymentValues &downPayment);
     void fnFindAnagrafica(const QString &field, const QVariant &value, bool exact = true) override;
     void fnCalculateTotals();
 
@@ -145,7 +145,7 @@ private:
 
     DataSource dcAnagrafiche;
     QList<accounting::DocumentLine> m_lines;
-    std::unique_ptr<accounting::DownPaymentList> m_downPayments; // over lvwAcconti
+    std::unique_ptr<accounting::DownPaymentRows> m_downPayments; // over lvwAcconti
     QHash<qint32, double> m_rates;
     accounting::DocumentSaveTexts m_saveTexts;
     QString m_notReversibleText = QStringLiteral(

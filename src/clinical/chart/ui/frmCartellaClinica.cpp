@@ -360,6 +360,7 @@ forms::ChildRowPanel *frmCartellaClinica::newPanel(QWidget *section, const char 
 {
     auto *panel = new forms::ChildRowPanel(str(name), str(suffix), forms::ChildRowPanel::Placement::Row, columns, section);
     panel->head()->insertWidget(0, title);
+    panel->head()->insertStretch(1, 1);
     QTreeWidget *view = panel->view();
     view->setColumnHidden(0, true);
     return panel;

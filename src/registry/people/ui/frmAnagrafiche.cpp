@@ -3,7 +3,7 @@
 #include "recalls/RecallPlanRows.h"
 #include "base/AppSettings.h"
 
-#include "accounting/ui/DownPaymentList.h"
+#include "accounting/ui/DownPaymentRows.h"
 
 #include "accounting/PaymentTypes.h"
 #include "accounting/PersonDownPayments.h"
@@ -182,25 +182,19 @@ void frmAnagrafiche::buildAccountSection()
     auto *column = static_cast<QVBoxLayout *>(sectionPanel(SectionContabile)->layout());
     QWidget *panel = sectionPanel(SectionContabile);
 
-    auto *head = new QHBoxLayout;
-    head->addWidget(addLabel(QStringLiteral("lblSubAcconti"), QStringLiteral("Sub-Acconti"), QStringLiteral("Acconti")));
+    auto *list = new forms::ChildRowPanel(QStringLiteral("lvwAcconti"), QString(), forms::ChildRowPanel::Placement::Row,
+                                          accounting::DownPaymentRows::ColumnCount, panel);
+    list->head()->insertWidget(0, addLabel(QStringLiteral("lblSubAcconti"), QStringLiteral("Sub-Acconti"), QStringLiteral("Acconti")));
     cmbAcconti = new QComboBox(panel);
     cmbAcconti->setObjectName(QStringLiteral("cmbAcconti"));
     cmbAcconti->addItems({QStringLiteral("Fatturati"), QStringLiteral("Da Fatturare")});
     cmbAcconti->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    head->addWidget(cmbAcconti);
-    head->addStretch(1);
-    imgBtnInserisci = new ImageButton(QStringLiteral("Inserisci"), ImageButton::Size::Small, panel);
-    imgBtnProprieta = new ImageButton(QStringLiteral("Proprieta"), ImageButton::Size::Small, panel);
-    imgBtnRimuovi = new ImageButton(QStringLiteral("Rimuovi"), ImageButton::Size::Small, panel);
-    for (ImageButton *b : {imgBtnInserisci, imgBtnProprieta, imgBtnRimuovi})
-        head->addWidget(b);
-    column->insertLayout(column->count() - 1, head);
-
-    lvwAcconti = new QTreeWidget(panel);
-    lvwAcconti->setObjectName(QStringLiteral("lvwAcconti"));
-    m_downPayments = std::make_unique<accounting::DownPaymentList>(lvwAcconti);
-    column->insertWidget(column->count() - 1, lvwAcconti, 1);
+    list->head()->insertWidget(1, cmbAcconti);
+    list->head()->insertStretch(2, 1);
+    lvwAcconti = list->view();
+    m_downPayments = std::make_unique<accounting::DownPaymentRows>(list);
+    m_downPayments->changed = [this] { fnSetButtons(); };
+    column->insertWidget(column->count() - 1, list, 1);
 
     auto *totals = new QGridLayout;
     auto total = [&](QLabel *&label, QLabel *&value, const char *name, int col) {
@@ -224,14 +218,7 @@ void frmAnagrafiche::buildAccountSection()
         if (Operation() == 0)
             fnListItems(shownKey());
     });
-    connect(imgBtnInserisci, &QAbstractButton::clicked, this, [this] { fnInserisciAcconto(); });
-    connect(imgBtnProprieta, &QAbstractButton::clicked, this, [this] { fnProprietaAcconto(); });
-    connect(imgBtnRimuovi, &QAbstractButton::clicked, this, [this] { fnRimuoviAcconto(); });
-    connect(lvwAcconti, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (Operation() != 0)
-            fnProprietaAcconto();
-    });
-    connect(lvwAcconti, &QTreeWidget::itemSelectionChanged, this, [this] { fnSetButtons(); });
+    connect(list, &forms::ChildRowPanel::currentChanged, this, [this] { fnSetButtons(); });
 }
 
 void frmAnagrafiche::buildListSection()
@@ -301,9 +288,9 @@ void frmAnagrafiche::languageApplied(const core::LanguageSection &lang)
         if (auto *b = findChild<ImageButton *>(str(name)))
             b->setToolTip(search + QLatin1String(" [") + labelText(str(key)) + QLatin1Char(']'));
     imgBtnStampaLista->setToolTip(fnButtonText(QStringLiteral("Stampa")));
-    imgBtnInserisci->setToolTip(fnButtonText(QStringLiteral("Inserisci")));
-    imgBtnProprieta->setToolTip(fnButtonText(QStringLiteral("Proprieta")));
-    imgBtnRimuovi->setToolTip(fnButtonText(QStringLiteral("Rimuovi")));
+    for (ImageButton *b : {m_downPayments->panel()->addButton(), m_downPayments->panel()->editButton(),
+                           m_downPayments->panel()->removeButton()})
+        b->setToolTip(fnButtonText(b->objectName().mid(6)));
 }
 
 QWidget *frmAnagrafiche::firstField() const
@@ -383,11 +370,7 @@ void frmAnagrafiche::fnSetButtons()
     if (!imgBtnStampaLista)
         return;
     setOwnButtons();
-    const bool browse = Operation() == 0;
-    const bool lines = lvwAcconti->topLevelItemCount() > 0;
-    imgBtnInserisci->setEnabled(!browse);
-    imgBtnProprieta->setEnabled(!browse && lines);
-    imgBtnRimuovi->setEnabled(!browse && lines);
+    m_downPayments->setEditable(Operation() != 0);
 }
 
 void frmAnagrafiche::setOwnButtons()
@@ -439,7 +422,7 @@ bool frmAnagrafiche::fnValidate()
 bool frmAnagrafiche::writeDetails(forms::RecordSave &, Connection &connection, qint32 key)
 {
     QDate receiptDay;
-    if (!accounting::rewriteOpenDownPayments(connection, key, m_downPayments->values(), &receiptDay))
+    if (!accounting::writeOpenDownPayments(connection, key, m_downPayments->rows().changes(), &receiptDay))
         return false;
     // A down payment received now is in the cash book: an open cash book shows it and its totals.
     connection.afterCommit([receiptDay] {
@@ -478,7 +461,7 @@ void frmAnagrafiche::fnListItems(qint32 person)
     QList<DownPaymentValues> downPayments;
     if (person > 0 && dcMain.connection())
         downPayments = accounting::readPersonDownPayments(*dcMain.connection(), person, cmbAcconti->currentIndex() == Invoiced);
-    m_downPayments->setValues(downPayments);
+    m_downPayments->load(downPayments);
     fnSetButtons();
 }
 
@@ -492,28 +475,17 @@ bool frmAnagrafiche::fnAddAcconto(const DownPaymentValues &downPayment)
 
 void frmAnagrafiche::fnInserisciAcconto()
 {
-    if (Operation() == 0)
-        return;
-    const QVariant downPayment = WindowManager::instance().fnOpenDialog(QStringLiteral("frmAcconto"), this, QVariant::fromValue(DownPaymentValues{}));
-    if (downPayment.isValid())
-        fnAddAcconto(downPayment.value<DownPaymentValues>());
+    m_downPayments->addRow();
 }
 
 void frmAnagrafiche::fnProprietaAcconto()
 {
-    const int row = m_downPayments->currentRow();
-    if (Operation() == 0 || row < 0)
-        return;
-    const QVariant downPayment = WindowManager::instance().fnOpenDialog(
-        QStringLiteral("frmAcconto"), this, QVariant::fromValue(m_downPayments->values().at(row)));
-    if (downPayment.isValid())
-        fnAddAcconto(downPayment.value<DownPaymentValues>());
+    m_downPayments->editRow(m_downPayments->rows().rowOfVisible(m_downPayments->panel()->currentIndex()));
 }
 
 void frmAnagrafiche::fnRimuoviAcconto()
 {
-    if (Operation() != 0 && m_downPayments->removeCurrent())
-        fnSetButtons();
+    m_downPayments->removeRow(m_downPayments->rows().rowOfVisible(m_downPayments->panel()->currentIndex()));
 }
 
 // ---- look-ups and searches -----------------------------------------------------------------------

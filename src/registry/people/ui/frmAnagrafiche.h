@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace accounting {
-class DownPaymentList;
+class DownPaymentRows;
 }
 class ImageButton;
 class QComboBox;
@@ -23,11 +23,11 @@ class QTreeWidget;
 // contacts, birth and tax data), "Contabile" (the person's down payments and account position) and "Lista"
 // (the listed people by category, with the list print).
 //
-// The down-payment list is a working copy: filled from the archive in browse state (invoiced ones or the
-// ones still to invoice, as cmbAcconti says), edited in the new and edit states through frmAcconto (which
-// answers fnAddAcconto), and written with the person's row in one transaction. Deleting a person takes
+// The down-payment list is a child-row copy (accounting::DownPaymentRows): filled from the archive in
+// browse state (invoiced ones or the ones still to invoice, as cmbAcconti says), edited in the new and
+// edit states through frmAcconto, and what changed written with the person's row in one transaction. Deleting a person takes
 // the person's clinical rows, down payments and a collaborator's appointments with it, in the same way.
-class frmAnagrafiche : public RecordForm, public DownPaymentReceiver
+class frmAnagrafiche : public RecordForm
 {
     Q_OBJECT
 public:
@@ -45,8 +45,9 @@ public:
 
     // Refills the down-payment list with the person's down payments as cmbAcconti chooses.
     void fnListItems(qint32 person);
-    // Takes a down payment from the dialog: a new line (empty row key) or the line with that row key.
-    bool fnAddAcconto(const DownPaymentValues &downPayment) override;
+    // Takes a down payment: a new line (empty row key) or the line with that row key; false when it
+    // cannot be taken (the list as it was).
+    bool fnAddAcconto(const DownPaymentValues &downPayment);
     // The down-payment buttons (Inserisci opens the dialog empty, Proprieta on the selected line).
     void fnInserisciAcconto();
     void fnProprietaAcconto();
@@ -94,9 +95,6 @@ private:
     QComboBox *cmbAcconti = nullptr;
     QTreeWidget *lvwAcconti = nullptr;
     QTreeWidget *lvwRichiami = nullptr; // the patient's recalls, read only
-    ImageButton *imgBtnInserisci = nullptr;
-    ImageButton *imgBtnProprieta = nullptr;
-    ImageButton *imgBtnRimuovi = nullptr;
     QLabel *lblPrestazioni = nullptr;
     QLabel *lblAcconti = nullptr;
     QLabel *lblSituazione = nullptr;
@@ -105,7 +103,7 @@ private:
     QLabel *txtSituazione = nullptr;
 
     registry::PersonFieldActions m_actions{*this};
-    std::unique_ptr<accounting::DownPaymentList> m_downPayments; // over lvwAcconti
+    std::unique_ptr<accounting::DownPaymentRows> m_downPayments; // over lvwAcconti
     accounting::AccountTotals m_totals;
     bool m_editingList = false;  // the list is the working copy of a pending new or edit
     qint32 m_categoryBefore = 0; // the category stored before the edit
