@@ -161,6 +161,13 @@ bool ChildRowStore::apply(qint32 parent, const ChildChange &change)
     return m_connection.execute(sql, values);
 }
 
+bool ChildRowStore::readAll(qint32 parent, ResultSet &rows)
+{
+    return m_connection.query(QStringLiteral("SELECT * FROM [%1] WHERE [%2] = ? ORDER BY [%3]")
+                                  .arg(m_table.table, m_table.parentField, m_table.keyField),
+                              rows, {parent});
+}
+
 bool ChildRowStore::removeAll(qint32 parent, const QString &condition)
 {
     QString sql = QStringLiteral("DELETE FROM [%1] WHERE [%2] = ?").arg(m_table.table, m_table.parentField);

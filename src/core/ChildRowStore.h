@@ -7,6 +7,7 @@
 #include <QVector>
 
 class Connection;
+struct ResultSet;
 
 namespace forms {
 
@@ -37,6 +38,9 @@ public:
 
     // One change of one child of `parent`, the insert's key in `change.key`.
     bool apply(qint32 parent, const ChildChange &change);
+
+    // Every stored child of `parent`, each with all its fields, in key order.
+    bool readAll(qint32 parent, ResultSet &rows);
 
     // The parent's cascade: every child of `parent` (and `condition`, a fixed SQL condition of the
     // table's own fields, when given) deleted.

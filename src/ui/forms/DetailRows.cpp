@@ -3,6 +3,8 @@
 #include "archive/ArchiveHelpers.h"
 #include "core/ChildRowStore.h"
 
+#include <QSet>
+
 namespace forms {
 
 DetailRows::DetailRows(const QString &table, const QString &parentField)
@@ -41,9 +43,7 @@ bool DetailRows::load(Connection &connection, qint32 parentKey)
     if (parentKey <= 0)
         return true;
     ResultSet rs;
-    if (!connection.query(QStringLiteral("SELECT * FROM [%1] WHERE [%2] = ? ORDER BY [%3]")
-                              .arg(def->name, m_parentField, def->keyField),
-                          rs, {parentKey}))
+    if (!ChildRowStore(connection, {def->name, def->keyField, m_parentField, {}, {}, {}}).readAll(parentKey, rs))
         return false;
     QVector<int> map(m_fields.size());
     for (int i = 0; i < m_fields.size(); ++i)
@@ -56,13 +56,36 @@ bool DetailRows::load(Connection &connection, qint32 parentKey)
                 row[i] = stored.value(map[i]);
         m_rows << row;
     }
+    markStored();
     return true;
 }
 
 void DetailRows::clear()
 {
     m_rows.clear();
+    markStored();
+}
+
+void DetailRows::markStored()
+{
+    m_stored.clear();
+    m_storedOrder.clear();
+    const int keyColumn = column(m_keyField);
+    for (const QVector<QVariant> &row : std::as_const(m_rows))
+        if (const qint32 key = keyColumn < 0 ? 0 : row.value(keyColumn).toInt(); key > 0) {
+            m_stored.insert(key, writtenValues(row));
+            m_storedOrder << key;
+        }
     m_modified = false;
+}
+
+QVariantList DetailRows::writtenValues(const QVector<QVariant> &row) const
+{
+    QVariantList out;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].compare(m_keyField, Qt::CaseInsensitive) != 0 && m_fields[i].compare(m_parentField, Qt::CaseInsensitive) != 0)
+            out << row.value(i);
+    return out;
 }
 
 FieldKind DetailRows::fieldKind(const QString &field) const
@@ -106,8 +129,7 @@ void DetailRows::remove(int row)
 bool DetailRows::removeStored(Connection &connection, qint32 parentKey) const
 {
     const TableDef *def = connection.tableDef(m_table);
-    return def && connection.execute(QStringLiteral("DELETE FROM [%1] WHERE [%2] = ?").arg(def->name, m_parentField),
-                                     {parentKey});
+    return def && ChildRowStore(connection, {def->name, def->keyField, m_parentField, {}, {}, {}}).removeAll(parentKey);
 }
 
 bool DetailRows::write(Connection &connection, qint32 parentKey)
@@ -115,51 +137,47 @@ bool DetailRows::write(Connection &connection, qint32 parentKey)
     const TableDef *def = definition(connection);
     if (!def || parentKey <= 0)
         return false;
-    // The keys come from what is free before the stored children go, merged with the children's own
-    // keys: the same smallest free keys as asked after the delete, without searching the gaps it leaves.
-    ResultSet stored;
-    if (!connection.query(QStringLiteral("SELECT [%3] FROM [%1] WHERE [%2] = ? ORDER BY [%3]")
-                              .arg(def->name, m_parentField, def->keyField),
-                          stored, {parentKey}))
-        return false;
-    const QVector<qint32> before = fnFreeKeys(connection, m_table, int(m_rows.size()));
-    if (before.size() != m_rows.size() || !removeStored(connection, parentKey))
-        return false;
-    QVector<qint32> keys;
-    keys.reserve(m_rows.size());
-    for (int b = 0, s = 0; keys.size() < m_rows.size();) {
-        const qint32 freed = s < stored.rows.size() ? stored.rows[s].value(0).toInt() : INT32_MAX;
-        if (before[b] < freed) {
-            keys << before[b++];
-        } else {
-            keys << freed;
-            ++s;
-        }
-    }
+    ChildTable table;
+    table.table = def->name;
+    table.keyField = m_keyField;
+    table.parentField = m_parentField;
+    for (const QString &f : std::as_const(m_fields))
+        if (f.compare(m_keyField, Qt::CaseInsensitive) != 0 && f.compare(m_parentField, Qt::CaseInsensitive) != 0)
+            table.fields << f;
+    // The difference from what was read: removed rows, changed rows, new rows (in the copy's order).
     const int keyColumn = column(m_keyField);
-    const int parentColumn = column(m_parentField);
-    QVector<QVector<QVariant>> written = m_rows;
-    for (int r = 0; r < written.size(); ++r) {
-        QVector<QVariant> &row = written[r];
-        row[keyColumn] = keys[r];
-        row[parentColumn] = parentKey;
-        // Empty values are left to the table's defaults.
-        QStringList names, marks;
-        QVariantList values;
-        for (int i = 0; i < m_fields.size(); ++i) {
-            if (row[i].isNull())
-                continue;
-            names << QLatin1Char('[') + m_fields[i] + QLatin1Char(']');
-            marks << QStringLiteral("?");
-            values << row[i];
+    QSet<qint32> listed;
+    for (const QVector<QVariant> &row : std::as_const(m_rows))
+        listed.insert(row.value(keyColumn).toInt());
+    QList<ChildChange> changes;
+    for (const qint32 key : std::as_const(m_storedOrder))
+        if (!listed.contains(key))
+            changes << ChildChange{ChildChange::Kind::Remove, key, m_stored.value(key), {}};
+    QVector<int> newRows;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const qint32 key = m_rows[r].value(keyColumn).toInt();
+        QVariantList now = writtenValues(m_rows[r]);
+        const auto found = m_stored.constFind(key);
+        if (key <= 0 || found == m_stored.cend()) {
+            changes << ChildChange{ChildChange::Kind::Insert, 0, {}, std::move(now)};
+            newRows << r;
+        } else if (*found != now) {
+            changes << ChildChange{ChildChange::Kind::Update, key, *found, std::move(now)};
         }
-        if (!connection.execute(QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
-                                    .arg(def->name, names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
-                                values))
-            return false;
     }
-    // The keys are the copy's only once the caller commits; a rolled-back save writes them anew next time.
-    m_rows = written;
+    ChildRowStore store(connection, table);
+    if (!store.write(parentKey, changes))
+        return false;
+    // The new rows' keys and what is stored are the copy's only once the caller commits; a rolled-back
+    // save writes the same difference next time.
+    const QVector<qint32> keys = store.insertedKeys();
+    connection.afterCommit([this, keys, newRows, keyColumn, parentKey, parentColumn = column(m_parentField)] {
+        for (int i = 0; i < newRows.size() && i < keys.size(); ++i) {
+            m_rows[newRows[i]][keyColumn] = keys[i];
+            m_rows[newRows[i]][parentColumn] = parentKey;
+        }
+        markStored();
+    });
     return true;
 }
 

@@ -3,17 +3,19 @@
 #include "archive/Connection.h"
 #include "core/ChildRowStore.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 
 namespace forms {
 
-// The working copy of the child rows of one parent row (a document's lines, a macro's items): read from
+// The working copy of the child rows of one parent row (a macro's items) over any child table: read from
 // the child table, changed in memory while the window edits, and written back by the save's detail hook
-// inside its transaction — the stored children are deleted and every row of the copy is written again
-// with fresh keys. Values are kept per field of the child table's declaration, typed as the archive
-// reads them (QString, double, int, QDate, bool).
+// inside its transaction by difference through ChildRowStore — rows unchanged untouched, changed rows
+// updated in place, removed rows deleted, new rows under the smallest free keys. Values are kept per
+// field of the child table's declaration, typed as the archive reads them (QString, double, int, QDate,
+// bool).
 class DetailRows
 {
 public:
@@ -43,9 +45,8 @@ public:
     // The copy was changed since the last load.
     bool isModified() const { return m_modified; }
 
-    // Inside the caller's transaction: deletes the stored children of `parentKey` and writes every row of
-    // the copy with a fresh key (the smallest free ones) and `parentKey`. False at the first failing
-    // statement. On success the copy holds the keys written.
+    // Inside the caller's transaction: writes what changed since the load (ChildRowStore). False at the
+    // first failing statement. Once the caller commits, the copy holds the keys written.
     bool write(Connection &connection, qint32 parentKey);
     // Inside the caller's transaction: deletes the stored children of `parentKey` (the parent's cascade).
     bool removeStored(Connection &connection, qint32 parentKey) const;
@@ -53,6 +54,10 @@ public:
 private:
     const TableDef *definition(Connection &connection);
     int column(const QString &field) const;
+    // The copy as stored: what the next write compares with.
+    void markStored();
+    // A row's values but its key and parent, in field order.
+    QVariantList writtenValues(const QVector<QVariant> &row) const;
 
     QString m_table;
     QString m_parentField;
@@ -60,6 +65,8 @@ private:
     QVector<FieldKind> m_kinds;
     QString m_keyField;
     QVector<QVector<QVariant>> m_rows;
+    QHash<qint32, QVariantList> m_stored; // stored key -> its values as read
+    QList<qint32> m_storedOrder;
     bool m_modified = false;
 };
 
