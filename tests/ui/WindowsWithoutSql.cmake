@@ -6,8 +6,7 @@ cmake_minimum_required(VERSION 3.25)
 
 # Sources whose statements are still to move into their stores; a file leaves the list when its last
 # statement has moved.
-set(still_to_move
-    src/accounting/documents/ui/frmDocumentiFiscali.cpp)
+set(still_to_move)
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/src/*.cpp" "${SOURCE_DIR}/src/*.h")
 set(sql_pattern "\"[^\"]*(SELECT |INSERT INTO|UPDATE \\[|DELETE FROM|FROM \\[)")

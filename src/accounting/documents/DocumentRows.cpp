@@ -138,4 +138,24 @@ QString holderAddress(Connection &c, qint32 holder)
                         r.value(4).toString(), r.value(5).toString());
 }
 
+QString holderNamesSource()
+{
+    return QStringLiteral("SELECT [IDAnagrafica], [sCognomeRS], [sNome] FROM [tblAnagrafiche]");
+}
+
+bool releaseDocumentChildren(Connection &connection, qint32 document)
+{
+    const QVariant final = connection.scalar(QStringLiteral("SELECT [bDefinitivo] FROM [tblDocumentiFiscali] WHERE [IDDocumentoFiscale] = ?"),
+                                             {document});
+    if (connection.lastError() != ArchiveError::None || final.toBool())
+        return false;
+    return connection.execute(QStringLiteral("UPDATE [tblAcconti] SET [IDDocumentoFiscale] = 0, [bFatturato] = False "
+                                             "WHERE [IDDocumentoFiscale] = ?"),
+                              {document})
+           && connection.execute(QStringLiteral("UPDATE [tblPrestazioni] SET [IDDocumentoFiscale] = 0, [bFatturato] = False "
+                                                "WHERE [IDDocumentoFiscale] = ?"),
+                                 {document})
+           && connection.execute(QStringLiteral("DELETE FROM [tblRighe] WHERE [IDDocumentoFiscale] = ?"), {document});
+}
+
 } // namespace accounting

@@ -38,6 +38,14 @@ qint32 proposedCollaborator(Connection &connection, qint32 holder, const QDate &
 // VAT-rate key -> percentage; `ok` false when the rates could not be read.
 QHash<qint32, double> readVatRates(Connection &connection, bool *ok = nullptr);
 
+// The people a document may be made out to, by key and name (the holder's list; ordered by the caller).
+QString holderNamesSource();
+
+// The delete of a document not yet final, under the delete's write lock: its down payments are the
+// holder's again, still to be deducted, its treatments are not invoiced, its lines go with it. False
+// (nothing changed) when the document was finalised meanwhile or a statement is refused.
+bool releaseDocumentChildren(Connection &connection, qint32 document);
+
 // The holder's address block: the address; postcode, city and "(province)"; VAT number and tax code
 // joined by " - ". Empty parts and empty lines are left out; lines end with CR LF between them. Empty for
 // no holder or one not found.

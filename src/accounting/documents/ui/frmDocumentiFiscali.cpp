@@ -5,7 +5,9 @@
 #include "accounting/documents/CreditNote.h"
 #include "accounting/documents/DocumentNumbering.h"
 #include "accounting/documents/DocumentPrint.h"
+#include "accounting/documents/DocumentTypeNames.h"
 #include "accounting/documents/DocumentTypes.h"
+#include "accounting/PaymentTypes.h"
 #include "accounting/documents/ui/frmCercaDocumenti.h"
 #include "archive/ArchiveHelpers.h"
 #include "base/AppSettings.h"
@@ -77,7 +79,7 @@ FormSpec frmDocumentiFiscali::spec()
     f.fields = {
         FieldSpec::key(QStringLiteral("IDDocumentoFiscale")).hidden(),
         FieldSpec::combo(QStringLiteral("cmbTipoDocumento"), QStringLiteral("IDTipoDocumento"), QStringLiteral("Tipo Documento"))
-            .listFrom(QStringLiteral("SELECT * FROM [tblTipiDocumento] ORDER BY [sDescrizione]"), QStringLiteral("IDTipoDocumento"),
+            .listFrom(documentTypesSource(), QStringLiteral("IDTipoDocumento"),
                       QStringLiteral("sDescrizione"))
             .at(0, 0),
         line("txtNumero", "lNumero", "Integer", 6, "Numero", "Numero").centred().actionButton(QStringLiteral("Numero")).at(0, 1),
@@ -85,7 +87,7 @@ FormSpec frmDocumentiFiscali::spec()
         FieldSpec::combo(QStringLiteral("cmbIntestatario"), QStringLiteral("IDIntestatario"), QStringLiteral("Intestatario"))
             .actionButton(QStringLiteral("Intestatario")).at(1, 0, 1, 2),
         FieldSpec::combo(QStringLiteral("cmbTipoPagamento"), QStringLiteral("IDTipoPagamento"), QStringLiteral("Tipo Pagamento"))
-            .listFrom(QStringLiteral("SELECT * FROM [tblTipiPagamento] ORDER BY [sDescrizione]"), QStringLiteral("IDTipoPagamento"),
+            .listFrom(paymentTypesSource(), QStringLiteral("IDTipoPagamento"),
                       QStringLiteral("sDescrizione"))
             .at(1, 2),
         line("txtTotaleRighe", "dTotaleRighe", "Currency", 12, "Totale Righe", "Totale Righe").displayOnly().fixedDecimals(2).at(3, 0),
@@ -101,8 +103,7 @@ FormSpec frmDocumentiFiscali::spec()
                          QStringLiteral("Definitivo")).at(5, 1),
         // The collaborator the document's money goes to (the statistics per collaborator).
         FieldSpec::combo(QStringLiteral("cmbCollaboratore"), QStringLiteral("IDCollaboratore"), QStringLiteral("Collaboratore"))
-            .listFrom(QStringLiteral("SELECT [IDAnagrafica], [sCognomeRS], [sNome] FROM [tblAnagrafiche] WHERE [IDCategoria] = 4 "
-                                     "ORDER BY [sCognomeRS], [sNome], [IDAnagrafica]"),
+            .listFrom(registry::personNamesSource(4),
                       QStringLiteral("IDAnagrafica"), QStringLiteral("sCognomeRS&sNome"))
             .at(5, 2),
     };
@@ -197,46 +198,48 @@ qint32 frmDocumentiFiscali::shownKey() const
                : 0;
 }
 
-QTreeWidget *frmDocumentiFiscali::newList(QWidget *panel, const char *name, int columns)
-{
-    auto *list = new QTreeWidget(panel);
-    list->setObjectName(str(name));
-    list->setRootIsDecorated(false);
-    list->setColumnCount(columns);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setAllColumnsShowFocus(true);
-    list->setUniformRowHeights(true);
-    return list;
-}
-
 void frmDocumentiFiscali::buildLists()
 {
-    auto build = [this](int section, const char *title, const char *titleKey, const char *titleDefault,
-                        QTreeWidget *&list, const char *listName, int columns, std::initializer_list<ImageButton **> buttons,
-                        std::initializer_list<const char *> names, std::initializer_list<const char *> pictures) {
-        QWidget *panel = sectionPanel(section);
+    {
+        QWidget *panel = sectionPanel(SectionLines);
         auto *column = static_cast<QVBoxLayout *>(panel->layout());
-        auto *head = new QHBoxLayout;
-        QLabel *label = addLabel(str(title), str(titleKey), str(titleDefault));
-        label->setStyleSheet(QStringLiteral("QLabel { color: white; background: grey; padding: 2px; }"));
-        head->addWidget(label, 1);
-        auto name = names.begin();
-        auto picture = pictures.begin();
-        for (ImageButton **b : buttons) {
-            *b = new ImageButton(str(*name), ImageButton::Size::Small, panel, str(*picture));
-            head->addWidget(*b);
-            ++name;
-            ++picture;
-        }
-        column->insertLayout(column->count() - 1, head);
-        list = newList(panel, listName, columns);
+        auto *list = new forms::ChildRowPanel(QStringLiteral("lvwMain"), QString(), forms::ChildRowPanel::Placement::Row,
+                                              LineColumns, panel);
+        lblSubRighe = addLabel(QStringLiteral("lblSubRighe"), QStringLiteral("Sub-Righe"), QStringLiteral("Righe"));
+        lblSubRighe->setStyleSheet(QStringLiteral("QLabel { color: white; background: grey; padding: 2px; }"));
+        list->head()->insertWidget(0, lblSubRighe, 1);
+        imgBtnMacroPRE = new ImageButton(QStringLiteral("MacroPRE"), ImageButton::Size::Small, list, QStringLiteral("Macro"));
+        list->head()->addWidget(imgBtnMacroPRE);
         column->insertWidget(column->count() - 1, list, 1);
-        return label;
-    };
-    lblSubRighe = build(SectionLines, "lblSubRighe", "Sub-Righe", "Righe", lvwMain, "lvwMain", LineColumns,
-                        {&imgBtnInserisci, &imgBtnProprieta, &imgBtnRimuovi, &imgBtnMacroPRE},
-                        {"Inserisci", "Proprieta", "Rimuovi", "MacroPRE"},
-                        {"Inserisci", "Proprieta", "Rimuovi", "Macro"});
+        lvwMain = list->view();
+        imgBtnInserisci = list->addButton();
+        imgBtnProprieta = list->editButton();
+        imgBtnRimuovi = list->removeButton();
+        for (int c : {LPrice, LQuantity, LTotal})
+            list->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        forms::ChildColumns<DocumentLine> columns;
+        // The lines are written by DocumentSave: the copy gives their row keys only.
+        columns.key = [](const DocumentLine &) { return 0; };
+        columns.rowKey = [](DocumentLine &l) -> QString & { return l.values.rowKey; };
+        columns.values = [](const DocumentLine &) { return QVariantList(); };
+        m_lines = std::make_unique<forms::ChildRowList<DocumentLine>>(list, columns);
+        m_lines->cells = [](const DocumentLine &l) {
+            const LineValues &v = l.values;
+            return QStringList{QString::number(v.itemKey), v.internalCode, v.description, amountText(v.price),
+                               values::formatNumber(v.quantity), amountText(v.total), v.barcode, QString::number(v.unitKey),
+                               QString::number(v.vatKey), v.notes};
+        };
+        m_lines->editor = [](QWidget *parent, const DocumentLine &l) -> std::optional<DocumentLine> {
+            const QVariant line = WindowManager::instance().fnOpenDialog(QStringLiteral("frmRiga"), parent, QVariant::fromValue(l.values));
+            if (!line.isValid())
+                return std::nullopt;
+            DocumentLine changed = l; // the row keeps the treatment it bills
+            changed.values = line.value<LineValues>();
+            return changed;
+        };
+        m_lines->changed = [this] { fnSetButtons(); };
+        m_lines->edited = [this] { fnCalculateTotals(); };
+    }
     {
         QWidget *panel = sectionPanel(SectionDownPayments);
         auto *column = static_cast<QVBoxLayout *>(panel->layout());
@@ -265,28 +268,19 @@ void frmDocumentiFiscali::buildLists()
                                {DownPaymentColumn::Description, 28}})
         lvwAcconti->setColumnWidth(c, w * ch + 12);
 
-    connect(imgBtnInserisci, &QAbstractButton::clicked, this, [this] { fnInserisci(); });
-    connect(imgBtnProprieta, &QAbstractButton::clicked, this, [this] { fnProprieta(); });
-    connect(imgBtnRimuovi, &QAbstractButton::clicked, this, [this] { fnRimuovi(); });
     connect(imgBtnMacroPRE, &QAbstractButton::clicked, this, [this] { fnMacro(); });
-    connect(lvwMain, &QTreeWidget::itemDoubleClicked, this, [this] { fnProprieta(); });
-    connect(lvwMain, &QTreeWidget::itemSelectionChanged, this, [this] { fnSetButtons(); });
+    connect(m_lines->panel(), &forms::ChildRowPanel::currentChanged, this, [this] { fnSetButtons(); });
     connect(m_downPayments->panel(), &forms::ChildRowPanel::currentChanged, this, [this] { fnSetButtons(); });
 }
 
 void frmDocumentiFiscali::fnInit(const QVariant &argument)
 {
-    fnSetRecordSource(dcAnagrafiche, QStringLiteral("SELECT [IDAnagrafica], [sCognomeRS], [sNome] FROM [tblAnagrafiche]"),
+    fnSetRecordSource(dcAnagrafiche, holderNamesSource(),
                       QStringLiteral("[sCognomeRS], [sNome], [IDAnagrafica]"));
     fillHolders();
     if (dcAnagrafiche.connection()) {
         m_rates = readVatRates(*dcAnagrafiche.connection());
-        ResultSet rs;
-        QHash<qint32, QString> paymentTypes;
-        if (dcAnagrafiche.connection()->query(QStringLiteral("SELECT [IDTipoPagamento], [sDescrizione] FROM [tblTipiPagamento]"), rs))
-            for (const auto &row : std::as_const(rs.rows))
-                paymentTypes.insert(row.value(0).toInt(), row.value(1).toString());
-        m_downPayments->setPaymentTypes(paymentTypes);
+        m_downPayments->setPaymentTypes(paymentTypeNames(*dcAnagrafiche.connection()));
     }
     RecordForm::fnInit(argument);
     fnShowSection(SectionLines);
@@ -347,8 +341,7 @@ void frmDocumentiFiscali::currentRowShown()
         m_busy = true;
         for (const auto &[name, key] : {std::pair{"cmbTipoDocumento", m_lastType}, std::pair{"cmbTipoPagamento", m_lastPayment}})
             combo(name)->setCurrentIndex(qMax(0, fnIndexOfItemData(combo(name), key)));
-        m_lines.clear();
-        fillLineView();
+        m_lines->load({});
         m_downPayments->load({});
         fnSetButtons();
         setFieldText("txtData", values::formatDate(core::Clock::today()));
@@ -379,27 +372,20 @@ void frmDocumentiFiscali::currentRowShown()
 
 void frmDocumentiFiscali::fnListItems(qint32 document)
 {
-    m_lines.clear();
+    QList<DocumentLine> lines;
     QList<DownPaymentValues> downPayments;
     if (document > 0 && dcMain.connection()) {
-        m_lines = readDocumentLines(*dcMain.connection(), document);
+        lines = readDocumentLines(*dcMain.connection(), document);
         downPayments = readDocumentDownPayments(*dcMain.connection(), document);
     }
-    lvwMain->clear();
-    for (DocumentLine &l : m_lines)
-        l.values.rowKey = QString();
-    fillLineView();
+    m_lines->load(lines);
     m_downPayments->load(downPayments);
     fnSetButtons();
 }
 
 void frmDocumentiFiscali::fnListPrestazioni(qint32 holder)
 {
-    m_lines.clear();
-    lvwMain->clear();
-    if (!perAcconto() && dcMain.connection())
-        m_lines = readOpenTreatments(*dcMain.connection(), holder);
-    fillLineView();
+    m_lines->load(!perAcconto() && dcMain.connection() ? readOpenTreatments(*dcMain.connection(), holder) : QList<DocumentLine>());
 }
 
 void frmDocumentiFiscali::fnListAcconti(qint32 holder)
@@ -427,39 +413,6 @@ void frmDocumentiFiscali::proposeCollaborator()
     const QDate day = values::parseDate(fieldText("txtData"));
     const qint32 proposed = proposedCollaborator(*c, chosenHolder(), day.isValid() ? day : core::Clock::today());
     collaborators->setCurrentIndex(qMax(0, fnIndexOfItemData(collaborators, proposed)));
-}
-
-void frmDocumentiFiscali::fillLineView()
-{
-    lvwMain->setUpdatesEnabled(false);
-    while (lvwMain->topLevelItemCount() > m_lines.size())
-        delete lvwMain->takeTopLevelItem(lvwMain->topLevelItemCount() - 1);
-    for (int i = 0; i < m_lines.size(); ++i) {
-        DocumentLine &l = m_lines[i];
-        QTreeWidgetItem *item = lvwMain->topLevelItem(i);
-        if (!item)
-            item = new QTreeWidgetItem(lvwMain);
-        if (l.values.rowKey.isEmpty()) {
-            fnSetItemKey(item, QString()); // the new key must not collide with the item's old one
-            l.values.rowKey = fnListKey(lvwMain, QStringLiteral("ITM"), QStringLiteral("01"), l.values.itemKey, l.linkedTreatment);
-        }
-        fnSetItemKey(item, l.values.rowKey);
-        const LineValues &v = l.values;
-        item->setText(LItem, QString::number(v.itemKey));
-        item->setText(LCode, v.internalCode);
-        item->setText(LDescription, v.description);
-        item->setText(LPrice, amountText(v.price));
-        item->setText(LQuantity, values::formatNumber(v.quantity));
-        item->setText(LTotal, amountText(v.total));
-        item->setText(LBarcode, v.barcode);
-        item->setText(LUnit, QString::number(v.unitKey));
-        item->setText(LVat, QString::number(v.vatKey));
-        item->setText(LNotes, v.notes);
-        for (int c : {LPrice, LQuantity, LTotal})
-            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    }
-    lvwMain->setUpdatesEnabled(true);
-    fnSetButtons();
 }
 
 void frmDocumentiFiscali::showAddress()
@@ -528,14 +481,13 @@ void frmDocumentiFiscali::onPerAccontoToggled()
 {
     QCheckBox *box = check("chkPerAcconto");
     if (Operation() != 0) {
-        if (box->isChecked() && !m_lines.isEmpty()) {
+        if (box->isChecked() && !m_lines->rows().isEmpty()) {
             if (fnMessage(QString::fromLatin1(msg::EliminaRighe), windowTitle(), this) != 6) {
                 box->setChecked(false);
                 fnSetButtons();
                 return;
             }
-            m_lines.clear();
-            fillLineView();
+            m_lines->load({});
         }
         fnListAcconti(chosenHolder());
     }
@@ -566,16 +518,14 @@ void frmDocumentiFiscali::fnFindAnagrafica(const QString &field, const QVariant 
 
 bool frmDocumentiFiscali::fnAddItem(const LineValues &line)
 {
-    if (line.rowKey.isEmpty()) {
-        m_lines.append(DocumentLine{line, 0});
-    } else {
-        const auto it = std::find_if(m_lines.begin(), m_lines.end(),
-                                     [&line](const DocumentLine &l) { return l.values.rowKey == line.rowKey; });
-        if (it == m_lines.end())
-            return false;
-        it->values = line; // the row keeps its key and the treatment it bills
-    }
-    fillLineView();
+    // A new line (empty row key), or the line with that row key, which keeps the treatment it bills.
+    forms::ChildRows<DocumentLine> &rows = m_lines->rows();
+    DocumentLine l{line, 0};
+    if (const int row = rows.indexOf(line.rowKey); row >= 0)
+        l.linkedTreatment = rows.at(row).linkedTreatment;
+    if (!rows.take(l))
+        return false;
+    m_lines->fill();
     fnCalculateTotals();
     return true;
 }
@@ -587,32 +537,17 @@ bool frmDocumentiFiscali::fnAddAcconto(const DownPaymentValues &downPayment)
 
 void frmDocumentiFiscali::fnInserisci()
 {
-    if (Operation() == 0 || perAcconto())
-        return;
-    const QVariant line = WindowManager::instance().fnOpenDialog(QStringLiteral("frmRiga"), this, QVariant::fromValue(LineValues{}));
-    if (line.isValid())
-        fnAddItem(line.value<LineValues>());
+    m_lines->addRow();
 }
 
 void frmDocumentiFiscali::fnProprieta()
 {
-    const int row = lvwMain->indexOfTopLevelItem(lvwMain->currentItem());
-    if (Operation() == 0 || perAcconto() || row < 0 || row >= m_lines.size())
-        return;
-    const QVariant line = WindowManager::instance().fnOpenDialog(QStringLiteral("frmRiga"), this, QVariant::fromValue(m_lines.at(row).values));
-    if (line.isValid())
-        fnAddItem(line.value<LineValues>());
+    m_lines->editRow(m_lines->rows().rowOfVisible(m_lines->panel()->currentIndex()));
 }
 
 void frmDocumentiFiscali::fnRimuovi()
 {
-    const int row = lvwMain->indexOfTopLevelItem(lvwMain->currentItem());
-    if (Operation() == 0 || perAcconto() || row < 0 || row >= m_lines.size())
-        return;
-    m_lines.removeAt(row);
-    delete lvwMain->takeTopLevelItem(row);
-    fillLineView();
-    fnCalculateTotals();
+    m_lines->removeRow(m_lines->rows().rowOfVisible(m_lines->panel()->currentIndex()));
 }
 
 void frmDocumentiFiscali::fnMacro()
@@ -690,7 +625,7 @@ DocumentDraft frmDocumentiFiscali::draft() const
     d.discount = d.forDownPayments ? 0 : toCents(values::parseNumber(fieldText("txtSconto")));
     d.stampDuty = toCents(values::parseNumber(fieldText("txtBollo")));
     d.final = check("chkDefinitivo")->isChecked() || d.forDownPayments;
-    d.lines = m_lines;
+    d.lines = m_lines->rows().entries();
     d.downPayments = m_downPayments->values();
     if (QComboBox *collaborators = combo("cmbCollaboratore"))
         d.collaborator = collaborators->currentData().toInt();
@@ -714,7 +649,7 @@ void frmDocumentiFiscali::fnSetButtons()
     const bool acconto = perAcconto();
     const bool lines = lvwMain->topLevelItemCount() > 0 && lvwMain->currentItem();
     const bool downPayments = lvwAcconti->topLevelItemCount() > 0 && lvwAcconti->currentItem();
-    imgBtnInserisci->setEnabled(!browse && !acconto);
+    m_lines->setEditable(!browse && !acconto);
     imgBtnMacroPRE->setEnabled(!browse && !acconto);
     imgBtnProprieta->setEnabled(!browse && !acconto && lines);
     imgBtnRimuovi->setEnabled(!browse && !acconto && lines);
@@ -781,7 +716,7 @@ bool frmDocumentiFiscali::fnValidate()
         check("chkDefinitivo")->setChecked(true);
         if (m_downPayments->rows().isEmpty())
             return refuse(omitted, lblSubAcconti->text());
-    } else if (m_lines.isEmpty()) {
+    } else if (m_lines->rows().isEmpty()) {
         return refuse(omitted, lblSubRighe->text());
     }
     // The typed amounts, limited in value as every amount field.
@@ -917,20 +852,7 @@ bool frmDocumentiFiscali::prepareDelete()
 
 bool frmDocumentiFiscali::deleteDetails(Connection &connection, qint32 key)
 {
-    // Under the delete's write lock: finalised on another workstation meanwhile, it stays.
-    const QVariant final = connection.scalar(QStringLiteral("SELECT [bDefinitivo] FROM [tblDocumentiFiscali] WHERE [IDDocumentoFiscale] = ?"),
-                                             {key});
-    if (connection.lastError() != ArchiveError::None || final.toBool())
-        return false;
-    // A document not yet final gives back what it listed: its down payments are the holder's again, still
-    // to be deducted, and its treatments are not invoiced; its lines go with it.
-    return connection.execute(QStringLiteral("UPDATE [tblAcconti] SET [IDDocumentoFiscale] = 0, [bFatturato] = False "
-                                             "WHERE [IDDocumentoFiscale] = ?"),
-                              {key})
-           && connection.execute(QStringLiteral("UPDATE [tblPrestazioni] SET [IDDocumentoFiscale] = 0, [bFatturato] = False "
-                                                "WHERE [IDDocumentoFiscale] = ?"),
-                                 {key})
-           && connection.execute(QStringLiteral("DELETE FROM [tblRighe] WHERE [IDDocumentoFiscale] = ?"), {key});
+    return releaseDocumentChildren(connection, key);
 }
 
 bool frmDocumentiFiscali::prepareNew()
@@ -982,9 +904,7 @@ void frmDocumentiFiscali::fnStorna()
     setFieldText("txtNumero", QString::number(note->number));
     setFieldText("txtSconto", centsText(note->discount));
     setFieldText("txtBollo", centsText(note->stampDuty));
-    m_lines = note->lines;
-    lvwMain->clear();
-    fillLineView();
+    m_lines->load(note->lines);
     m_downPayments->load({});
     m_busy = false;
     onTypeChosen();
@@ -1019,7 +939,7 @@ void frmDocumentiFiscali::fnCercaDocumenti()
 
 void frmDocumentiFiscali::fnPrint(bool designer)
 {
-    if (!dcMain.hasCurrent() || (m_lines.isEmpty() && m_downPayments->rows().isEmpty()) || !dcMain.connection())
+    if (!dcMain.hasCurrent() || (m_lines->rows().isEmpty() && m_downPayments->rows().isEmpty()) || !dcMain.connection())
         return;
     Connection &c = *dcMain.connection();
     const qint32 key = shownKey();
@@ -1042,7 +962,7 @@ void frmDocumentiFiscali::fnPrint(bool designer)
     d.stampDuty = stored("dBollo");
     d.due = stored("dImportoDovuto");
     d.forDownPayments = dcMain.value(QStringLiteral("bPerAcconto")).toBool();
-    d.lines = m_lines;
+    d.lines = m_lines->rows().entries();
     d.downPaymentCount = int(m_downPayments->values().size());
     DocumentPrintTexts texts;
     texts.perAccontoLabel = labelText(QStringLiteral("per Acconto"));

@@ -6,6 +6,7 @@
 #include "accounting/documents/DocumentTotals.h"
 #include "core/LineValues.h"
 #include "ui/PersonReceiver.h"
+#include "ui/forms/ChildRowPanel.h"
 #include "ui/forms/RecordForm.h"
 
 #include <QHash>
@@ -76,7 +77,7 @@ public:
     // type, discount, stamp duty and collaborator, linked to it; saved like any new document.
     void fnStorna();
 
-    const QList<accounting::DocumentLine> &lines() const { return m_lines; }
+    const QList<accounting::DocumentLine> &lines() const { return m_lines->rows().entries(); }
     const QList<DownPaymentValues> &downPayments() const;
     QTreeWidget *lineList() const { return lvwMain; }
     QTreeWidget *downPaymentList() const { return lvwAcconti; }
@@ -108,8 +109,6 @@ protected:
 
 private:
     void buildLists();
-    QTreeWidget *newList(QWidget *panel, const char *name, int columns);
-    void fillLineView();
     void onTypeChosen();
     void onHolderChosen();
     void onPerAccontoToggled();
@@ -144,7 +143,7 @@ private:
     QLabel *lblSubAcconti = nullptr;
 
     DataSource dcAnagrafiche;
-    QList<accounting::DocumentLine> m_lines;
+    std::unique_ptr<forms::ChildRowList<accounting::DocumentLine>> m_lines; // over lvwMain
     std::unique_ptr<accounting::DownPaymentRows> m_downPayments; // over lvwAcconti
     QHash<qint32, double> m_rates;
     accounting::DocumentSaveTexts m_saveTexts;
