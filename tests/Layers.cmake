@@ -50,7 +50,7 @@ set(core_areas base archive core subsystem)
 
 # Headers of one subsystem's windows that another's windows still include: the down-payment list of the
 # registry's and the documents' windows (a library of its own, not a window).
-set(shared_window_headers accounting/ui/DownPaymentList.h)
+set(shared_window_headers accounting/ui/DownPaymentRows.h)
 
 file(GLOB widgets_headers RELATIVE "${WIDGETS_DIR}" "${WIDGETS_DIR}/Q*")
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/*.cpp" "${SOURCE_DIR}/src/*.h")
