@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
                 refresh, bare, refresh / bare);
     std::printf("%-64s median %9.3f ms   floor %9.3f ms   ratio %6.2f   (for comparison)\n",
                 "  the same as a plain result (a QVariant per value)", materialised, bare, materialised / bare);
-    std::printf("%-64s %9.1f bytes per row   data %6.1f bytes per row   goal < 400\n", "DataSource memory of the rows",
+    std::printf("%-64s %9.1f bytes per row   data %6.1f bytes per row   goal < 300 (allocated)\n", "DataSource memory of the rows",
                 double(ds.rowBytes()) / rows, double(floor.dataBytes) / rows);
     // Reading what a grid shows: thirty rows of every column, decoded on access.
     volatile qint64 sink = 0;

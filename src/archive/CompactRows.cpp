@@ -44,6 +44,13 @@ void CompactRows::release()
     m_unused = 0;
 }
 
+void CompactRows::squeeze()
+{
+    m_data.resize(m_used);
+    m_data.squeeze();
+    m_rows.squeeze();
+}
+
 void CompactRows::reserveBytes(qsizetype bytes)
 {
     if (bytes > m_data.size())

@@ -31,8 +31,10 @@ public:
     void setRow(int row, const QVector<QVariant> &values);
     void removeRow(int row);
 
-    // Bytes held: the buffer and the row starts.
-    qsizetype bytes() const { return m_data.size() + m_rows.capacity() * qsizetype(sizeof(quint32)); }
+    // Bytes allocated: the buffer and the row starts, room not yet used included.
+    qsizetype bytes() const { return m_data.capacity() + m_rows.capacity() * qsizetype(sizeof(quint32)); }
+    // Gives back the room grown for rows that never came (a read's buffer doubles as it fills).
+    void squeeze();
 
     // Filling, a row at a time; `columns` values per row.
     void setColumnCount(int columns) { m_columns = columns; }

@@ -58,6 +58,8 @@ bool DataSource::refresh()
         if (!ok) {
             m_error = m_connection->lastErrorText();
             m_rows.release();
+        } else {
+            m_rows.squeeze(); // the rows are kept for as long as the record set lives
         }
     }
     m_columnIndex.clear();
