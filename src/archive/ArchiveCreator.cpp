@@ -76,9 +76,9 @@ bool fillNewArchive(Connection &c, const archive::NewArchive &spec, QString &err
     }
     ok = ok && insertRow(c, QStringLiteral("tblAzienda"),
                          {QStringLiteral("IDAzienda"), QStringLiteral("sCognomeRS"), QStringLiteral("sUsername"),
-                          QStringLiteral("sPassword"), QStringLiteral("bAutoLogin")},
+                          QStringLiteral("sPassword"), QStringLiteral("bAutoLogin"), QStringLiteral("sRuolo")},
                          {1, QStringLiteral("Studio Odontoiatrico"), spec.userName.trimmed().toUpper(),
-                          password::hash(spec.userPassword), false});
+                          password::hash(spec.userPassword), false, QStringLiteral("Amministratore")});
     if (ok && !spec.municipalitiesFile.isEmpty())
         ok = archive::importMunicipalities(c, spec.municipalitiesFile, &error) >= 0;
     if (ok && !spec.municipalitiesFile.isEmpty())

@@ -88,6 +88,8 @@ TableDef tblAzienda()
                      // The mail server's password of the practice (read from the first row), kept here
                      // in the encrypted archive and never in the settings file.
                      textField("sPasswordPosta", 255),
+                     textField("sRuolo", 20), // "Amministratore" or "Operatore"; empty: an account of an archive made before roles
+                     boolField("bDisabilitato"), // the account may no longer log in (kept: the register names it)
                  });
 }
 
@@ -771,6 +773,17 @@ TableDef printSpeseSanitarie()
     return table("tblSpeseSanitarie", "ID", fields);
 }
 
+// The events of the activity register as its window shows them, the fields of each in one text.
+TableDef printRegistroAttivita()
+{
+    QList<FieldDef> fields{longField("ID"), dateField("Data")};
+    addPrintTexts(fields, {"Ora", "Utente", "Postazione", "Finestra", "Tabella"});
+    fields << longField("Chiave");
+    addPrintTexts(fields, {"Persona", "Azione"});
+    fields << memoField("Campi");
+    return table("tblRegistroAttivita", "ID", fields);
+}
+
 QList<TableDef> buildPrintTables()
 {
     return {
@@ -790,6 +803,7 @@ QList<TableDef> buildPrintTables()
         printPrescrizioniMediche(),
         printSpeseSanitarie(),
         printRichiami(),
+        printRegistroAttivita(),
     };
 }
 

@@ -133,7 +133,7 @@ void WindowManager::showDocument(QWidget *window)
 QWidget *WindowManager::fnOpenForm(const QString &name, bool modal, const QVariant &argument)
 {
     const auto entry = m_forms.constFind(name);
-    if (entry == m_forms.cend() || !entry->factory)
+    if (entry == m_forms.cend() || !entry->factory || (m_guard && !m_guard(name)))
         return nullptr;
     const Kind formKind = entry->kind;
 

@@ -27,6 +27,10 @@ public:
 
     void registerForm(const QString &name, Kind kind, Factory factory);
     bool isRegistered(const QString &name) const;
+    // Who may open which window (the roles of the accounts): fnOpenForm opens nothing the guard refuses,
+    // and the main window disables the commands of those windows. No guard: every window opens.
+    void setOpenGuard(std::function<bool(const QString &name)> guard) { m_guard = std::move(guard); }
+    bool mayOpen(const QString &name) const { return isRegistered(name) && (!m_guard || m_guard(name)); }
     Kind kind(const QString &name) const;
 
     // A dialog that windows of other subsystems open (a row editor, the quick registry entry): the
@@ -78,6 +82,7 @@ signals:
     void formClosed(const QString &name);
 
 private:
+    std::function<bool(const QString &)> m_guard;
     struct Entry
     {
         Kind kind = Kind::Document;

@@ -10,6 +10,7 @@ struct CurrentUserRecord
     qint32 IDAzienda = 0;
     QString Username;
     QString DisplayName; // sCognomeRS, then a space and sNome when sNome is not empty
+    bool Administrator = false; // the account's role (app/login/Accounts.h)
 
     void clear() { *this = CurrentUserRecord(); }
 };

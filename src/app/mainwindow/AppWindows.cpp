@@ -3,6 +3,9 @@
 #include "app/login/ui/frmAzienda.h"
 #include "app/mainwindow/frmAboutBox.h"
 #include "app/preferences/frmPrfPercorsi.h"
+#include "app/preferences/frmRegistroAttivita.h"
+#include "app/login/Accounts.h"
+#include "app/login/CurrentUser.h"
 #include <QMdiArea> // before WindowManager.h, which holds a QPointer<QMdiArea>
 #include "ui/WindowManager.h"
 
@@ -56,10 +59,16 @@ namespace app {
 
 void registerWindows(WindowManager &windows)
 {
+    // The windows of the accounts, the settings and the activity register are the administrators'.
+    windows.setOpenGuard([](const QString &name) {
+        return !CurrentUser.LoggedIn || CurrentUser.Administrator || !isAdministratorWindow(name);
+    });
     windows.registerForm(QStringLiteral("frmAzienda"), WindowManager::Kind::Document,
                          [](QWidget *parent) { return new frmAzienda(parent); });
     windows.registerForm(QStringLiteral("frmPrfPercorsi"), WindowManager::Kind::Dialog,
                          [](QWidget *parent) { return new frmPrfPercorsi(parent); });
+    windows.registerForm(QStringLiteral("frmRegistroAttivita"), WindowManager::Kind::Dialog,
+                         [](QWidget *parent) { return new frmRegistroAttivita(parent); });
     windows.registerForm(QStringLiteral("frmAboutBox"), WindowManager::Kind::Dialog,
                          [](QWidget *parent) { return new frmAboutBox(parent); });
 #if defined(CLINORA_HAS_REGISTRY)

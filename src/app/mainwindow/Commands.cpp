@@ -51,6 +51,7 @@ const QList<CommandDef> &commandDefs()
         {"mnuPFProgressivi", "mnuPreferenze", "Progressivi", "P&rogressivi", "gifProgressivi.gif", K::Dialog, "frmPrfProgressivi", false},
         {"mnuPFCopieDiSicurezza", "mnuPreferenze", "Copie di Sicurezza", "&Copie di Sicurezza", "gifPercorsi.gif", K::Dialog, "frmCopieDiSicurezza", false},
         {"mnuPFModelliMessaggio", "mnuPreferenze", "Modelli Messaggi", "&Modelli Messaggi", "gifEMailer.gif", K::Document, "frmModelliMessaggio", false},
+        {"mnuPFRegistroAttivita", "mnuPreferenze", "Registro Attivita", "&Registro Attività", "gifAzienda.gif", K::Dialog, "frmRegistroAttivita", false},
         {"mnuPFSistemaTS", "mnuPreferenze", "Sistema TS", "Sistema &TS", "gifAzienda.gif", K::Dialog, "frmPrfSistemaTS", false},
         {"mnuHLGuidaInLinea", "mnuAiuto", "Guida in Linea", "&Guida in Linea", "gifGuidaInLinea.gif", K::Help, "finestra_principale.html", false},
         {"mnuHLSommario", "mnuAiuto", "Sommario", "&Sommario", "gifSommario.gif", K::Help, "INDEX.HTML", false},

@@ -238,7 +238,7 @@ void mdiMain::fnRefreshCommands()
     const WindowManager &windows = WindowManager::instance();
     for (const app::CommandDef &def : app::commandDefs()) {
         const bool opensWindow = def.kind == app::CommandKind::Document || def.kind == app::CommandKind::Dialog;
-        const bool enabled = !opensWindow || windows.isRegistered(def.window);
+        const bool enabled = !opensWindow || windows.mayOpen(def.window);
         for (QAction *action : m_commands.values(def.name)) {
             action->setVisible(true);
             action->setEnabled(enabled);

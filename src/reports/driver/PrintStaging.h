@@ -26,6 +26,7 @@ namespace printtable {
 inline constexpr auto Azienda = "tblAzienda";                       // "INT", the practice header
 inline constexpr auto AliquoteIVA = "tblAliquoteIVA";               // "ALI"
 inline constexpr auto Classi = "tblClassi";                         // "CLA"
+inline constexpr auto RegistroAttivita = "tblRegistroAttivita";     // "REG"
 inline constexpr auto Titoli = "tblTitoli";                         // "TIT"
 inline constexpr auto UnitaDiMisura = "tblUnitaDiMisura";           // "UM"
 inline constexpr auto Comuni = "tblComuni";                         // "COM"

@@ -33,6 +33,7 @@ void setCurrentUser(const AccountRow &row)
     CurrentUser.IDAzienda = row.IDAzienda;
     CurrentUser.Username = row.Username;
     CurrentUser.DisplayName = displayName(row.CognomeRS, row.Nome);
+    CurrentUser.Administrator = isAdministratorRole(row.Role);
     CurrentUser.LoggedIn = true;
     audit::setSession({row.IDAzienda, row.Username, QString()});
 }
@@ -97,13 +98,14 @@ bool frmLogin::fnAutoLogin()
     DataSource dcMain;
     if (!fnSetRecordSource(dcMain, QStringLiteral("tblAzienda")) || !dcMain.hasCurrent())
         return false; // no account row (or none readable): the login window asks
-    if (!dcMain.value(QStringLiteral("bAutoLogin")).toBool())
+    if (!dcMain.value(QStringLiteral("bAutoLogin")).toBool() || dcMain.value(QStringLiteral("bDisabilitato")).toBool())
         return false;
     app::AccountRow row;
     row.IDAzienda = dcMain.value(QStringLiteral("IDAzienda")).toInt();
     row.Username = dcMain.value(QStringLiteral("sUsername")).toString();
     row.CognomeRS = dcMain.value(QStringLiteral("sCognomeRS")).toString();
     row.Nome = dcMain.value(QStringLiteral("sNome")).toString();
+    row.Role = dcMain.value(QStringLiteral("sRuolo")).toString();
     app::setCurrentUser(row);
     return true;
 }
