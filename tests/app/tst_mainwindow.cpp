@@ -240,6 +240,7 @@ private slots:
             {"mnuPFProgressivi", "mnuPreferenze", "P&rogressivi", "gifProgressivi.gif"},
             {"mnuPFCopieDiSicurezza", "mnuPreferenze", "&Copie di Sicurezza", "gifPercorsi.gif"},
             {"mnuPFModelliMessaggio", "mnuPreferenze", "&Modelli Messaggi", "gifEMailer.gif"},
+            {"mnuPFRegistroAttivita", "mnuPreferenze", "&Registro Attività", "gifAzienda.gif"},
             {"mnuPFSistemaTS", "mnuPreferenze", "Sistema &TS", "gifAzienda.gif"},
             {"mnuHLGuidaInLinea", "mnuAiuto", "&Guida in Linea", "gifGuidaInLinea.gif"},
             {"mnuHLSommario", "mnuAiuto", "&Sommario", "gifSommario.gif"},

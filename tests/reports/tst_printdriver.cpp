@@ -708,6 +708,7 @@ void TestPrintDriver::shippedTemplatesRender_data()
         {"REPORT/listino.lst", "tblVociDiListino", "VOC", "", ""},
         {"REPORT/inventario.lst", "tblVociDiListino", "VOC", "", ""},
         {"REPORT/sottoscorta.lst", "tblVociDiListino", "VOC", "", ""},
+        {"REPORT/registro_attivita.lst", "tblRegistroAttivita", "REG", "", ""},
         {"REPORT/macro.lst", "tblVociDiListino", "VOC", "", ""},
         {"REPORT/movimenti_cassa.lst", "tblMovimentiCassa", "CAS", "", ""},
         {"REPORT/invio_spese_sanitarie.lst", "tblSpeseSanitarie", "TS", "", ""},
