@@ -1,5 +1,16 @@
 # Helpers shared by every subsystem's CMakeLists.
 
+# clinora_warnings(<target>)
+# The house's warnings on a target of its own (libraries, tests, tools), errors with CLINORA_WERROR.
+# Column, section and field specs are written with their leading members only ({field, labelKey}), the
+# rest taking their defaults: that is not reported.
+function(clinora_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  if(CLINORA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
 # clinora_add_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A static library for one subsystem; its folder's parent (src/) is the include root,
 # so headers are included as "archive/DataSource.h".
@@ -9,7 +20,7 @@ function(clinora_add_library target)
   set_property(GLOBAL APPEND PROPERTY CLINORA_LIBRARIES ${target})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  clinora_warnings(${target})
 endfunction()
 
 # clinora_add_test(<name> SOURCES ... LIBS ...)
@@ -18,6 +29,7 @@ function(clinora_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  clinora_warnings(${name})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/tests")
   target_compile_definitions(${name} PRIVATE
       CLINORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

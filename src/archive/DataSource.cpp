@@ -1,6 +1,7 @@
 #include "archive/DataSource.h"
 #include "archive/AuditTrail.h"
 
+#include "base/Log.h"
 #include "base/Values.h"
 
 #include <QDate>
@@ -57,6 +58,8 @@ bool DataSource::refresh()
         ok = m_connection->queryRows(sql, m_columns, m_rows);
         if (!ok) {
             m_error = m_connection->lastErrorText();
+            qCWarning(lcArchive).noquote() << "read of" << (m_table.isEmpty() ? QStringLiteral("a query") : m_table)
+                                           << "failed (engine error" << int(m_connection->lastError()) << ")";
             m_rows.release();
         } else {
             m_rows.squeeze(); // the rows are kept for as long as the record set lives
@@ -424,6 +427,11 @@ bool DataSource::fail(WriteError error, const QString &text)
     m_error = text;
     // Taken before the caller's savepoint rolls back and sets the connection's error again.
     m_engineError = error == WriteError::Failed && m_connection ? m_connection->lastError() : ArchiveError::None;
+    // The kind of refusal and the table only: the engine's text may quote the values written.
+    static const char *const kinds[] = {"none", "failed", "changed by another workstation", "deleted meanwhile",
+                                        "duplicate value"};
+    qCWarning(lcArchive).noquote() << "write to" << m_table << "refused:" << kinds[int(error)] << "(engine error"
+                                   << int(m_engineError) << ")";
     return false;
 }
 

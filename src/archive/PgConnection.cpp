@@ -4,6 +4,7 @@
 #include "archive/FreeKeys.h"
 #include "archive/PostgresDialect.h"
 #include "archive/ServerWait.h"
+#include "base/Log.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -467,7 +468,13 @@ bool PgConnection::reconnect()
     }
     if (told)
         wait->finished();
-    return state == PGRES_POLLING_OK && PQstatus(m_conn) == CONNECTION_OK && resumeSession();
+    const bool resumed = state == PGRES_POLLING_OK && PQstatus(m_conn) == CONNECTION_OK && resumeSession();
+    if (resumed)
+        qCInfo(lcArchive).noquote() << "connection to" << m_location << "made again after" << clock.elapsed() << "ms";
+    else
+        qCWarning(lcArchive).noquote() << "connection to" << m_location << "not made again:"
+                                       << QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    return resumed;
 }
 
 void PgConnection::reconnectInBackground()
@@ -489,10 +496,13 @@ void PgConnection::reconnectInBackground()
     switch (PQresetPoll(m_conn)) {
     case PGRES_POLLING_OK:
         m_resetting = false;
-        resumeSession();
+        if (resumeSession())
+            qCInfo(lcArchive).noquote() << "connection to" << m_location << "made again in the background";
         break;
     case PGRES_POLLING_FAILED:
         m_resetting = false;
+        qCWarning(lcArchive).noquote() << "connection to" << m_location << "not made again in the background:"
+                                       << QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
         break;
     default:
         if (m_resetStarted.hasExpired(qint64(ConnectTimeoutSeconds) * 1000))

@@ -333,8 +333,8 @@ private slots:
             QVERIFY(action->isVisible());
             QVERIFY(!action->isEnabled());
         }
-        for (const QString &always : {"mnuFLPrinterSetup", "mnuFLQuit", "mnuHLGuidaInLinea", "mnuHLSommario", "mnuHLLiveUpdate"})
-            QVERIFY2(menuAction(window, always)->isEnabled(), qPrintable(always));
+        for (const char *always : {"mnuFLPrinterSetup", "mnuFLQuit", "mnuHLGuidaInLinea", "mnuHLSommario", "mnuHLLiveUpdate"})
+            QVERIFY2(menuAction(window, always)->isEnabled(), always);
 
         WindowManager::instance().registerForm("frmStatistiche", WindowManager::Kind::Document,
                                                [](QWidget *parent) { return new EditingWindow(parent); });

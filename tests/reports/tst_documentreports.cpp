@@ -28,9 +28,12 @@ QStringList pageTexts(const ReportDocument &doc, int page)
     return t;
 }
 
+// The text's operation on `page`, a pointer into the document itself (never into a copy of the page).
 const PageOp *findText(const ReportDocument &doc, int page, const QString &text)
 {
-    for (const PageOp &op : doc.pages.value(page).ops)
+    if (page < 0 || page >= doc.pages.size())
+        return nullptr;
+    for (const PageOp &op : doc.pages.at(page).ops)
         if (op.kind == PageOp::Text && op.text == text)
             return &op;
     return nullptr;

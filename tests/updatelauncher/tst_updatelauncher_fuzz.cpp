@@ -57,7 +57,7 @@ class tst_UpdateLauncherFuzz : public QObject {
                         nullTitle ? nullptr : title.constData(), nullFolder ? nullptr : folder.constData());
             QVERIFY2(result >= -4, qPrintable(QString::number(round)));
             QVERIFY2(buffer.right(Guard) == QByteArray(Guard, '\xA5'), qPrintable(QString::number(round)));
-            QVERIFY(qstrlen(buffer.constData()) <= before);
+            QVERIFY(qsizetype(qstrlen(buffer.constData())) <= before);
         }
         err.finish();
         Q_UNUSED(box);
