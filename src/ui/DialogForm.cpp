@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -200,6 +201,16 @@ void DialogForm::placeButtonsLastInTabOrder()
 void DialogForm::centreIn(const QRect &area)
 {
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+void DialogForm::centreOnScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    resize(size().boundedTo(area.size()));
+    centreIn(area);
 }
 
 void DialogForm::paintEvent(QPaintEvent *event)

@@ -73,6 +73,8 @@ protected:
     void placeButtonsLastInTabOrder();
     // Moves the dialog to the centre of `area` (a screen, the main window's frame).
     void centreIn(const QRect &area);
+    // Keeps the dialog within its screen's free area (smaller if it must be) and centres it there.
+    void centreOnScreen();
 
     // Controls of the dialog named as the program names them: a label, a text field with its key-filter
     // tag and length, a combo box.

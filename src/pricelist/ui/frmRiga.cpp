@@ -201,8 +201,7 @@ void frmRiga::fnInit(const QVariant &)
     fnLoadGraphics(AppSettings.ThemeFolder);
     setIconFile(QStringLiteral("gifVociDiListino.gif"));
     setHelpPage(QStringLiteral("riga.html"));
-    if (const QScreen *screen = this->screen())
-        centreIn(screen->availableGeometry());
+    centreOnScreen();
 
     m_db = archive::openArchive().connection;
     m_entry.reset();

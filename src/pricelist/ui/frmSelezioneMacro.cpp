@@ -74,8 +74,7 @@ void frmSelezioneMacro::fnInit(const QVariant &)
     fnLoadGraphics(AppSettings.ThemeFolder);
     setIconFile(QStringLiteral("gifMacro.gif"));
     setHelpPage(QStringLiteral("cartella_clinica.html"));
-    if (const QScreen *screen = this->screen())
-        centreIn(screen->availableGeometry());
+    centreOnScreen();
 
     fillDescriptions();
     txtQuantita->setText(QStringLiteral("1"));

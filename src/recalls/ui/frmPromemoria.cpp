@@ -115,11 +115,7 @@ void frmPromemoria::fnInit(const QVariant &)
     fnLoadGraphics(AppSettings.ThemeFolder);
     setIconFile(QStringLiteral("gifEMailer.gif"));
     setHelpPage(QStringLiteral("promemoria.html"));
-    if (const QScreen *screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        resize(qMin(width(), area.width()), qMin(height(), area.height()));
-        centreIn(area);
-    }
+    centreOnScreen();
     const recalls::AutomaticReminders automatic = recalls::AutomaticReminders::read(AppSettings.IniFile);
     chkAutomatico->setChecked(automatic.on);
     txtOraAutomatico->setText(automatic.after.toString(QStringLiteral("HH.mm")));

@@ -157,11 +157,7 @@ void frmRichiami::fnInit(const QVariant &)
     fnLoadGraphics(AppSettings.ThemeFolder);
     setIconFile(QStringLiteral("gifAgenda.gif"));
     setHelpPage(QStringLiteral("richiami.html"));
-    if (const QScreen *screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        resize(qMin(width(), area.width()), qMin(height(), area.height()));
-        centreIn(area);
-    }
+    centreOnScreen();
     // From today to the end of next month, those overdue too.
     const QDate today = core::Clock::today();
     txtDal->setDate(today);

@@ -153,8 +153,7 @@ void frmCaricoScarico::fnInit(const QVariant &)
     fnLoadGraphics(AppSettings.ThemeFolder);
     setIconFile(QStringLiteral("gifMovimentazione.gif"));
     setHelpPage(QStringLiteral("movimentazione.html"));
-    if (const QScreen *screen = this->screen())
-        centreIn(screen->availableGeometry());
+    centreOnScreen();
 
     if (fnSetRecordSource(dcVoci, pricelist::stockedItemsSource()))
         fnFillComboFromRows(m_codes->descriptionList(), dcVoci, QStringLiteral("IDVoceDiListino"), QStringLiteral("sDescrizione"));

@@ -58,8 +58,7 @@ void frmSottoscorta::fnInit(const QVariant &)
     fnLoadGraphics(AppSettings.ThemeFolder);
     setIconFile(QStringLiteral("gifSituazioneScorte.gif"));
     setHelpPage(QStringLiteral("sottoscorta.html"));
-    if (const QScreen *screen = this->screen())
-        centreIn(screen->availableGeometry());
+    centreOnScreen();
 
     fnSetRecordSource(dcMain, warehouse::fnUnderStockSource());
     grdMain->resizeColumnsToContents();

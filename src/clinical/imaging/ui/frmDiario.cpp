@@ -81,8 +81,7 @@ void frmDiario::fnInit(const QVariant &)
     // The help page exists, but its button stays hidden in this dialog.
     setHelpPage(QStringLiteral("diario.html"));
     cmdAiuto->hide();
-    if (const QScreen *screen = this->screen())
-        centreIn(screen->availableGeometry());
+    centreOnScreen();
 
     txtID->setText(m_row.key ? QString::number(m_row.key) : QString());
     txtDescrizione->setText(m_row.description);

@@ -145,8 +145,7 @@ void frmLastra::fnInit(const QVariant &)
     fnLoadGraphics(AppSettings.ThemeFolder);
     setIconFile(QStringLiteral("gifCartellaClinica.gif"));
     setHelpPage(QStringLiteral("lastra.html"));
-    if (const QScreen *screen = this->screen())
-        centreIn(screen->availableGeometry());
+    centreOnScreen();
 
     txtID->setText(m_row.key ? QString::number(m_row.key) : QString());
     txtNumeroLastra->setText(m_row.number);
